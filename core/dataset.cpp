@@ -1,0 +1,449 @@
+#include "dataset.h"
+
+#include "dbconnection.h"
+#include "hulocale.h"
+
+#include <QElapsedTimer>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+const DataSet::Row& emptyRow() {
+    static const DataSet::Row row;
+    return row;
+}
+} // namespace
+
+DataSet::DataSet(DbConnection* connection, QObject* parent) : QObject(parent), m_connection(connection) {}
+
+bool DataSet::open(const Sql& sql, QString* error) {
+    m_sql = sql;
+    const bool wasOpen = m_open;
+    m_open = false;
+    m_rows.clear();
+    m_visible.clear();
+    m_fields.clear();
+    m_types.clear();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_connection) {
+        if (error)
+            *error = QStringLiteral("No database connection");
+        m_lastOpenSeconds = 0;
+        if (wasOpen)
+            emit rowsReset();
+        return false;
+    }
+    QSqlQuery* q = nullptr;
+    QString err;
+    if (!m_connection->run(sql, &q, &err)) {
+        m_lastOpenSeconds = timer.elapsed() * 0.001;
+        if (error)
+            *error = err;
+        if (wasOpen)
+            emit rowsReset();
+        return false;
+    }
+    const QSqlRecord rec = q->record();
+    const int n = rec.count();
+    m_fields.reserve(n);
+    m_types.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        m_fields << rec.fieldName(i);
+        m_types.push_back(rec.field(i).metaType());
+    }
+    if (q->isSelect()) {
+        while (q->next()) {
+            Row r(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                r[size_t(i)] = q->value(i);
+            m_rows.push_back(std::move(r));
+        }
+    }
+    q->finish();
+    m_lastOpenSeconds = timer.elapsed() * 0.001;
+    m_open = true;
+    // The fields may have changed with the statement: a filter text that no longer fits filters nothing.
+    FilterExpr f;
+    m_filter = f.parse(m_filterText, m_fields) ? std::move(f) : FilterExpr();
+    applyFilter(-1);
+    return true;
+}
+
+bool DataSet::execute(const Sql& sql, QString* error) {
+    close();
+    m_sql = sql;
+    m_rowsAffected = -1;
+    if (!m_connection) {
+        if (error)
+            *error = QStringLiteral("No database connection");
+        return false;
+    }
+    QString err;
+    QSqlQuery* q = nullptr;
+    if (!m_connection->run(sql, &q, &err)) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    m_rowsAffected = m_connection->lastRowsAffected();
+    if (q)
+        q->finish();
+    return true;
+}
+
+void DataSet::close() {
+    const bool was = m_open || !m_rows.empty();
+    m_open = false;
+    m_rows.clear();
+    m_visible.clear();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    if (was)
+        emit rowsReset();
+}
+
+bool DataSet::refresh(QString* error) {
+    if (!m_open)
+        return false;
+    QVariant key;
+    const int keyCol = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (keyCol >= 0 && m_cursor >= 0)
+        key = value(keyCol);
+    const int pos = m_cursor;
+    const bool scroll = m_afterScrollEnabled;
+    m_afterScrollEnabled = false;
+    bool ok = open(m_sql, error);
+    m_afterScrollEnabled = scroll;
+    if (!ok)
+        return false;
+    int target = -1;
+    if (key.isValid() && !key.isNull())
+        target = find(m_keyField, key);
+    if (target < 0 && pos >= 0 && !m_visible.empty())
+        target = qMin(pos, int(m_visible.size()) - 1);
+    if (target < 0 && !m_visible.empty())
+        target = 0;
+    setCursor(target);
+    return true;
+}
+
+QMetaType DataSet::fieldType(int column) const {
+    return column >= 0 && size_t(column) < m_types.size() ? m_types[size_t(column)] : QMetaType();
+}
+
+int DataSet::fieldIndex(const QString& name) const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const DataSet::Row& DataSet::rowAt(int row) const {
+    if (row < 0 || size_t(row) >= m_visible.size())
+        return emptyRow();
+    return m_rows[size_t(m_visible[size_t(row)])];
+}
+
+QVariant DataSet::valueAt(int row, int column) const {
+    const Row& r = rowAt(row);
+    if (column < 0 || size_t(column) >= r.size())
+        return QVariant();
+    return r[size_t(column)];
+}
+
+QVariant DataSet::value(int column) const { return valueAt(m_cursor, column); }
+QVariant DataSet::value(const QString& field) const { return value(fieldIndex(field)); }
+QString DataSet::str(const QString& field) const { return value(field).toString(); }
+int DataSet::toInt(const QString& field) const { return value(field).toInt(); }
+qlonglong DataSet::toLongLong(const QString& field) const { return value(field).toLongLong(); }
+double DataSet::toDouble(const QString& field) const { return value(field).toDouble(); }
+Money DataSet::money(const QString& field) const { return Money::fromVariant(value(field)); }
+QDate DataSet::date(const QString& field) const {
+    QVariant v = value(field);
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+bool DataSet::isNull(const QString& field) const {
+    QVariant v = value(field);
+    return !v.isValid() || v.isNull();
+}
+
+void DataSet::setValue(const QString& field, const QVariant& v) {
+    const int col = fieldIndex(field);
+    if (col < 0 || m_cursor < 0)
+        return;
+    m_rows[size_t(m_visible[size_t(m_cursor)])][size_t(col)] = v;
+    emit rowChanged(m_cursor);
+}
+
+void DataSet::setCursor(int row) {
+    if (m_visible.empty()) {
+        m_cursor = -1;
+        m_bof = m_eof = true;
+    } else {
+        m_cursor = qBound(0, row, int(m_visible.size()) - 1);
+        m_bof = m_eof = false;
+    }
+    if (m_afterScrollEnabled)
+        emit afterScroll();
+}
+
+void DataSet::first() {
+    setCursor(0);
+    m_bof = true;
+}
+
+void DataSet::last() {
+    setCursor(int(m_visible.size()) - 1);
+    m_eof = true;
+}
+
+void DataSet::next() {
+    if (m_visible.empty() || m_cursor >= int(m_visible.size()) - 1) {
+        m_eof = true;
+        return;
+    }
+    setCursor(m_cursor + 1);
+}
+
+void DataSet::prior() {
+    if (m_visible.empty() || m_cursor <= 0) {
+        m_bof = true;
+        return;
+    }
+    setCursor(m_cursor - 1);
+}
+
+bool DataSet::moveTo(int row) {
+    if (row < 0 || size_t(row) >= m_visible.size())
+        return false;
+    setCursor(row);
+    return true;
+}
+
+bool DataSet::valueMatches(const QVariant& v, const QVariant& wanted, int options) const {
+    if (!v.isValid() || v.isNull())
+        return !wanted.isValid() || wanted.isNull();
+    if (!wanted.isValid() || wanted.isNull())
+        return false;
+    const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const int wt = wanted.metaType().id();
+    const bool wantedNumber = wt == QMetaType::Int || wt == QMetaType::LongLong || wt == QMetaType::UInt ||
+                              wt == QMetaType::ULongLong || wt == QMetaType::Double;
+    if (wantedNumber && !(options & Partial)) {
+        bool ok = false;
+        double d = v.toString().toDouble(&ok);
+        return ok && d == wanted.toDouble();
+    }
+    QString a = v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+    QString b = wanted.toString();
+    if (options & Partial)
+        return a.startsWith(b, cs);
+    return a.compare(b, cs) == 0;
+}
+
+int DataSet::find(const QString& field, const QVariant& wanted, int options) const {
+    const int col = fieldIndex(field);
+    if (col < 0 || !m_open)
+        return -1;
+    for (size_t i = 0; i < m_visible.size(); ++i)
+        if (valueMatches(m_rows[size_t(m_visible[i])][size_t(col)], wanted, options))
+            return int(i);
+    return -1;
+}
+
+bool DataSet::locate(const QString& field, const QVariant& wanted, int options) {
+    int row = find(field, wanted, options);
+    if (row < 0)
+        return false;
+    setCursor(row);
+    return true;
+}
+
+bool DataSet::passes(const Row& row) const {
+    if (!m_filtered)
+        return true;
+    if (!m_filter.matches(row, m_types, m_filterCi))
+        return false;
+    return !m_filterFn || m_filterFn(*this, row);
+}
+
+void DataSet::applyFilter(int keepSourceRow) {
+    m_visible.clear();
+    m_visible.reserve(m_rows.size());
+    int target = -1;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (passes(m_rows[i])) {
+            if (int(i) == keepSourceRow)
+                target = int(m_visible.size());
+            m_visible.push_back(int(i));
+        }
+    }
+    emit rowsReset();
+    setCursor(target < 0 ? 0 : target);
+    if (target < 0)
+        m_bof = true;
+}
+
+bool DataSet::setFilter(const QString& text, QString* error) {
+    FilterExpr f;
+    if (!f.parse(text, m_fields, error))
+        return false;
+    m_filter = std::move(f);
+    m_filterText = text;
+    if (m_open)
+        applyFilter(m_cursor >= 0 ? m_visible[size_t(m_cursor)] : -1);
+    return true;
+}
+
+void DataSet::setFiltered(bool on) {
+    if (on == m_filtered)
+        return;
+    const int keep = m_cursor >= 0 ? m_visible[size_t(m_cursor)] : -1;
+    m_filtered = on;
+    if (m_open)
+        applyFilter(keep);
+}
+
+void DataSet::setFilterCaseInsensitive(bool on) {
+    if (on == m_filterCi)
+        return;
+    const int keep = m_cursor >= 0 ? m_visible[size_t(m_cursor)] : -1;
+    m_filterCi = on;
+    if (m_open)
+        applyFilter(keep);
+}
+
+void DataSet::setFilterFunction(std::function<bool(const DataSet&, const Row&)> test) {
+    const int keep = m_cursor >= 0 ? m_visible[size_t(m_cursor)] : -1;
+    m_filterFn = std::move(test);
+    if (m_open)
+        applyFilter(keep);
+}
+
+// ---- DataSetModel -----------------------------------------------------------------------------------
+
+DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent) { setDataSet(dataSet); }
+
+void DataSetModel::setDataSet(DataSet* dataSet) {
+    if (m_ds)
+        disconnect(m_ds, nullptr, this, nullptr);
+    beginResetModel();
+    m_ds = dataSet;
+    if (m_ds) {
+        connect(m_ds, &DataSet::rowsReset, this, &DataSetModel::reset);
+        connect(m_ds, &DataSet::rowChanged, this, [this](int row) {
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        });
+    }
+    m_autoTitles = m_ds ? m_ds->fieldNames() : QStringList();
+    endResetModel();
+}
+
+void DataSetModel::reset() {
+    beginResetModel();
+    if (m_auto && m_ds && m_autoTitles.size() != m_ds->fieldCount())
+        m_autoTitles = m_ds->fieldNames();
+    endResetModel();
+}
+
+void DataSetModel::setColumns(const QList<Column>& columns) {
+    beginResetModel();
+    m_columns = columns;
+    m_auto = columns.isEmpty();
+    endResetModel();
+}
+
+int DataSetModel::fieldColumn(int modelColumn) const {
+    if (!m_ds)
+        return -1;
+    if (m_auto)
+        return modelColumn < m_ds->fieldCount() ? modelColumn : -1;
+    if (modelColumn < 0 || modelColumn >= m_columns.size())
+        return -1;
+    return m_ds->fieldIndex(m_columns[modelColumn].field);
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !m_ds ? 0 : m_ds->recordCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return m_auto ? (m_ds ? m_ds->fieldCount() : 0) : int(m_columns.size());
+}
+
+QString DataSetModel::displayText(const QVariant& v, QMetaType type, int decimals) {
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return HuShortDate(v.toDate());
+    case QMetaType::QDateTime:
+        return HuShortDate(v.toDateTime().date()) + QLatin1Char(' ') + HuTime(v.toDateTime().time());
+    default:
+        break;
+    }
+    if (decimals >= 0 && (type.id() == QMetaType::Double || v.metaType().id() == QMetaType::Double))
+        return Money::fromVariant(v).toString(qMin(decimals, 4));
+    return v.toString();
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const {
+    if (!m_ds || !index.isValid())
+        return QVariant();
+    const int col = fieldColumn(index.column());
+    if (col < 0)
+        return QVariant();
+    if (role == Qt::DisplayRole) {
+        int decimals = m_auto ? -1 : m_columns[index.column()].decimals;
+        return displayText(m_ds->valueAt(index.row(), col), m_ds->fieldType(col), decimals);
+    }
+    if (role == Qt::EditRole)
+        return m_ds->valueAt(index.row(), col);
+    if (role == Qt::TextAlignmentRole) {
+        switch (m_ds->fieldType(col).id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    return QVariant();
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (m_auto)
+        return m_autoTitles.value(section);
+    if (section < 0 || section >= m_columns.size())
+        return QVariant();
+    return m_columns[section].title.isEmpty() ? m_columns[section].field : m_columns[section].title;
+}
+
+bool DataSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    if (m_auto) {
+        if (section < 0 || section >= m_autoTitles.size())
+            return false;
+        m_autoTitles[section] = value.toString();
+    } else {
+        if (section < 0 || section >= m_columns.size())
+            return false;
+        m_columns[section].title = value.toString();
+    }
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}

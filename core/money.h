@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <compare>
+#include <cstdint>
+
+// An exact amount of money with four decimals, stored as a count of ten-thousandths.
+// Database columns are DECIMAL(15,4) (or two decimals where amounts are rounded to two); the
+// connection hands DECIMAL values over as text, which fromString() takes without loss.
+class Money {
+public:
+    static constexpr int64_t Scale = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(int64_t units) {
+        Money m;
+        m.m_units = units;
+        return m;
+    }
+    static constexpr Money fromInt(int64_t whole) { return fromUnits(whole * Scale); }
+    // Rounds half away from zero to four decimals.
+    static Money fromDouble(double value);
+    // Parses "-12", "12.5", "1 234,50", "+0.0001". Returns false for anything else and for values
+    // with more than four decimals that are not zeros, or out of range.
+    static bool parse(const QString& text, Money* out);
+    // parse() or zero.
+    static Money fromString(const QString& text);
+    // From a value read from the database or a model: text, integer, double or Money.
+    static Money fromVariant(const QVariant& value);
+
+    constexpr int64_t units() const { return m_units; }
+    double toDouble() const { return double(m_units) / Scale; }
+    bool isZero() const { return m_units == 0; }
+    bool isNegative() const { return m_units < 0; }
+
+    // Plain text with '.' and the given number of decimals (0..4), rounded half away from zero.
+    QString toString(int decimals = 4) const;
+    // The value bound to a statement: its exact text, so the server stores it without rounding.
+    QVariant toVariant() const { return QVariant(toString(4)); }
+
+    // Rounds half away from zero to the given number of decimals (0..4), as the server's ROUND does
+    // for DECIMAL values.
+    Money rounded(int decimals) const;
+
+    Money operator-() const { return fromUnits(-m_units); }
+    Money& operator+=(Money o) {
+        m_units += o.m_units;
+        return *this;
+    }
+    Money& operator-=(Money o) {
+        m_units -= o.m_units;
+        return *this;
+    }
+    friend Money operator+(Money a, Money b) { return a += b; }
+    friend Money operator-(Money a, Money b) { return a -= b; }
+    // Multiplication by a whole quantity is exact.
+    friend Money operator*(Money a, int64_t n) { return fromUnits(a.m_units * n); }
+    // Multiplication by a fractional factor (a quantity of 0.5, a percentage) rounds half away
+    // from zero to four decimals.
+    Money multipliedBy(double factor) const;
+    // Division rounds half away from zero to four decimals; division by zero gives zero.
+    Money dividedBy(int64_t divisor) const;
+
+    friend constexpr auto operator<=>(Money a, Money b) = default;
+    friend constexpr bool operator==(Money a, Money b) = default;
+
+private:
+    int64_t m_units = 0;
+};
+
+Q_DECLARE_METATYPE(Money)

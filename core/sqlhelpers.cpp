@@ -1,0 +1,100 @@
+#include "sqlhelpers.h"
+
+#include "applog.h"
+#include "corecontext.h"
+#include "dataset.h"
+#include "dbconnection.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace {
+enum class Kind { Select, Exec, Delete, Insert, InsertRefresh, Modify, ModifyRefresh };
+
+QMutex g_skipMutex;
+QHash<const DbConnection*, bool> g_skipped;
+
+void setSkipped(const DbConnection* c, bool skipped) {
+    QMutexLocker lock(&g_skipMutex);
+    if (skipped)
+        g_skipped.insert(c, true);
+    else
+        g_skipped.remove(c);
+}
+
+const char* failureKind(Kind k) {
+    switch (k) {
+    case Kind::Select: return "query";
+    case Kind::Exec: return "manipulate";
+    case Kind::Delete: return "delete";
+    case Kind::Insert:
+    case Kind::InsertRefresh: return "insert";
+    case Kind::Modify:
+    case Kind::ModifyRefresh: return "modify";
+    }
+    return "query";
+}
+
+bool run(Kind kind, DataSet* ds, const Sql& sql, QString& error) {
+    error.clear();
+    if (!ds)
+        return false;
+    DbConnection* c = ds->connection();
+    if (!c || !c->isOpen())
+        return false; // the lost-connection handling tells the operator
+    const CoreContext& core = Core();
+    if (c->readOnly() && !sql.isPureRead()) {
+        setSkipped(c, true);
+        if (kind == Kind::Select) {
+            ds->close();
+            return false;
+        }
+        return true;
+    }
+    setSkipped(c, false);
+
+    // A plain select is not logged (its first word in lower case, as screens write them).
+    const QString trimmed = sql.text().trimmed();
+    const bool quietSelect = kind == Kind::Select && trimmed.startsWith(QLatin1String("select"));
+    if (!quietSelect)
+        WriteLog(core.logFile, core.loginName, QStringLiteral("SQL"), sql.rendered());
+
+    bool ok;
+    if (kind == Kind::Select) {
+        ok = ds->open(sql, &error);
+        Core().lastQuerySeconds = ds->lastOpenSeconds();
+    } else if (kind == Kind::Exec) {
+        ok = ds->execute(sql, &error);
+    } else {
+        ok = c->run(sql, nullptr, &error);
+        if (ok) {
+            if ((kind == Kind::Delete || kind == Kind::InsertRefresh || kind == Kind::ModifyRefresh) && ds->isOpen()) {
+                QString refreshError;
+                ds->refresh(&refreshError);
+            }
+        } else if (error.contains(QLatin1String("foreign key constraint fails"))) {
+            error = core.text(kind == Kind::Delete ? QStringLiteral("foreign") : QStringLiteral("foreign_e"));
+        }
+    }
+    if (!ok) {
+        WriteLog(core.dbErrorLogFile, core.loginName, QString::fromLatin1(failureKind(kind)), sql.rendered());
+        return false;
+    }
+    if (kind == Kind::Select)
+        return ds->totalCount() > 0;
+    return true;
+}
+} // namespace
+
+bool SqlSelect(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Select, ds, sql, error); }
+bool SqlExec(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Exec, ds, sql, error); }
+bool SqlDelete(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Delete, ds, sql, error); }
+bool SqlInsert(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Insert, ds, sql, error); }
+bool SqlInsertRefresh(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::InsertRefresh, ds, sql, error); }
+bool SqlModify(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Modify, ds, sql, error); }
+bool SqlModifyRefresh(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::ModifyRefresh, ds, sql, error); }
+
+bool LastWriteSkipped(const DbConnection* connection) {
+    QMutexLocker lock(&g_skipMutex);
+    return g_skipped.value(connection, false);
+}
