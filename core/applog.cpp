@@ -18,9 +18,8 @@ void WriteLog(const QString& file, const QString& login, const QString& kind, co
     if (file.isEmpty())
         return;
     const QDateTime now = Clock::now();
-    const QString head =
-        HuShortDate(now.date()) + QLatin1Char(' ') + HuTime(now.time()) + QStringLiteral(" ; ") + login +
-        QStringLiteral(" ; ") + kind + QLatin1Char(';');
+    const QString head = HuShortDate(now.date()) + QLatin1Char(' ') + HuTime(now.time()) +
+                         QStringLiteral(" ; ") + login + QStringLiteral(" ; ") + kind + QLatin1Char(';');
     QByteArray out;
     QString rest = text;
     int lf;

@@ -12,13 +12,19 @@ QDateTime now() {
     QMutexLocker lock(&g_mutex);
     return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
 }
-QDate today() { return now().date(); }
-QTime time() { return now().time(); }
+QDate today() {
+    return now().date();
+}
+QTime time() {
+    return now().time();
+}
 void setFixed(const QDateTime& moment) {
     QMutexLocker lock(&g_mutex);
     g_fixed = moment;
 }
-void release() { setFixed(QDateTime()); }
+void release() {
+    setFixed(QDateTime());
+}
 bool isFixed() {
     QMutexLocker lock(&g_mutex);
     return g_fixed.isValid();

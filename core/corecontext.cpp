@@ -11,7 +11,8 @@ CoreContext& Core() {
 QString HomeDir() {
     QString home = qEnvironmentVariable("KELVORAT_HOME");
     if (home.isEmpty())
-        home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kelvorat");
+        home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/kelvorat");
     home = QDir::cleanPath(QDir(home).absolutePath());
     if (!home.endsWith(QLatin1Char('/')))
         home += QLatin1Char('/');

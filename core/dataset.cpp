@@ -155,13 +155,27 @@ QVariant DataSet::valueAt(int row, int column) const {
     return r[size_t(column)];
 }
 
-QVariant DataSet::value(int column) const { return valueAt(m_cursor, column); }
-QVariant DataSet::value(const QString& field) const { return value(fieldIndex(field)); }
-QString DataSet::str(const QString& field) const { return value(field).toString(); }
-int DataSet::toInt(const QString& field) const { return value(field).toInt(); }
-qlonglong DataSet::toLongLong(const QString& field) const { return value(field).toLongLong(); }
-double DataSet::toDouble(const QString& field) const { return value(field).toDouble(); }
-Money DataSet::money(const QString& field) const { return Money::fromVariant(value(field)); }
+QVariant DataSet::value(int column) const {
+    return valueAt(m_cursor, column);
+}
+QVariant DataSet::value(const QString& field) const {
+    return value(fieldIndex(field));
+}
+QString DataSet::str(const QString& field) const {
+    return value(field).toString();
+}
+int DataSet::toInt(const QString& field) const {
+    return value(field).toInt();
+}
+qlonglong DataSet::toLongLong(const QString& field) const {
+    return value(field).toLongLong();
+}
+double DataSet::toDouble(const QString& field) const {
+    return value(field).toDouble();
+}
+Money DataSet::money(const QString& field) const {
+    return Money::fromVariant(value(field));
+}
 QDate DataSet::date(const QString& field) const {
     QVariant v = value(field);
     if (v.metaType().id() == QMetaType::QDateTime)
@@ -328,7 +342,9 @@ void DataSet::setFilterFunction(std::function<bool(const DataSet&, const Row&)> 
 
 // ---- DataSetModel -----------------------------------------------------------------------------------
 
-DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent) { setDataSet(dataSet); }
+DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent) {
+    setDataSet(dataSet);
+}
 
 void DataSetModel::setDataSet(DataSet* dataSet) {
     if (m_ds)
@@ -337,9 +353,8 @@ void DataSetModel::setDataSet(DataSet* dataSet) {
     m_ds = dataSet;
     if (m_ds) {
         connect(m_ds, &DataSet::rowsReset, this, &DataSetModel::reset);
-        connect(m_ds, &DataSet::rowChanged, this, [this](int row) {
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        });
+        connect(m_ds, &DataSet::rowChanged, this,
+                [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     }
     m_autoTitles = m_ds ? m_ds->fieldNames() : QStringList();
     endResetModel();
@@ -390,8 +405,10 @@ QString DataSetModel::displayText(const QVariant& v, QMetaType type, int decimal
     default:
         break;
     }
-    if (decimals >= 0 && (type.id() == QMetaType::Double || v.metaType().id() == QMetaType::Double))
-        return Money::fromVariant(v).toString(qMin(decimals, 4));
+    Money m;
+    if (decimals >= 0 && Money::parse(v.toString(), &m))
+        return m.toString(qMin(decimals, 4));
+    Q_UNUSED(type);
     return v.toString();
 }
 

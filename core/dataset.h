@@ -15,7 +15,6 @@
 #include <functional>
 #include <vector>
 
-
 // The rows of one select held in memory with a cursor: what a screen's query is. Field names are
 // found without regard to case. The cursor, the record count and locate work on the rows that pass
 // the client-side filter. afterScroll() is emitted whenever the cursor is set (open, refresh, moves,
@@ -171,7 +170,8 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
 
     static QString displayText(const QVariant& value, QMetaType type, int decimals = -1);
 

@@ -80,7 +80,9 @@ DbConnection::~DbConnection() {
         QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase DbConnection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
 void DbConnection::clearCache() {
     qDeleteAll(m_prepared);
@@ -111,7 +113,8 @@ bool DbConnection::openDatabase(QString* error) {
     db.setDatabaseName(m_params.database);
     db.setUserName(m_params.user);
     db.setPassword(m_params.password);
-    QStringList options = {QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"), QStringLiteral("MYSQL_OPT_READ_TIMEOUT=120"),
+    QStringList options = {QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"),
+                           QStringLiteral("MYSQL_OPT_READ_TIMEOUT=120"),
                            QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=60"), QStringLiteral("CLIENT_FOUND_ROWS")};
     if (!m_params.socket.isEmpty()) {
         db.setHostName(QStringLiteral("localhost"));
@@ -232,7 +235,8 @@ bool DbConnection::execOnce(const Sql& sql, QSqlQuery** query) {
     }
     m_lastErrorCode = 0;
     m_lastErrorText.clear();
-    m_lastRowsAffected = q->numRowsAffected();
+    if (!q->isSelect())
+        m_lastRowsAffected = q->numRowsAffected();
     if (query)
         *query = q;
     return true;

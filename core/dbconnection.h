@@ -67,6 +67,8 @@ public:
 
     int lastErrorCode() const { return m_lastErrorCode; }
     QString lastErrorText() const { return m_lastErrorText; }
+    // Rows changed (or found, for an update that changes nothing) by the last statement that was not a
+    // query; a select in between does not change it.
     int lastRowsAffected() const { return m_lastRowsAffected; }
 
     // Transaction depth, kept by Transaction.

@@ -61,10 +61,12 @@ public:
             }
             t.kind = Tok::String;
             t.text = v;
-        } else if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=') || c == QLatin1Char('!')) {
+        } else if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=') ||
+                   c == QLatin1Char('!')) {
             QString op(c);
             ++m_i;
-            if (m_i < m_s.size() && (m_s[m_i] == QLatin1Char('=') || (c == QLatin1Char('<') && m_s[m_i] == QLatin1Char('>')))) {
+            if (m_i < m_s.size() &&
+                (m_s[m_i] == QLatin1Char('=') || (c == QLatin1Char('<') && m_s[m_i] == QLatin1Char('>')))) {
                 op += m_s[m_i];
                 ++m_i;
             }
@@ -115,7 +117,9 @@ private:
 
 class Parser {
 public:
-    Parser(const QString& text, const QStringList& fields) : m_lex(text), m_fields(fields) { m_tok = m_lex.next(); }
+    Parser(const QString& text, const QStringList& fields) : m_lex(text), m_fields(fields) {
+        m_tok = m_lex.next();
+    }
 
     std::unique_ptr<FilterExpr::Node> parseAll() {
         auto n = parseOr();
@@ -222,7 +226,8 @@ private:
             o->isField = true;
             o->field = idx;
         } else {
-            fail(m_tok.kind == Tok::End ? QStringLiteral("unexpected end") : QStringLiteral("a field or value expected"));
+            fail(m_tok.kind == Tok::End ? QStringLiteral("unexpected end")
+                                        : QStringLiteral("a field or value expected"));
             return false;
         }
         advance();
@@ -287,11 +292,20 @@ private:
         if (!a.isField && b.isField) {
             std::swap(a, b);
             switch (op) {
-            case FilterExpr::Node::Lt: op = FilterExpr::Node::Gt; break;
-            case FilterExpr::Node::Gt: op = FilterExpr::Node::Lt; break;
-            case FilterExpr::Node::Le: op = FilterExpr::Node::Ge; break;
-            case FilterExpr::Node::Ge: op = FilterExpr::Node::Le; break;
-            default: break;
+            case FilterExpr::Node::Lt:
+                op = FilterExpr::Node::Gt;
+                break;
+            case FilterExpr::Node::Gt:
+                op = FilterExpr::Node::Lt;
+                break;
+            case FilterExpr::Node::Le:
+                op = FilterExpr::Node::Ge;
+                break;
+            case FilterExpr::Node::Ge:
+                op = FilterExpr::Node::Le;
+                break;
+            default:
+                break;
             }
         }
         if (!a.isField || b.isField)
@@ -405,7 +419,7 @@ bool FilterExpr::compareValues(const QVariant& field, QMetaType fieldType, const
         bool okF = false, okL = false;
         double f = field.toString().toDouble(&okF);
         double l = literal.metaType().id() == QMetaType::Double ? (okL = true, literal.toDouble())
-                                                                 : literal.toString().trimmed().toDouble(&okL);
+                                                                : literal.toString().trimmed().toDouble(&okL);
         if (okF && okL) {
             *result = sign(f, l);
             return true;
@@ -417,7 +431,8 @@ bool FilterExpr::compareValues(const QVariant& field, QMetaType fieldType, const
 }
 
 namespace {
-bool eval(const FilterExpr::Node* n, const std::vector<QVariant>& row, const std::vector<QMetaType>& types, bool ci) {
+bool eval(const FilterExpr::Node* n, const std::vector<QVariant>& row, const std::vector<QMetaType>& types,
+          bool ci) {
     using N = FilterExpr::Node;
     switch (n->kind) {
     case N::And:
@@ -436,7 +451,8 @@ bool eval(const FilterExpr::Node* n, const std::vector<QVariant>& row, const std
         if (!v.isValid() || v.isNull())
             return false;
         if (n->prefix) {
-            bool starts = textOf(v).startsWith(n->literal.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            bool starts =
+                textOf(v).startsWith(n->literal.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
             return n->op == N::Eq ? starts : !starts;
         }
         int r = 0;
@@ -444,12 +460,18 @@ bool eval(const FilterExpr::Node* n, const std::vector<QVariant>& row, const std
         if (!FilterExpr::compareValues(v, type, n->literal, ci, &r))
             return false;
         switch (n->op) {
-        case N::Eq: return r == 0;
-        case N::Ne: return r != 0;
-        case N::Lt: return r < 0;
-        case N::Gt: return r > 0;
-        case N::Le: return r <= 0;
-        case N::Ge: return r >= 0;
+        case N::Eq:
+            return r == 0;
+        case N::Ne:
+            return r != 0;
+        case N::Lt:
+            return r < 0;
+        case N::Gt:
+            return r > 0;
+        case N::Le:
+            return r <= 0;
+        case N::Ge:
+            return r >= 0;
         }
         return false;
     }

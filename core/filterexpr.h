@@ -27,7 +27,8 @@ public:
     bool parse(const QString& text, const QStringList& fieldNames, QString* error = nullptr);
     bool isEmpty() const { return !m_root; }
     // Whether a row passes; row holds the values in field order; types the fields' types.
-    bool matches(const std::vector<QVariant>& row, const std::vector<QMetaType>& types, bool caseInsensitive) const;
+    bool matches(const std::vector<QVariant>& row, const std::vector<QMetaType>& types,
+                 bool caseInsensitive) const;
 
     // Compares a field value with a filter value: <0, 0, >0; false when they cannot be compared.
     static bool compareValues(const QVariant& field, QMetaType fieldType, const QVariant& literal,

@@ -19,7 +19,9 @@ bool isSectionLine(const QString& line) {
 }
 } // namespace
 
-IniFile::IniFile(const QString& path) { load(path); }
+IniFile::IniFile(const QString& path) {
+    load(path);
+}
 
 bool IniFile::load(const QString& path) {
     m_path = path;
@@ -91,14 +93,18 @@ int IniFile::findKey(int headerLine, const QString& key) const {
     return -1;
 }
 
-bool IniFile::hasSection(const QString& section) const { return findSection(section) >= 0; }
+bool IniFile::hasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
     int s = findSection(section);
     return s >= 0 && findKey(s, key) >= 0;
 }
 
-QString IniFile::value(const QString& section, const QString& key) const { return value(section, key, QString()); }
+QString IniFile::value(const QString& section, const QString& key) const {
+    return value(section, key, QString());
+}
 
 QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const {
     int s = findSection(section);

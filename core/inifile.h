@@ -38,9 +38,9 @@ public:
     QString text() const;
 
 private:
-    int findSection(const QString& section) const;               // line index of the header or -1
-    int sectionEnd(int headerLine) const;                        // index of the next header or size
-    int findKey(int headerLine, const QString& key) const;       // line index or -1
+    int findSection(const QString& section) const;         // line index of the header or -1
+    int sectionEnd(int headerLine) const;                  // index of the next header or size
+    int findKey(int headerLine, const QString& key) const; // line index or -1
     static bool parseKeyLine(const QString& line, QString* key, QString* value);
 
     QString m_path;

@@ -39,6 +39,8 @@ public:
     QString toString(int decimals = 4) const;
     // The value bound to a statement: its exact text, so the server stores it without rounding.
     QVariant toVariant() const { return QVariant(toString(4)); }
+    // So that a Money can stand among the values bound to a statement.
+    operator QVariant() const { return QVariant::fromValue(*this); }
 
     // Rounds half away from zero to the given number of decimals (0..4), as the server's ROUND does
     // for DECIMAL values.

@@ -55,8 +55,8 @@ void logStartFailure(const QString& program, const QString& why) {
              QStringLiteral("%1: %2").arg(program, why));
 }
 
-int runProcess(const QString& folder, const QString& program, const QStringList& arguments, QByteArray* output,
-               int bufferSize, int timeoutMs) {
+int runProcess(const QString& folder, const QString& program, const QStringList& arguments,
+               QByteArray* output, int bufferSize, int timeoutMs) {
     QString exe = FindProgram(folder, program);
     if (exe.isEmpty()) {
         logStartFailure(program, QStringLiteral("program not found"));
@@ -114,8 +114,8 @@ int RunAndWait(const QString& folder, const QString& program, const QStringList&
     return runProcess(folder, program, arguments, nullptr, 0, timeoutMs);
 }
 
-int RunAndCapture(const QString& folder, const QString& program, const QStringList& arguments, QByteArray* output,
-                  int bufferSize, int timeoutMs) {
+int RunAndCapture(const QString& folder, const QString& program, const QStringList& arguments,
+                  QByteArray* output, int bufferSize, int timeoutMs) {
     QByteArray local;
     QByteArray* out = output ? output : &local;
     out->clear();
@@ -158,7 +158,9 @@ void ClearFolder(const QString& folder, bool removeFolder) {
         QDir().rmdir(dir.absolutePath());
 }
 
-QString GetExeDir() { return HomeDir(); }
+QString GetExeDir() {
+    return HomeDir();
+}
 
 QString GetComputerNameStr() {
     QString name = qEnvironmentVariable("KELVORAT_WORKSTATION").trimmed();
@@ -176,7 +178,9 @@ QString CutVersion(const QString& fullVersion) {
     return at < 0 ? QString() : fullVersion.left(at);
 }
 
-QString GetFileVersionStr() { return CutVersion(QStringLiteral(KELVORAT_VERSION)); }
+QString GetFileVersionStr() {
+    return CutVersion(QStringLiteral(KELVORAT_VERSION));
+}
 
 QString BrowseForFolder(QWidget* owner) {
     return QFileDialog::getExistingDirectory(owner, QStringLiteral("Válasszon könyvtárat"));
@@ -232,16 +236,27 @@ QString FoldAccents(const QString& text) {
     QString s = HuLocale().toLower(text);
     for (QChar& c : s) {
         switch (c.unicode()) {
-        case 0x00E1: c = QLatin1Char('a'); break; // á
-        case 0x00E9: c = QLatin1Char('e'); break; // é
-        case 0x00ED: c = QLatin1Char('i'); break; // í
+        case 0x00E1:
+            c = QLatin1Char('a');
+            break; // á
+        case 0x00E9:
+            c = QLatin1Char('e');
+            break; // é
+        case 0x00ED:
+            c = QLatin1Char('i');
+            break;   // í
         case 0x00F3: // ó
         case 0x0151: // ő
-        case 0x00F6: c = QLatin1Char('o'); break; // ö
+        case 0x00F6:
+            c = QLatin1Char('o');
+            break;   // ö
         case 0x00FA: // ú
         case 0x0171: // ű
-        case 0x00FC: c = QLatin1Char('u'); break; // ü
-        default: break;
+        case 0x00FC:
+            c = QLatin1Char('u');
+            break; // ü
+        default:
+            break;
         }
     }
     return s;
@@ -262,13 +277,15 @@ QString StripDateSeparators(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
-        if (c != QLatin1Char(',') && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('/') &&
-            c != QLatin1Char(' ') && c != QLatin1Char(':'))
+        if (c != QLatin1Char(',') && c != QLatin1Char('.') && c != QLatin1Char('-') &&
+            c != QLatin1Char('/') && c != QLatin1Char(' ') && c != QLatin1Char(':'))
             out += c;
     return out;
 }
 
-void StripDateSeparators(const QString& text, QString& out) { out = StripDateSeparators(text); }
+void StripDateSeparators(const QString& text, QString& out) {
+    out = StripDateSeparators(text);
+}
 
 bool NextToken(QString& text, QString& token, QChar separator) {
     if (text.isEmpty())
@@ -305,7 +322,9 @@ QString CapitalizeFirst(const QString& text) {
     return HuLocale().toUpper(text.left(1)) + text.mid(1);
 }
 
-void CapitalizeFirst(const QString& text, QString& out) { out = CapitalizeFirst(text); }
+void CapitalizeFirst(const QString& text, QString& out) {
+    out = CapitalizeFirst(text);
+}
 
 QString AssignStr(const QByteArray& shortString) {
     if (shortString.isEmpty())
@@ -321,19 +340,31 @@ QString DateToYMD(const QDate& date) {
         return QStringLiteral("18991230");
     return QString::asprintf("%04i%02i%02i", date.year(), date.month(), date.day());
 }
-QString DateToYMD(const QDateTime& moment) { return DateToYMD(moment.date()); }
+QString DateToYMD(const QDateTime& moment) {
+    return DateToYMD(moment.date());
+}
 
 QString TimeToHMS(const QTime& time) {
     if (!time.isValid())
         return QStringLiteral("000000");
     return QString::asprintf("%02i%02i%02i", time.hour(), time.minute(), time.second());
 }
-QString TimeToHMS(const QDateTime& moment) { return TimeToHMS(moment.time()); }
+QString TimeToHMS(const QDateTime& moment) {
+    return TimeToHMS(moment.time());
+}
 
-QString TodayYMD() { return DateToYMD(Clock::today()); }
-QString NowHMS() { return TimeToHMS(Clock::time()); }
-QString TodayStr() { return HuShortDate(Clock::today()); }
-QString NowTimeStr() { return HuTime(Clock::time()); }
+QString TodayYMD() {
+    return DateToYMD(Clock::today());
+}
+QString NowHMS() {
+    return TimeToHMS(Clock::time());
+}
+QString TodayStr() {
+    return HuShortDate(Clock::today());
+}
+QString NowTimeStr() {
+    return HuTime(Clock::time());
+}
 
 namespace {
 int partNumber(const QString& s, int from, int len) {
@@ -385,7 +416,9 @@ QString FormatDateLocale(const QString& dateText) {
     return HuShortDate(QDate(year, month, day));
 }
 
-void FormatDateLocale(const QString& dateText, QString& out) { out = FormatDateLocale(dateText); }
+void FormatDateLocale(const QString& dateText, QString& out) {
+    out = FormatDateLocale(dateText);
+}
 
 void GetWeekAndWeekday(const QString& dateText, int& week, int& weekday) {
     QDate d(partNumber(dateText, 0, 4), partNumber(dateText, 4, 2), partNumber(dateText, 6, 2));
@@ -483,7 +516,8 @@ void MemoAddLineTop(QPlainTextEdit* memo, const QString& line, int lineLimit) {
 
 bool IsInnerWidget(const QWidget* widget) {
     const QString n = widget->objectName();
-    return n.isEmpty() || n.startsWith(QStringLiteral("qt_"));
+    return n.isEmpty() || n.startsWith(QStringLiteral("qt_")) ||
+           !widget->property(ControlClassProperty).isValid();
 }
 
 void CollectChildControls(QWidget* container, QList<QWidget*>& controls) {
@@ -575,8 +609,8 @@ void setCaptionOf(QWidget* w, const QString& text) {
     w->update();
 }
 
-const char* const CaptionClasses[] = {"TLabel",       "TButton", "TCheckBox", "TRadioButton", "TGroupBox",
-                                      "TRadioGroup",  "TPanel",  "TBitBtn",   "TSpeedButton", "TStaticText"};
+const char* const CaptionClasses[] = {"TLabel",      "TButton", "TCheckBox", "TRadioButton", "TGroupBox",
+                                      "TRadioGroup", "TPanel",  "TBitBtn",   "TSpeedButton", "TStaticText"};
 
 bool isCaptionClass(const QString& cls) {
     for (const char* n : CaptionClasses)

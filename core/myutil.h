@@ -27,12 +27,13 @@ class DataSet;
 // to end; a timeout of -1 waits without limit. The program is taken from the folder when it is there,
 // else from the PATH. Returns its exit status, or -1 when it could not be started, crashed or was
 // stopped at the time-out; a failed start is written to the workstation log as "PRG" / "PRGInfo".
-int RunAndWait(const QString& folder, const QString& program, const QStringList& arguments, int timeoutMs = -1);
+int RunAndWait(const QString& folder, const QString& program, const QStringList& arguments,
+               int timeoutMs = -1);
 // As RunAndWait, with the program's standard output collected into <output> (at most bufferSize - 1
 // bytes kept; the rest is read and dropped so the program can always finish). Standard input is
 // closed and standard error is not collected.
-int RunAndCapture(const QString& folder, const QString& program, const QStringList& arguments, QByteArray* output,
-                  int bufferSize = 65536, int timeoutMs = -1);
+int RunAndCapture(const QString& folder, const QString& program, const QStringList& arguments,
+                  QByteArray* output, int bufferSize = 65536, int timeoutMs = -1);
 // Finds <program> in <folder>, then on the PATH; the empty text when it is in neither.
 QString FindProgram(const QString& folder, const QString& program);
 
@@ -129,7 +130,7 @@ inline constexpr char CaptionProperty[] = "caption";
 void SetControlClass(QWidget* control, const char* className);
 QString ControlClassName(const QWidget* control);
 
-int ControlAbsTop(const QWidget* control);  // in the coordinates of its window
+int ControlAbsTop(const QWidget* control); // in the coordinates of its window
 int ControlAbsLeft(const QWidget* control);
 void FillComboFromDataSet(QComboBox* combo, DataSet* dataSet);
 void SelectComboItem(QComboBox* combo, const QString& text);
@@ -145,7 +146,8 @@ void ImageListToImage(QLabel* image, const ImageList& list, int index);
 // Clears the memo first when it holds more lines than the limit, then puts the line on top.
 void MemoAddLineTop(QPlainTextEdit* memo, const QString& line, int lineLimit);
 
-// True for the widgets that a parent path skips: unnamed ones and Qt's own ("qt_...").
+// True for the widgets that a parent path skips: Qt's own inner widgets (unnamed, named "qt_...", or
+// without a control class: a tab bar's scroll buttons, a scroll area's viewport).
 bool IsInnerWidget(const QWidget* widget);
 // Every child control, depth first, in child order (Qt's inner widgets skipped, their children kept).
 void CollectChildControls(QWidget* container, QList<QWidget*>& controls);

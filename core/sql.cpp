@@ -100,7 +100,9 @@ QString RenderSqlValue(const QVariant& v) {
     case QMetaType::QByteArray: {
         QByteArray b = v.toByteArray();
         if (b.size() > 64)
-            return QStringLiteral("X'%1...' (%2 bytes)").arg(QString::fromLatin1(b.left(32).toHex())).arg(b.size());
+            return QStringLiteral("X'%1...' (%2 bytes)")
+                .arg(QString::fromLatin1(b.left(32).toHex()))
+                .arg(b.size());
         return QStringLiteral("X'%1'").arg(QString::fromLatin1(b.toHex()));
     }
     default:
@@ -112,7 +114,9 @@ QString MaskPasswords(const QString& text) {
     // A quoted literal in either quote style, with doubled quotes or backslash escapes inside.
     static const QString lit = QStringLiteral("(?:'(?:[^'\\\\]|\\\\.|'')*'|\"(?:[^\"\\\\]|\\\\.|\"\")*\")");
     static const QRegularExpression identified(
-        QStringLiteral("(\\bIDENTIFIED\\s+(?:BY\\s+(?:PASSWORD\\s+)?|VIA\\s+\\w+\\s+(?:USING|AS)\\s+(?:PASSWORD\\s*\\(\\s*)?))") + lit,
+        QStringLiteral("(\\bIDENTIFIED\\s+(?:BY\\s+(?:PASSWORD\\s+)?|VIA\\s+\\w+\\s+(?:USING|AS)\\s+(?:"
+                       "PASSWORD\\s*\\(\\s*)?))") +
+            lit,
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression passwordFn(QStringLiteral("(\\b(?:OLD_)?PASSWORD\\s*\\(\\s*)") + lit,
                                                QRegularExpression::CaseInsensitiveOption);

@@ -13,7 +13,9 @@ struct SecretText {
 };
 Q_DECLARE_METATYPE(SecretText)
 
-inline QVariant Secret(const QString& text) { return QVariant::fromValue(SecretText{text}); }
+inline QVariant Secret(const QString& text) {
+    return QVariant::fromValue(SecretText{text});
+}
 
 // One statement: SQL text with '?' placeholders and the values bound to them, in order. Values are
 // never formatted into the text; the log shows the statement with its values rendered and every

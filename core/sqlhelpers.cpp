@@ -24,13 +24,18 @@ void setSkipped(const DbConnection* c, bool skipped) {
 
 const char* failureKind(Kind k) {
     switch (k) {
-    case Kind::Select: return "query";
-    case Kind::Exec: return "manipulate";
-    case Kind::Delete: return "delete";
+    case Kind::Select:
+        return "query";
+    case Kind::Exec:
+        return "manipulate";
+    case Kind::Delete:
+        return "delete";
     case Kind::Insert:
-    case Kind::InsertRefresh: return "insert";
+    case Kind::InsertRefresh:
+        return "insert";
     case Kind::Modify:
-    case Kind::ModifyRefresh: return "modify";
+    case Kind::ModifyRefresh:
+        return "modify";
     }
     return "query";
 }
@@ -68,7 +73,8 @@ bool run(Kind kind, DataSet* ds, const Sql& sql, QString& error) {
     } else {
         ok = c->run(sql, nullptr, &error);
         if (ok) {
-            if ((kind == Kind::Delete || kind == Kind::InsertRefresh || kind == Kind::ModifyRefresh) && ds->isOpen()) {
+            if ((kind == Kind::Delete || kind == Kind::InsertRefresh || kind == Kind::ModifyRefresh) &&
+                ds->isOpen()) {
                 QString refreshError;
                 ds->refresh(&refreshError);
             }
@@ -86,13 +92,27 @@ bool run(Kind kind, DataSet* ds, const Sql& sql, QString& error) {
 }
 } // namespace
 
-bool SqlSelect(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Select, ds, sql, error); }
-bool SqlExec(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Exec, ds, sql, error); }
-bool SqlDelete(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Delete, ds, sql, error); }
-bool SqlInsert(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Insert, ds, sql, error); }
-bool SqlInsertRefresh(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::InsertRefresh, ds, sql, error); }
-bool SqlModify(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::Modify, ds, sql, error); }
-bool SqlModifyRefresh(DataSet* ds, const Sql& sql, QString& error) { return run(Kind::ModifyRefresh, ds, sql, error); }
+bool SqlSelect(DataSet* ds, const Sql& sql, QString& error) {
+    return run(Kind::Select, ds, sql, error);
+}
+bool SqlExec(DataSet* ds, const Sql& sql, QString& error) {
+    return run(Kind::Exec, ds, sql, error);
+}
+bool SqlDelete(DataSet* ds, const Sql& sql, QString& error) {
+    return run(Kind::Delete, ds, sql, error);
+}
+bool SqlInsert(DataSet* ds, const Sql& sql, QString& error) {
+    return run(Kind::Insert, ds, sql, error);
+}
+bool SqlInsertRefresh(DataSet* ds, const Sql& sql, QString& error) {
+    return run(Kind::InsertRefresh, ds, sql, error);
+}
+bool SqlModify(DataSet* ds, const Sql& sql, QString& error) {
+    return run(Kind::Modify, ds, sql, error);
+}
+bool SqlModifyRefresh(DataSet* ds, const Sql& sql, QString& error) {
+    return run(Kind::ModifyRefresh, ds, sql, error);
+}
 
 bool LastWriteSkipped(const DbConnection* connection) {
     QMutexLocker lock(&g_skipMutex);

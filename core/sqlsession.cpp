@@ -24,7 +24,8 @@ void SqlSession::ShowDbError(const QString& text) {
 bool SqlSession::SqlRun(DataSet* ds) {
     SqlText = SqlText.trimmed();
     const QString w = SqlText.firstWord();
-    static const char* const statements[] = {"insert", "update", "delete", "drop", "create", "grant", "revoke", "alter"};
+    static const char* const statements[] = {"insert", "update", "delete", "drop",
+                                             "create", "grant",  "revoke", "alter"};
     bool isStatement = false;
     for (const char* s : statements)
         if (w == QLatin1String(s))

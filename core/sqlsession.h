@@ -26,7 +26,8 @@ public:
     // "select <column> from <table> where <condition>" on custQ: the field of the first row as text,
     // "" when there is none (a database error is shown). Column and table are the program's own
     // names; the condition binds its values.
-    QString LookupField(const QString& column, const QString& table, const Sql& condition, const QString& field);
+    QString LookupField(const QString& column, const QString& table, const Sql& condition,
+                        const QString& field);
     QString LookupValue(const QString& column, const QString& table, const Sql& condition);
     // Moves an open data set to the first row whose field equals the value (whole value, case-sensitive).
     void LocateInt(DataSet* ds, const QString& field, int value);

@@ -125,7 +125,8 @@ bool RunInTransaction(DbConnection& connection, const std::function<bool(Transac
                     error = connection.lastErrorText();
                 tx.rollback();
             }
-            retry = !nested && (DbConnection::isRetryableCode(code) || (!ok && DbConnection::isConnectionLostCode(code)));
+            retry = !nested && (DbConnection::isRetryableCode(code) ||
+                                (!ok && DbConnection::isConnectionLostCode(code)));
         }
         if (!retry || attempt >= attempts)
             return false;

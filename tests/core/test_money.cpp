@@ -1,1 +1,71 @@
+#include "money.h"
+
 #include <gtest/gtest.h>
+
+TEST(Money, ParsesExactlyAndRejectsWhatItCannotHold) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t units;
+    } cases[] = {
+        {"0", true, 0},
+        {"12", true, 120000},
+        {"-12.5", true, -125000},
+        {"+0.0001", true, 1},
+        {"1 234,50", true, 12345000},
+        {"12.34560", true, 123456}, // trailing zeros beyond four decimals are fine
+        {"0.00001", false, 0},      // a fifth significant decimal is not
+        {"", false, 0},
+        {"abc", false, 0},
+        {"1.2.3", false, 0},
+        {"-", false, 0},
+        {"99999999999.9999", true, 999999999999999},
+    };
+    for (const Case& c : cases) {
+        Money m;
+        EXPECT_EQ(Money::parse(QString::fromUtf8(c.text), &m), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(m.units(), c.units) << c.text;
+        }
+    }
+}
+
+TEST(Money, RoundsHalfAwayFromZeroLikeTheServer) {
+    struct Case {
+        const char* text;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {"2.5", 0, "3"},       {"-2.5", 0, "-3"},      {"2.4999", 0, "2"},
+        {"1.005", 2, "1.01"},  {"-1.005", 2, "-1.01"}, {"1.0049", 2, "1.00"},
+        {"0.0001", 2, "0.00"}, {"-0.0049", 2, "0.00"}, {"123.4567", 4, "123.4567"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::fromString(QString::fromUtf8(c.text)).toString(c.decimals),
+                  QString::fromUtf8(c.expected))
+            << c.text << " to " << c.decimals;
+}
+
+TEST(Money, ArithmeticStaysExact) {
+    // 0.1 + 0.2 is exactly 0.3, which doubles cannot say.
+    EXPECT_EQ(Money::fromString("0.1") + Money::fromString("0.2"), Money::fromString("0.3"));
+    Money sum;
+    for (int i = 0; i < 1000; ++i)
+        sum += Money::fromString("0.0001");
+    EXPECT_EQ(sum, Money::fromString("0.1"));
+    EXPECT_EQ(Money::fromString("10").dividedBy(3).toString(), QStringLiteral("3.3333"));
+    EXPECT_EQ(Money::fromString("-10").dividedBy(3).toString(), QStringLiteral("-3.3333"));
+    EXPECT_EQ(Money::fromString("10").dividedBy(0), Money());
+    EXPECT_EQ(Money::fromString("19.99").multipliedBy(0.5).toString(), QStringLiteral("9.9950"));
+    EXPECT_EQ((Money::fromString("1.25") * 3).toString(2), QStringLiteral("3.75"));
+    EXPECT_LT(Money::fromString("-1"), Money());
+}
+
+TEST(Money, ReadsWhatTheDatabaseAndModelsHandOver) {
+    EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("1234.5678"))).units(), 12345678);
+    EXPECT_EQ(Money::fromVariant(QVariant(7)).units(), 70000);
+    EXPECT_EQ(Money::fromVariant(QVariant(0.1)).units(), 1000);
+    EXPECT_EQ(Money::fromVariant(QVariant()).units(), 0);
+    EXPECT_EQ(Money::fromVariant(QVariant::fromValue(Money::fromInt(5))).units(), 50000);
+    EXPECT_EQ(Money::fromString("-0.5").toVariant().toString(), QStringLiteral("-0.5000"));
+}

@@ -82,9 +82,9 @@ DbParams TestDb::params(const QString& user, const QString& password) const {
 bool TestDb::runScript(const QString& sql, QString* output, const QString& database) const {
     QProcess p;
     p.setProgram(QStringLiteral("mariadb"));
-    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + m_socket, QStringLiteral("-uroot"),
-                    QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--batch"),
-                    database.isEmpty() ? m_name : database});
+    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + m_socket,
+                    QStringLiteral("-uroot"), QStringLiteral("--default-character-set=utf8mb4"),
+                    QStringLiteral("--batch"), database.isEmpty() ? m_name : database});
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start();
     if (!p.waitForStarted(10000)) {
@@ -132,9 +132,17 @@ LogFiles::~LogFiles() {
     core.loginName = m_oldLogin;
 }
 
-QString LogFiles::logFile() const { return m_dir.filePath(QStringLiteral("ws.log")); }
-QString LogFiles::dbErrorLogFile() const { return m_dir.filePath(QStringLiteral("ws.db.err")); }
-QString LogFiles::readLog() const { return readAll(logFile()); }
-QString LogFiles::readDbErrorLog() const { return readAll(dbErrorLogFile()); }
+QString LogFiles::logFile() const {
+    return m_dir.filePath(QStringLiteral("ws.log"));
+}
+QString LogFiles::dbErrorLogFile() const {
+    return m_dir.filePath(QStringLiteral("ws.db.err"));
+}
+QString LogFiles::readLog() const {
+    return readAll(logFile());
+}
+QString LogFiles::readDbErrorLog() const {
+    return readAll(dbErrorLogFile());
+}
 
 } // namespace kvtest
