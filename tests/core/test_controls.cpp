@@ -1,5 +1,10 @@
 #include "dataset.h"
+#include "dbgrid.h"
 #include "myutil.h"
+#include "testdb.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QComboBox>
 #include <QFrame>
@@ -145,4 +150,36 @@ TEST(Controls, ComboMemoAndPositions) {
     s.label->move(3, 4);
     EXPECT_EQ(ControlAbsLeft(s.label), 178);
     EXPECT_EQ(ControlAbsTop(s.label), 79);
+}
+
+TEST(Controls, AGridFollowsItsDataSetBothWays) {
+    auto conn = kvtest::OpenRoot();
+    DataSet ds(conn.get());
+    ASSERT_TRUE(ds.open(Sql("SELECT 1 AS id, 'a' AS name UNION ALL SELECT 2, 'b' UNION ALL SELECT 3, 'c'")));
+    DbGrid grid(nullptr, QStringLiteral("dbg_test"));
+    grid.setDataSet(&ds);
+    grid.setColumns({{QStringLiteral("id"), QStringLiteral("Az."), 40, false},
+                     {QStringLiteral("name"), QStringLiteral("Név")}});
+    grid.resize(300, 200);
+    grid.show();
+    EXPECT_EQ(ControlClassName(&grid), QStringLiteral("TDBGrid"));
+    EXPECT_TRUE(grid.isColumnHidden(0));
+    QString titles;
+    GetControlText(&grid, titles);
+    EXPECT_EQ(titles, QStringLiteral("Az.;Név"));
+
+    ds.locate(QStringLiteral("id"), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    // The operator moves up with the arrow key: the data set follows.
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(ds.toInt(QStringLiteral("id")), 2);
+    QSignalSpy activated(&grid, &DbGrid::rowActivated);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(activated.count(), 1);
+    // A filter shrinks the grid and keeps the row when it still passes.
+    ASSERT_TRUE(ds.setFilter(QStringLiteral("id >= 2")));
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(ds.toInt(QStringLiteral("id")), 2);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
 }
