@@ -320,14 +320,15 @@ bool BackupWatch::tick() {
 
 namespace {
 std::atomic<bool> g_stop{false};
-extern "C" void onStopSignal(int) {
+// SIGTERM (systemd's stop) and SIGINT: the loop ends after the tick it is in, a running dump included.
+extern "C" void StopService(int) {
     g_stop = true;
 }
 } // namespace
 
-int RunService() {
+int ServiceMainProc() {
     struct sigaction sa = {};
-    sa.sa_handler = onStopSignal;
+    sa.sa_handler = StopService;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);

@@ -94,7 +94,8 @@ private:
     QDate m_lastAttempt;
 };
 
-// Runs the service until SIGTERM or SIGINT: reads the settings, then ticks the watch every few seconds.
-int RunService();
+// Runs the service until SIGTERM or SIGINT: reads the settings once, then ticks the watch every few
+// seconds.
+int ServiceMainProc();
 
 } // namespace morvault

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     if (argc == 1)
-        return morvault::RunService();
+        return morvault::ServiceMainProc();
     if (argc != 2)
         return 0;
     if (std::strcmp(argv[1], "-i") == 0)
