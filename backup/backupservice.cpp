@@ -13,6 +13,7 @@
 #include <QThread>
 #include <atomic>
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdio>
 
 namespace morvault {
@@ -327,6 +328,8 @@ extern "C" void StopService(int) {
 } // namespace
 
 int ServiceMainProc() {
+    // Dumps hold the club's data: only the service's account may read them.
+    umask(077);
     struct sigaction sa = {};
     sa.sa_handler = StopService;
     sigemptyset(&sa.sa_mask);
