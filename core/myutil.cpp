@@ -6,6 +6,7 @@
 #include "dataset.h"
 #include "hulocale.h"
 #include "inifile.h"
+#include "installsettings.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -162,6 +163,8 @@ QString GetExeDir() { return HomeDir(); }
 
 QString GetComputerNameStr() {
     QString name = qEnvironmentVariable("KELVORAT_WORKSTATION").trimmed();
+    if (name.isEmpty())
+        name = InstallSettings::WorkstationOverride().trimmed();
     if (!name.isEmpty())
         return name;
     name = QSysInfo::machineHostName();
