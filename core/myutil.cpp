@@ -6,6 +6,7 @@
 #include "dataset.h"
 #include "hulocale.h"
 #include "inifile.h"
+#include "installsettings.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -164,6 +165,8 @@ QString GetExeDir() {
 
 QString GetComputerNameStr() {
     QString name = qEnvironmentVariable("KELVORAT_WORKSTATION").trimmed();
+    if (name.isEmpty())
+        name = InstallSettings::WorkstationOverride().trimmed();
     if (!name.isEmpty())
         return name;
     name = QSysInfo::machineHostName();
