@@ -203,6 +203,7 @@ void DataSet::setCursor(int row) {
         m_cursor = qBound(0, row, int(m_visible.size()) - 1);
         m_bof = m_eof = false;
     }
+    emit cursorMoved();
     if (m_afterScrollEnabled)
         emit afterScroll();
 }

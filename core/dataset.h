@@ -103,14 +103,18 @@ public:
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
     void setFilterCaseInsensitive(bool on);
+    bool filterCaseInsensitive() const { return m_filterCi; }
     // An extra row test in code, applied with the filter text.
     void setFilterFunction(std::function<bool(const DataSet&, const Row&)> test);
+    const std::function<bool(const DataSet&, const Row&)>& filterFunction() const { return m_filterFn; }
 
     void setAfterScrollEnabled(bool on) { m_afterScrollEnabled = on; }
     bool afterScrollEnabled() const { return m_afterScrollEnabled; }
 
 signals:
     void afterScroll();
+    // The cursor was set, whether afterScroll is switched on or not: what grids follow.
+    void cursorMoved();
     // The rows or the rows that pass the filter changed (open, refresh, close, filter).
     void rowsReset();
     // A value of one row changed in memory.

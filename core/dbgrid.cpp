@@ -28,7 +28,7 @@ void DbGrid::setDataSet(DataSet* dataSet) {
         disconnect(old, nullptr, this, nullptr);
     m_model.setDataSet(dataSet);
     if (dataSet)
-        connect(dataSet, &DataSet::afterScroll, this, &DbGrid::followCursor);
+        connect(dataSet, &DataSet::cursorMoved, this, &DbGrid::followCursor);
     applyColumnLayout();
     followCursor();
 }
