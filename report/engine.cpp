@@ -285,6 +285,14 @@ double Engine::build(const PreparedBand& pb, const Scope& s, double width, std::
         if (r.height() <= 0)
             r.setHeight(h - r.y());
         it.rect = r;
+        if (c.m_kind == Control::Kind::Text && !it.text.isEmpty() && !c.m_stretch) {
+            if (c.m_wrap || it.text.contains(QLatin1Char('\n')))
+                it.clip =
+                    wrappedHeight(it.text, it.font, r.width(),
+                                  int(it.align) | (c.m_wrap ? int(Qt::TextWordWrap) : 0)) > r.height() + 0.01;
+            else
+                it.clip = textWidth(it.text, it.font) > r.width() + 0.01;
+        }
     }
     if (b.m_background.isValid()) {
         Item bg;

@@ -134,7 +134,13 @@ void paintPage(QPainter& p, const Page& page) {
                 break;
             p.setPen(it.color);
             p.setFont(it.font);
+            if (it.clip) {
+                p.save();
+                p.setClipRect(r, Qt::IntersectClip);
+            }
             p.drawText(r, int(it.align) | (it.wrap ? int(Qt::TextWordWrap) : 0), it.text);
+            if (it.clip)
+                p.restore();
             break;
         case Control::Kind::Image:
             if (!it.image.isNull())

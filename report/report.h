@@ -154,7 +154,8 @@ class Engine;
 }
 
 // One control of a band. The setters return the control, so a control is described in one statement.
-// A width of 0 (or less) reaches the band's right edge, a height of 0 the band's bottom.
+// A width of 0 (or less) reaches the band's right edge, a height of 0 the band's bottom. A text larger
+// than its control is cut at the control's edges, unless it wraps and stretches.
 class Control {
 public:
     enum class Kind { Text, Image, Barcode, Line, Box };
@@ -307,6 +308,7 @@ struct Item {
     QFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;
+    bool clip = false; // a text larger than its rect is cut at the rect's edges
     QColor color = Qt::black;
     QColor background;
     double penWidth = 0;

@@ -4,6 +4,8 @@
 
 #include "clock.h"
 
+#include <QPainter>
+
 using rpt::Format;
 
 namespace {
@@ -430,4 +432,77 @@ TEST(ReportFormat, ValuesBecomeTheTextsTheFormsPrint) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.format.apply(c.value), c.expected) << qPrintable(c.value.toString());
+}
+
+TEST_F(ReportTest, LayoutDumpShowsBandControlPositionAndText) {
+    // The class-booking slip: one title band on roll paper 79 x 95 mm, each line 70.6 mm wide and centred.
+    rpt::Report r(QStringLiteral("TF_print_blokk"));
+    r.setPage(rpt::PageSetup::roll(79, 95).margins(8, 0, 0, 0));
+    auto& t = r.title().name(QStringLiteral("qr_title")).height(87);
+    const struct {
+        const char* name;
+        double top, height, points;
+        bool inverse;
+    } lines[] = {{"qrl_oratipus", 0, 9, 22, true},
+                 {"qrl_tanar", 10.1, 9, 22, true},
+                 {"qrl_datum", 23.3, 8, 18, false},
+                 {"qrl_terem", 42.3, 9, 22, false},
+                 {"qrm_uzenet", 72.0, 17.2, 12, false}};
+    for (const auto& l : lines) {
+        auto& c = t.text(QString(), {4.2, l.top, 70.6, l.height}).name(QString::fromUtf8(l.name));
+        c.font(rpt::font(l.points)).align(Qt::AlignHCenter).wrap();
+        if (l.inverse)
+            c.color(Qt::white).background(Qt::black);
+    }
+    t.hline(20, 4.2, 70.6).name(QStringLiteral("rule"));
+    // Filled in before each print, as the desk does.
+    r.control(QStringLiteral("qrl_oratipus"))->setText(QStringLiteral("Spinning"));
+    r.control(QStringLiteral("qrl_tanar"))->setText(QStringLiteral("Kovács Éva"));
+    r.control(QStringLiteral("qrl_datum"))->setText(QStringLiteral("2026.12.17"));
+    r.control(QStringLiteral("qrl_terem"))->setText(QStringLiteral("Terem 2"));
+    r.control(QStringLiteral("qrm_uzenet"))->setText(QStringLiteral("Jó edzést!"));
+    EXPECT_EQ(r.layout().dump(),
+              QStringLiteral("page 1 79.0x95.0\n"
+                             "1 qr_title qrl_oratipus text 4.2,8.0 70.6x9.0 \"Spinning\"\n"
+                             "1 qr_title qrl_tanar text 4.2,18.1 70.6x9.0 \"Kovács Éva\"\n"
+                             "1 qr_title qrl_datum text 4.2,31.3 70.6x8.0 \"2026.12.17\"\n"
+                             "1 qr_title qrl_terem text 4.2,50.3 70.6x9.0 \"Terem 2\"\n"
+                             "1 qr_title qrm_uzenet text 4.2,80.0 70.6x17.2 \"Jó edzést!\"\n"
+                             "1 qr_title rule line 4.2,28.0 70.6x0.0 \"\"\n"));
+    EXPECT_EQ(r.control(QStringLiteral("qrl_tanar"))->className(), QStringLiteral("TQRLabel"));
+}
+
+TEST_F(ReportTest, TextWiderThanItsControlIsCutAtTheControlsEdge) {
+    rpt::Report r;
+    r.setPage(rpt::PageSetup::roll(80).margins(0, 0, 0, 0));
+    auto& t = r.title().height(30);
+    t.text(QStringLiteral("Szentgyörgyvölgyi-Kiskovácsi Bernadett"), {0, 0, 20, 6})
+        .name(QStringLiteral("long"));
+    t.text(QStringLiteral("Rövid"), {0, 10, 20, 6}).name(QStringLiteral("short"));
+    t.text(QStringLiteral("Két sor\nnem fér el"), {0, 20, 40, 5}).name(QStringLiteral("lines"));
+    const rpt::Document doc = r.layout();
+    EXPECT_TRUE(doc.items(QStringLiteral("long"))[0]->clip);
+    EXPECT_FALSE(doc.items(QStringLiteral("short"))[0]->clip);
+    EXPECT_TRUE(doc.items(QStringLiteral("lines"))[0]->clip);
+
+    // Painted: ink inside the first control, none right of it.
+    const double dpi = 200;
+    QImage page(qRound(80 / 25.4 * dpi), qRound(30 / 25.4 * dpi), QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(dpi / 0.0254));
+    page.setDotsPerMeterY(qRound(dpi / 0.0254));
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        rpt::paintPage(p, doc.pages[0]);
+    }
+    auto inkIn = [&](double x1, double x2, double y1, double y2) {
+        for (int y = int(y1 / 25.4 * dpi); y < int(y2 / 25.4 * dpi); ++y)
+            for (int x = int(x1 / 25.4 * dpi); x < int(x2 / 25.4 * dpi); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkIn(0, 20, 0, 6));
+    EXPECT_FALSE(inkIn(20.3, 80, 0, 6));
+    EXPECT_TRUE(inkIn(0, 20, 10, 16));
 }
