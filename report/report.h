@@ -57,6 +57,9 @@
 //     r.preview(this, printerName);            // or r.print(printerName, 2), r.printToPdf(path)
 //
 // Printers are chosen by name; printerFromSetting() reads a stored index or name against today's list.
+// Beside this header: preview.h (the preview dialog, for screens and tests that drive it), rawprinter.h
+// (raw jobs to a named printer) and reporttesting.h (library report_testing: a printed PDF read back
+// with pdftotext, zbarimg and pdfinfo, for tests).
 
 #include <QColor>
 #include <QFont>
