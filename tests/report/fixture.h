@@ -62,6 +62,7 @@ protected:
         return m;
     }
 
+    // A file in the test's folder; KV_KEEP_PDF=<folder> writes them there instead, to look at them.
     QString file(const QString& name) const {
         if (qEnvironmentVariableIsSet("KV_KEEP_PDF"))
             return qEnvironmentVariable("KV_KEEP_PDF") + QLatin1Char('/') + name;
