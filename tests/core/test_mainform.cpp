@@ -7,6 +7,7 @@
 #include "login.h"
 #include "main.h"
 #include "mainformenv.h"
+#include "myutil.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,7 +50,8 @@ TEST_F(MainFormStartTest, StartUpEndsOnTheLoginFrameWithTheStartMessages) {
     EXPECT_EQ(F_Main->LoginName, env->preLoginUser());
     EXPECT_FALSE(F_Main->DB->isOpen());
     EXPECT_EQ(F_Main->DbVersion, QStringLiteral("1.1"));
-    EXPECT_EQ(F_Main->ProgramVersion, QStringLiteral("1.1"));
+    EXPECT_EQ(F_Main->ProgramVersion,
+              GetFileVersionStr().isEmpty() ? QStringLiteral("4.0") : GetFileVersionStr());
 
     // The login frame, filled from the settings, with the focus on the user name.
     EXPECT_EQ(F_Main->ContentFrame, FR_login);
@@ -58,7 +60,7 @@ TEST_F(MainFormStartTest, StartUpEndsOnTheLoginFrameWithTheStartMessages) {
     EXPECT_EQ(FR_login->l_munkaall->text(), QStringLiteral("TESTWS"));
     EXPECT_EQ(FR_login->cb_logindb->count(), 1);
     EXPECT_EQ(FR_login->cb_logindb->currentText(), QStringLiteral("Teszt"));
-    EXPECT_EQ(FR_login->l_prgver->text(), QStringLiteral("1.1"));
+    EXPECT_EQ(FR_login->l_prgver->text(), F_Main->ProgramVersion);
     EXPECT_EQ(FR_login->l_dbver->text(), QStringLiteral("1.1"));
     EXPECT_EQ(F_Main->cb_lng->count(), 2);
     EXPECT_EQ(F_Main->cb_lng->itemText(0), QStringLiteral("Magyar"));
