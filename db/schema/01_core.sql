@@ -22,3 +22,47 @@ CREATE TABLE IF NOT EXISTS kv_nyelvek (
   ny_leiras VARCHAR(100) NOT NULL DEFAULT '',
   PRIMARY KEY (ny_code)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Message texts: the text of a message key in a language. A key is looked up without regard to case.
+CREATE TABLE IF NOT EXISTS kv_lng_text (
+  lt_lngcode VARCHAR(16) NOT NULL,
+  lt_code VARCHAR(64) NOT NULL,
+  lt_text TEXT NOT NULL,
+  PRIMARY KEY (lt_lngcode, lt_code)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Component texts: the text, hint and caption of a control in a language. A control is keyed by its
+-- name and its parent path (the names of its parents, outermost first, joined by ";"); its class name
+-- is stored as the screens know it ("TEdit", "TSpeedButton"). The rows of the language "code" are the
+-- master list of every control (l_text and l_caption its name, l_hint its running number).
+CREATE TABLE IF NOT EXISTS kv_lng (
+  l_id INT NOT NULL AUTO_INCREMENT,
+  l_component VARCHAR(100) NOT NULL DEFAULT '',
+  l_classname VARCHAR(60) NOT NULL DEFAULT '',
+  l_parents VARCHAR(500) NOT NULL DEFAULT '',
+  l_lngcode VARCHAR(16) NOT NULL DEFAULT '',
+  l_text TEXT NULL DEFAULT NULL,
+  l_hint TEXT NULL DEFAULT NULL,
+  l_caption TEXT NULL DEFAULT NULL,
+  PRIMARY KEY (l_id),
+  KEY ix_lng_lngcode (l_lngcode)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Rights to single controls: a control (keyed as in kv_lng) disabled for a login.
+CREATE TABLE IF NOT EXISTS kv_visual_priv (
+  vp_id INT NOT NULL AUTO_INCREMENT,
+  vp_component VARCHAR(100) NOT NULL DEFAULT '',
+  vp_classname VARCHAR(60) NOT NULL DEFAULT '',
+  vp_parents VARCHAR(500) NOT NULL DEFAULT '',
+  vp_loginname VARCHAR(80) NOT NULL DEFAULT '',
+  PRIMARY KEY (vp_id),
+  KEY ix_visual_priv_login (vp_loginname)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The version of the database: the row with the highest ver_id (a major and a minor number joined by
+-- a point). The upgrade statements write it.
+CREATE TABLE IF NOT EXISTS kv_version (
+  ver_id INT NOT NULL AUTO_INCREMENT,
+  ver_num VARCHAR(20) NOT NULL DEFAULT '',
+  PRIMARY KEY (ver_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

@@ -1,0 +1,150 @@
+#include "controls.h"
+
+#include "dbgrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+
+KvPanel::KvPanel(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+}
+
+bool KvPanel::event(QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange)
+        update();
+    return QFrame::event(event);
+}
+
+void KvPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    const QString caption = property(CaptionProperty).toString();
+    if (caption.isEmpty())
+        return;
+    QPainter p(this);
+    p.drawText(contentsRect(), Qt::AlignCenter, caption);
+}
+
+void SetSilverBackground(QWidget* widget) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+QPushButton* SpeedButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto b = Ctl<QPushButton>(parent, name, "TSpeedButton", geometry);
+    b->setText(caption);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QPushButton* BitBtn(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto b = Ctl<QPushButton>(parent, name, "TBitBtn", geometry);
+    b->setText(caption);
+    return b;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto b = Ctl<QPushButton>(parent, name, "TButton", geometry);
+    b->setText(caption);
+    return b;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto l = Ctl<QLabel>(parent, name, "TLabel", geometry);
+    l->setText(caption);
+    return l;
+}
+
+QLabel* StaticText(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto l = Ctl<QLabel>(parent, name, "TStaticText", geometry);
+    l->setText(text);
+    return l;
+}
+
+KvPanel* Panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto p = Ctl<KvPanel>(parent, name, "TPanel", geometry);
+    p->setProperty(CaptionProperty, caption);
+    return p;
+}
+
+QGroupBox* GroupBox(QWidget* parent, const char* name, const QString& title, const QRect& geometry) {
+    auto g = Ctl<QGroupBox>(parent, name, "TGroupBox", geometry);
+    g->setTitle(title);
+    return g;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, const QRect& geometry) {
+    return Ctl<QLineEdit>(parent, name, "TEdit", geometry);
+}
+
+QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& geometry) {
+    return Ctl<QPlainTextEdit>(parent, name, "TMemo", geometry);
+}
+
+QTextEdit* RichEdit(QWidget* parent, const char* name, const QRect& geometry) {
+    auto t = Ctl<QTextEdit>(parent, name, "TRichEdit", geometry);
+    t->setAcceptRichText(false);
+    return t;
+}
+
+QComboBox* ComboBox(QWidget* parent, const char* name, const QRect& geometry) {
+    return Ctl<QComboBox>(parent, name, "TComboBox", geometry);
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto c = Ctl<QCheckBox>(parent, name, "TCheckBox", geometry);
+    c->setText(caption);
+    return c;
+}
+
+DbGrid* DBGrid(QWidget* parent, const char* name, const QRect& geometry) {
+    auto g = new DbGrid(parent, QString::fromLatin1(name));
+    if (!geometry.isNull())
+        g->setGeometry(geometry);
+    return g;
+}
+
+QTableWidget* StringGrid(QWidget* parent, const char* name, const QRect& geometry) {
+    return Ctl<QTableWidget>(parent, name, "TStringGrid", geometry);
+}
+
+QLabel* Image(QWidget* parent, const char* name, const QRect& geometry) {
+    return Ctl<QLabel>(parent, name, "TImage", geometry);
+}
+
+QProgressBar* ProgressBar(QWidget* parent, const char* name, const QRect& geometry) {
+    return Ctl<QProgressBar>(parent, name, "TProgressBar", geometry);
+}
+
+QTabWidget* PageControl(QWidget* parent, const char* name, const QRect& geometry) {
+    return Ctl<QTabWidget>(parent, name, "TPageControl", geometry);
+}
+
+QWidget* TabSheet(QTabWidget* pages, const char* name, const QString& caption) {
+    auto w = new QWidget();
+    w->setObjectName(QString::fromLatin1(name));
+    SetControlClass(w, "TTabSheet");
+    pages->addTab(w, caption);
+    return w;
+}
+
+QDateEdit* DateTimePicker(QWidget* parent, const char* name, const QRect& geometry) {
+    auto d = Ctl<QDateEdit>(parent, name, "TDateTimePicker", geometry);
+    d->setCalendarPopup(true);
+    return d;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Factories for the controls of every screen. Each control is built the same way: its objectName is
+// its name as the screens and the language and rights tables know it, it carries its original class
+// name ("TEdit", "TSpeedButton", ...; see ControlClassName), and it stands at its designed place.
+//
+// Original class      Qt widget
+// TSpeedButton        QPushButton (takes no focus, as a speed button never did)
+// TBitBtn, TButton    QPushButton
+// TLabel, TStaticText QLabel
+// TPanel              KvPanel: a frame that paints its caption
+// TGroupBox           QGroupBox
+// TEdit               QLineEdit
+// TMemo               QPlainTextEdit
+// TRichEdit           QTextEdit (plain text)
+// TComboBox           QComboBox
+// TCheckBox           QCheckBox
+// TDBGrid             DbGrid
+// TStringGrid         QTableWidget
+// TImage              QLabel showing a picture
+// TProgressBar        QProgressBar
+// TPageControl        QTabWidget, its TTabSheet pages plain widgets
+// TDateTimePicker     QDateEdit
+
+#include "myutil.h"
+
+#include <QFrame>
+#include <QRect>
+#include <QString>
+
+class DbGrid;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+
+// A panel: a raised frame that paints its caption (the "caption" property) in its middle.
+class KvPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit KvPanel(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Any widget type with its name, original class name and geometry (an empty rectangle leaves the
+// geometry alone).
+template <class W>
+W* Ctl(QWidget* parent, const char* name, const char* className, const QRect& geometry = QRect()) {
+    W* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    SetControlClass(w, className);
+    if (!geometry.isNull())
+        w->setGeometry(geometry);
+    return w;
+}
+
+QPushButton* SpeedButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
+QPushButton* BitBtn(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
+QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
+QLabel* StaticText(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+KvPanel* Panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
+QGroupBox* GroupBox(QWidget* parent, const char* name, const QString& title, const QRect& geometry);
+QLineEdit* Edit(QWidget* parent, const char* name, const QRect& geometry);
+QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& geometry);
+QTextEdit* RichEdit(QWidget* parent, const char* name, const QRect& geometry);
+QComboBox* ComboBox(QWidget* parent, const char* name, const QRect& geometry);
+QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
+DbGrid* DBGrid(QWidget* parent, const char* name, const QRect& geometry);
+QTableWidget* StringGrid(QWidget* parent, const char* name, const QRect& geometry);
+QLabel* Image(QWidget* parent, const char* name, const QRect& geometry);
+QProgressBar* ProgressBar(QWidget* parent, const char* name, const QRect& geometry);
+QTabWidget* PageControl(QWidget* parent, const char* name, const QRect& geometry);
+QWidget* TabSheet(QTabWidget* pages, const char* name, const QString& caption);
+QDateEdit* DateTimePicker(QWidget* parent, const char* name, const QRect& geometry);
+
+// The silver background of frames and panels.
+void SetSilverBackground(QWidget* widget);

@@ -1,0 +1,254 @@
+#pragma once
+
+// The main form: the window that hosts every screen and, at the same time, the application context
+// that every screen reaches through F_Main: the database connection and shared query (SqlSession),
+// the settings of the workstation (WorkstationSettings), the current login, the message line, the
+// language texts, the rights to single controls, the frame pair shown and the function-key table.
+//
+// Its work is spread over a few files: mainform.cpp (the form, start-up, system messages, shutdown),
+// localisation.cpp (message line, texts, rights), framekeys.cpp (frames, function keys, module
+// buttons) and session.cpp (the database session; completed by the login).
+
+#include "frame.h"
+#include "myutil.h"
+#include "settings.h"
+#include "sqlsession.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+class DataSet;
+class KvPanel;
+class QComboBox;
+class QEvent;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+class TF_Main : public QWidget,
+                public SqlSession,
+                public WorkstationSettings
+// The base of the quick-locate and quick-list pop-up host joins here (public QuickPopupHost).
+{
+    Q_OBJECT
+public:
+    explicit TF_Main(QWidget* owner = nullptr);
+    ~TF_Main() override;
+
+    // ---- Components --------------------------------------------------------------------------------
+    // Queries of the main form (SqlSession holds DB and custQ).
+    DataSet* lngQ = nullptr;  // language tables and rights
+    DataSet* lastQ = nullptr; // general
+    DataSet* grafQ = nullptr; // statistics charts
+    DataSet* transactionQ = nullptr;
+    DataSet* loginlogQ = nullptr; // login log
+    DataSet* dlogQ = nullptr;     // date log
+    DataSet* foglQ = nullptr;     // booking sweep of the main timer
+    ImageList il_uzenetek;        // 24 x 24 icons of the message types 0..3
+    ImageList il_com;             // 32 x 32 port status: 0 open, 1 not open
+    QTimer* kv_timer = nullptr;   // the main timer, 60000 ms, off until login
+    QTimer* db_reconn = nullptr;  // the reconnect timer, 3000 ms, off
+
+    KvPanel* panel_main = nullptr;
+    QGroupBox* gb_modulok = nullptr;
+    QPushButton *sb_sF1 = nullptr, *sb_sF2 = nullptr, *sb_sF3 = nullptr, *sb_sF4 = nullptr, *sb_sF5 = nullptr,
+                *sb_sF6 = nullptr, *sb_sF7 = nullptr, *sb_sF8 = nullptr, *sb_sF9 = nullptr,
+                *sb_sF10 = nullptr, *sb_sF11 = nullptr, *sb_sF12 = nullptr, *sb_cF7 = nullptr,
+                *sb_sESC = nullptr;
+    QGroupBox* gb_uzenetek = nullptr;
+    QTableWidget* dg_msg = nullptr;
+    QGroupBox* gb_felhasznalo = nullptr;
+    QLabel *i_felhasznalo = nullptr, *l_felhasznalo = nullptr, *i_visualfelhaszn = nullptr,
+           *l_visualfelhaszn = nullptr, *i_lng = nullptr;
+    QComboBox* cb_lng = nullptr;
+    QGroupBox* gb_egyebmodulok = nullptr;
+    QPushButton *sb_cF1 = nullptr, *sb_cF2 = nullptr, *sb_cF3 = nullptr, *sb_cF4 = nullptr, *sb_cF5 = nullptr,
+                *sb_cF6 = nullptr;
+
+    // ---- Context -----------------------------------------------------------------------------------
+    bool DbOpen = false;    // the pre-login connection was opened at start-up
+    QString ProgramVersion; // shown on the login frame
+    QString DbVersion;      // version of the connected database
+    // The database account in use: the pre-login account until login, the operator's afterwards.
+    // Change LoginName only through SetLoginName, which keeps the log writers in step.
+    QString LoginName;
+    QString LoginPassword;
+    void SetLoginName(const QString& name);
+    // Points the core's seams at this form: message texts, the message line, the login and the log
+    // files of the SQL helpers and log writers.
+    void InstallCoreSeams();
+    bool RightsAdmin = false;
+    bool RightsEditMode = false;
+    QString RightsEditLogin;
+    // Language, message texts and the message line.
+    QStringList LngCodes;
+    QStringList LngTexts;
+    QString LastMessageText;
+    int MessageRepeatCount = 0;
+    int MessageRow = 0;
+    QString MessagesCaption;
+    // Frames and function keys.
+    QPointer<QWidget> ContentFrame;
+    QPointer<QWidget> ButtonFrame;
+    std::array<FKeySlot, 12> FKeySlots;
+    QColor SavedControlColor;
+    bool Ready = false;
+    // The current client (set by the client and reception screens).
+    int CurrentClientId = 0;
+    QString CurrentClientIdText;
+    QString CurrentClientName;
+    // The current client's record (CurrentClient) and the current pass (CurrentPass) join here with
+    // the client and pass screens.
+    int TimerMinuteCount = 0;
+    int LabelRowsPerSheet = 0;
+    int CaptureWidth = 0, CaptureHeight = 0;
+    // Invoice presets of the reception desk and the pass sale, fixed by FormCreate.
+    int InvTypeNormal = 0, InvTypeHealthFund = 0;
+    int PayModeCash = 0, PayModeHealthFund = 0, PayModeNonCash = 0, PayModePass = 0;
+
+    // ---- Start-up and shutdown (mainform.cpp) -------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormAfterShow();
+    // Whether the window may close now: refused (with "stillupd") while the update screen's update
+    // thread runs (the update screen sets its property "updateThreadRunning").
+    bool FormCloseQuery();
+    void FormClose();
+    void OnTimeChange();
+    void OnDisplayChange();
+    void OnDeviceChange(bool volumeArrived);
+    // Checks the wall clock against the monotonic clock; a jump of more than two seconds since the last
+    // check is a change of the system time. Runs every few seconds with the two clocks' readings.
+    void CheckClock();
+    void CheckClock(qint64 wallMs, qint64 monotonicMs);
+    // Compares the mounted volumes with the last look; runs every few seconds.
+    void CheckVolumes();
+    // The mounted block-device volumes (their mount points).
+    static QSet<QString> MountedVolumes();
+    // Which volumes came and went between two looks.
+    static void DiffVolumes(const QSet<QString>& before, const QSet<QString>& after, QStringList* arrived,
+                            QStringList* removed);
+
+    // ---- Database session (session.cpp; the login completes it) ------------------------------------
+    // True while an operator (not the pre-login account) is connected.
+    bool OperatorLoggedIn() const;
+    void Login();
+    void Logout();
+    void ChangePassword();
+    void QuickLoginByFinger();
+    void ReadDbVersion();
+    void FingerDisconnect();
+
+    // ---- Message line, texts and rights (localisation.cpp) -----------------------------------------
+    void AddMessage(const QString& text, int type, bool translate, const QString& suffix = QString());
+    bool AskYesNo(const QString& key);
+    // The key's text in the current language, looked up without regard to case; <text> is left as it
+    // was when the key is missing.
+    void GetLngText(const QString& key, QString& text) const;
+    QString GetLngText(const QString& key) const; // empty when missing
+    bool HasLngText(const QString& key) const;
+    void LoadMessageTexts(const QString& languageCode);
+    void ApplyComponentTexts(const QString& languageCode);
+    void RebuildLanguageTable(const QString& languageCode);
+    void EnableAllComponents();
+    void ApplyVisualPrivileges(const QString& login);
+    void HookFocusColors(QWidget* control);
+    void HookPrivilegeClicks(QWidget* control);
+    void FormMouseDown(QWidget* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void cb_lngChange(int index);
+    void dg_msgDblClick();
+    // The controls that the language tables list, in the order of RebuildLanguageTable: the children
+    // of every form of the program (frames are reached through the main form).
+    static QList<QWidget*> CollectLanguageControls();
+    // One control as the language tables list it: its name, class name, parent path and, for a
+    // language, its text (empty for an edit), hint and caption.
+    struct LanguageRow {
+        QString component, className, parents, text, hint, caption;
+    };
+    static LanguageRow LanguageRowOf(const QWidget* control);
+    // The control of a parent path and name (null when there is none). <cache> keeps the containers
+    // found along the paths of one run.
+    static QWidget* ResolveControl(const QString& parents, const QString& name,
+                                   QHash<QString, QWidget*>* cache = nullptr);
+
+    // ---- Frames, function keys and module buttons (framekeys.cpp) ----------------------------------
+    void ShowFrames(QWidget* content, QWidget* buttons);
+    void AttachFrames();
+    void ClearFKeys();
+    void DisableModuleButtons();
+    void EnableModuleButtons();
+    QList<QPushButton*> ModuleButtons() const; // the 19 buttons that Disable/Enable switch
+    void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // Shift+Ctrl+Alt+F1 opens the administration pair only for an operator who is logged in with the
+    // maintenance login, "root" or "-".
+    bool AdministrationAllowed() const;
+    // Fires the slot of key Fn (1..12) when it is active and complete.
+    void FireFKey(int n);
+    void ControlEnter(QWidget* control);
+    void ControlExit(QWidget* control);
+    void sb_sF1Click(QObject* sender);
+    void sb_sF2Click(QObject* sender);
+    void sb_sF3Click(QObject* sender);
+    void sb_sF4Click(QObject* sender);
+    void sb_sF5Click(QObject* sender);
+    void sb_sF6Click(QObject* sender);
+    void sb_sF7Click(QObject* sender);
+    void sb_sF8Click(QObject* sender);
+    void sb_sF9Click(QObject* sender);
+    void sb_sF10Click(QObject* sender);
+    void sb_sF11Click(QObject* sender);
+    void sb_sF12Click(QObject* sender);
+    void sb_cF1Click(QObject* sender);
+    void sb_cF2Click(QObject* sender);
+    void sb_cF3Click(QObject* sender);
+    void sb_cF4Click(QObject* sender);
+    void sb_cF5Click(QObject* sender);
+    void sb_cF6Click(QObject* sender);
+    void sb_cF7Click(QObject* sender);
+    void sb_sESCClick(QObject* sender);
+
+    void ShowDbError(const QString& text) override;
+
+signals:
+    // Emitted by FormAfterShow while Ready is still false, where the settings, update and statistics
+    // frames fill their controls from the settings and the readers' ports are opened.
+    void FillFramesFromSettings();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildComponents();
+    void buildMessageLine();
+    void moduleButton(QPushButton*& button, QWidget* parent, const char* name, const QString& caption,
+                      const QRect& geometry, void (TF_Main::*handler)(QObject*));
+    void showPair(const char* content, const char* buttons);
+    bool previewKeyRelease(QObject* watched, QEvent* event);
+
+    bool m_shown = false;
+    quint64 m_keyMark = 0;
+    QTimer* m_clockTimer = nullptr;
+    QTimer* m_volumeTimer = nullptr;
+    QElapsedTimer m_monotonic;
+    qint64 m_wallAtMark = 0;
+    qint64 m_monoAtMark = 0;
+    QSet<QString> m_volumes;
+    QHash<QString, int> m_lngIndex; // lower-cased key -> first index in LngCodes
+    class FocusHook* m_focusHook = nullptr;
+    class ClickHook* m_clickHook = nullptr;
+    friend class FocusHook;
+    friend class ClickHook;
+};
+
+extern TF_Main* F_Main;

@@ -1,0 +1,233 @@
+#include "registerscreen.h"
+
+#include "controls.h"
+#include "dataset.h"
+#include "dbgrid.h"
+#include "main.h"
+#include "sqlhelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TRegisterFrame::TRegisterFrame(const char* className, const char* instanceName, QWidget* parent)
+    : TFrameBase(className, instanceName, parent) {
+    query = new DataSet(F_Main ? F_Main->DB : nullptr, this);
+    grid = new DbGrid(this);
+    grid->setDataSet(query);
+    connect(query, &DataSet::afterScroll, this, [this] { ShowCurrent(); });
+}
+
+void TRegisterFrame::SetRegister(const RegisterSpec& spec) {
+    m_spec = spec;
+    query->setKeyField(spec.keyColumn);
+}
+
+bool TRegisterFrame::LoadList() {
+    QStringList columns{m_spec.keyColumn};
+    for (const RegisterField& f : std::as_const(m_spec.fields))
+        columns << f.column;
+    QString text = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), m_spec.table);
+    if (!m_spec.orderBy.isEmpty())
+        text += QStringLiteral(" order by ") + m_spec.orderBy;
+    F_Main->SqlText = Sql(text);
+    const bool ok = F_Main->SqlRun(query);
+    ShowCurrent();
+    return ok;
+}
+
+QVariant TRegisterFrame::fieldValue(const RegisterField& f) const {
+    QString text;
+    if (auto e = qobject_cast<QLineEdit*>(f.edit))
+        text = e->text();
+    else if (auto m = qobject_cast<QPlainTextEdit*>(f.edit))
+        text = m->toPlainText();
+    else if (auto c = qobject_cast<QComboBox*>(f.edit)) {
+        if (f.kind == RegisterField::Integer && c->currentData().isValid())
+            return c->currentData().toInt();
+        text = c->currentText();
+    } else if (auto b = qobject_cast<QCheckBox*>(f.edit))
+        return b->isChecked() ? 1 : 0;
+    switch (f.kind) {
+    case RegisterField::Integer:
+        return text.trimmed().toInt();
+    case RegisterField::Flag:
+        return text.trimmed().toInt() != 0 ? 1 : 0;
+    case RegisterField::Text:
+        break;
+    }
+    return text.isNull() ? QStringLiteral("") : text; // an empty edit is an empty text, not NULL
+}
+
+bool TRegisterFrame::fieldEmpty(const RegisterField& f) const {
+    if (auto e = qobject_cast<QLineEdit*>(f.edit))
+        return e->text().trimmed().isEmpty();
+    if (auto m = qobject_cast<QPlainTextEdit*>(f.edit))
+        return m->toPlainText().trimmed().isEmpty();
+    if (auto c = qobject_cast<QComboBox*>(f.edit))
+        return c->currentIndex() < 0 && c->currentText().trimmed().isEmpty();
+    return false;
+}
+
+void TRegisterFrame::setFieldValue(const RegisterField& f, const QVariant& value) {
+    if (auto e = qobject_cast<QLineEdit*>(f.edit))
+        e->setText(value.isNull() ? QString() : value.toString());
+    else if (auto m = qobject_cast<QPlainTextEdit*>(f.edit))
+        m->setPlainText(value.toString());
+    else if (auto c = qobject_cast<QComboBox*>(f.edit)) {
+        const int at =
+            f.kind == RegisterField::Integer ? c->findData(value.toInt()) : c->findText(value.toString());
+        c->setCurrentIndex(at);
+    } else if (auto b = qobject_cast<QCheckBox*>(f.edit))
+        b->setChecked(value.toInt() != 0);
+}
+
+void TRegisterFrame::ShowCurrent() {
+    const bool row = query->isOpen() && query->recNo() >= 0;
+    if (m_spec.idEdit)
+        m_spec.idEdit->setText(row ? query->str(m_spec.keyColumn) : QString());
+    for (const RegisterField& f : std::as_const(m_spec.fields))
+        setFieldValue(f, row ? query->value(f.column) : QVariant());
+}
+
+void TRegisterFrame::NewRecord() {
+    if (m_spec.idEdit)
+        m_spec.idEdit->clear();
+    for (const RegisterField& f : std::as_const(m_spec.fields))
+        setFieldValue(f, QVariant());
+    if (!m_spec.fields.isEmpty() && m_spec.fields.first().edit)
+        m_spec.fields.first().edit->setFocus();
+}
+
+int TRegisterFrame::CurrentId() const {
+    if (m_spec.idEdit) {
+        bool ok = false;
+        const int id = m_spec.idEdit->text().trimmed().toInt(&ok);
+        if (ok)
+            return id;
+    }
+    if (query->isOpen() && query->recNo() >= 0)
+        return query->toInt(m_spec.keyColumn);
+    return 0;
+}
+
+bool TRegisterFrame::SaveRecord() {
+    int id = 0;
+    if (m_spec.idEdit)
+        id = m_spec.idEdit->text().trimmed().toInt();
+    for (const RegisterField& f : std::as_const(m_spec.fields)) {
+        if (!f.requiredKey.isEmpty() && fieldEmpty(f)) {
+            F_Main->AddMessage(f.requiredKey, 0, true);
+            if (f.edit)
+                f.edit->setFocus();
+            return false;
+        }
+    }
+    QStringList columns;
+    QVariantList values;
+    for (const RegisterField& f : std::as_const(m_spec.fields)) {
+        columns << f.column;
+        values << fieldValue(f);
+    }
+    bool ok;
+    if (id != 0) {
+        QStringList sets;
+        for (const QString& c : std::as_const(columns))
+            sets << c + QStringLiteral(" = ?");
+        values << id;
+        ok = SqlModifyRefresh(query,
+                              Sql(QStringLiteral("update %1 set %2 where %3 = ?")
+                                      .arg(m_spec.table, sets.join(QStringLiteral(", ")), m_spec.keyColumn),
+                                  values),
+                              F_Main->LastError);
+    } else {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        ok = SqlInsertRefresh(query,
+                              Sql(QStringLiteral("insert into %1 (%2, %3) values (0, %4)")
+                                      .arg(m_spec.table, m_spec.keyColumn, columns.join(QStringLiteral(", ")),
+                                           marks.join(QStringLiteral(", "))),
+                                  values),
+                              F_Main->LastError);
+    }
+    if (!ok) {
+        F_Main->ShowDbError(F_Main->LastError);
+        return false;
+    }
+    if (id == 0)
+        id = F_Main->GetLastInsertId(F_Main->custQ);
+    if (!query->isOpen())
+        LoadList();
+    F_Main->LocateInt(query, m_spec.keyColumn, id);
+    ShowCurrent();
+    if (!m_spec.savedKey.isEmpty())
+        F_Main->AddMessage(m_spec.savedKey, 1, true);
+    return true;
+}
+
+bool TRegisterFrame::IsReferenced(int id) {
+    for (const RegisterGuard& g : std::as_const(m_spec.guards)) {
+        const bool counted = SqlSelect(
+            F_Main->custQ,
+            Sql(QStringLiteral("select count(*) as c from %1 where %2 = ?").arg(g.table, g.column), {id}),
+            F_Main->LastError);
+        if (!counted || F_Main->custQ->toInt(QStringLiteral("c")) > 0) {
+            F_Main->AddMessage(
+                QStringLiteral("%1 (%2)").arg(F_Main->GetLngText(QStringLiteral("delref")), g.table), 0,
+                false);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TRegisterFrame::DeleteRecord() {
+    const int id = CurrentId();
+    if (id == 0)
+        return false;
+    if (IsReferenced(id))
+        return false;
+    if (!SqlDelete(
+            query,
+            Sql(QStringLiteral("delete from %1 where %2 = ?").arg(m_spec.table, m_spec.keyColumn), {id}),
+            F_Main->LastError)) {
+        F_Main->ShowDbError(F_Main->LastError);
+        return false;
+    }
+    if (!m_spec.deletedKey.isEmpty())
+        F_Main->AddMessage(m_spec.deletedKey, 1, true);
+    ShowCurrent();
+    return true;
+}
+
+bool TRegisterFrame::AskAndDelete() {
+    if (CurrentId() == 0)
+        return false;
+    if (!F_Main->AskYesNo(m_spec.confirmKey))
+        return false;
+    return DeleteRecord();
+}
+
+void TRegisterFrame::FrameShown() {
+    if (!query->isOpen())
+        LoadList();
+    grid->setFocus();
+}
+
+QPushButton* AddSaveButton(TButtonFrameBase* buttons, TRegisterFrame* screen, int key, const char* name,
+                           const QString& caption) {
+    return buttons->AddKeyButton(key, name, caption, [screen](QObject*) { screen->SaveRecord(); });
+}
+
+QPushButton* AddNewButton(TButtonFrameBase* buttons, TRegisterFrame* screen, int key, const char* name,
+                          const QString& caption) {
+    return buttons->AddKeyButton(key, name, caption, [screen](QObject*) { screen->NewRecord(); });
+}
+
+QPushButton* AddDeleteButton(TButtonFrameBase* buttons, TRegisterFrame* screen, int key, const char* name,
+                             const QString& caption) {
+    return buttons->AddKeyButton(key, name, caption, [screen](QObject*) { screen->AskAndDelete(); });
+}

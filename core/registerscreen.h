@@ -1,0 +1,99 @@
+#pragma once
+
+// The register screen: the rows of one table of master data in a grid, the current row in edits, and
+// the operations new (F4), save (F2) and delete (F8, after a question and the delete guard). A screen
+// describes its table, columns, edits and messages once; its own file then holds only what differs.
+
+#include "frame.h"
+
+#include <QList>
+#include <QString>
+
+class DataSet;
+class DbGrid;
+class QLineEdit;
+class QPushButton;
+
+// One column of the register and the edit that shows it.
+struct RegisterField {
+    enum Kind {
+        Text,    // QLineEdit, QPlainTextEdit or QComboBox text
+        Integer, // a whole number (QLineEdit text, or a QComboBox item's data); 0 when empty
+        Flag     // QCheckBox: 1 or 0
+    };
+    QString column;
+    QWidget* edit = nullptr;
+    Kind kind = Text;
+    // The message key shown (type 0) when the edit is empty on save; empty: the edit may stay empty.
+    QString requiredKey;
+};
+
+// A table whose rows refer to the register's rows: the delete guard counts them.
+struct RegisterGuard {
+    QString table;
+    QString column;
+};
+
+struct RegisterSpec {
+    QString table;     // the program's own table name
+    QString keyColumn; // auto-increment id, inserted as 0
+    QString orderBy;   // order of the list ("" none)
+    QLineEdit* idEdit = nullptr;
+    QList<RegisterField> fields;
+    QString savedKey;   // information after a save ("" none)
+    QString deletedKey; // information after a delete ("" none)
+    QString confirmKey; // the question before a delete
+    // The delete guard, in the order in which the tables are counted.
+    QList<RegisterGuard> guards;
+};
+
+class TRegisterFrame : public TFrameBase {
+    Q_OBJECT
+public:
+    TRegisterFrame(const char* className, const char* instanceName, QWidget* parent = nullptr);
+
+    // The screen's query and grid; the screen names them (SetQueryName) and lays the grid out.
+    DataSet* query;
+    DbGrid* grid;
+
+    // Describes the register; call once in the screen's constructor.
+    void SetRegister(const RegisterSpec& spec);
+    const RegisterSpec& Register() const { return m_spec; }
+
+    // Opens the list: the key and the columns of every row of the table.
+    bool LoadList();
+    // Copies the current row into the edits and its id into the id edit (empties them without a row).
+    void ShowCurrent();
+    // Empties the edits and the id edit; the focus goes to the first edit.
+    void NewRecord();
+    // Checks the required edits, then updates the row of the id edit or inserts a new row; the list
+    // moves to the row saved.
+    bool SaveRecord();
+    // The id of the id edit, else of the current row; 0 when there is none.
+    int CurrentId() const;
+    // The delete guard: true (with "delref" and the table's name, type 0) when a referencing table has
+    // rows of the id, or its count fails.
+    bool IsReferenced(int id);
+    // Deletes the row of CurrentId after the guard (without asking).
+    bool DeleteRecord();
+    // The delete of the button frame: asks the confirmation question, then DeleteRecord.
+    bool AskAndDelete();
+
+protected:
+    // Opens the list when it is not open yet and puts the focus on the grid.
+    void FrameShown() override;
+
+private:
+    QVariant fieldValue(const RegisterField& field) const;
+    bool fieldEmpty(const RegisterField& field) const;
+    void setFieldValue(const RegisterField& field, const QVariant& value);
+    RegisterSpec m_spec;
+};
+
+// The usual keys of a register's button frame: F2 save, F4 new, F8 delete (with the question).
+QPushButton* AddSaveButton(TButtonFrameBase* buttons, TRegisterFrame* screen, int key, const char* name,
+                           const QString& caption);
+QPushButton* AddNewButton(TButtonFrameBase* buttons, TRegisterFrame* screen, int key, const char* name,
+                          const QString& caption);
+QPushButton* AddDeleteButton(TButtonFrameBase* buttons, TRegisterFrame* screen, int key, const char* name,
+                             const QString& caption);

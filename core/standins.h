@@ -1,0 +1,206 @@
+#pragma once
+
+// Stand-ins for the screens, print forms and dialogs whose own work comes with a later part of the
+// program: each exists with its class name, its instance name and its global pointer, and nothing else,
+// so that the start-up creates every screen, the module buttons and keys switch between them and the
+// language tables list them. When a screen is built, its line leaves this list and its class moves to
+// its subsystem's folder (see forms.cpp).
+//
+// Kinds: CONTENT (a content frame, 676 x 648), WIDE (the reception desk's content frame, 1016 x 655),
+// BUTTONS (a button frame, 170 x 439), FORM (a form of its own: print forms, the signature form),
+// DIALOG (a dialog).
+
+#include "frame.h"
+
+// clang-format off
+#define KV_STANDINS(X) \
+    X(CONTENT, TFR_QuickLocate, FR_QuickLocate) \
+    X(CONTENT, TFR_QuickList, FR_QuickList) \
+    X(FORM, TF_printcikk, F_printcikk) \
+    X(FORM, TF_printusers, F_printusers) \
+    X(FORM, TF_rep, F_rep) \
+    X(FORM, TF_pzaras, F_pzaras) \
+    X(FORM, TF_PrintStand, F_PrintStand) \
+    X(FORM, TF_grafprint, F_grafprint) \
+    X(FORM, TF_pbm, F_pbm) \
+    X(FORM, TF_printnyitas, F_printnyitas) \
+    X(FORM, TF_printtermekmozg, F_printtermekmozg) \
+    X(FORM, TF_print_osszpz, F_print_osszpz) \
+    X(FORM, TF_printcsoplista, F_printcsoplista) \
+    X(FORM, TF_print_tmozg, F_print_tmozg) \
+    X(CONTENT, TFR_beallitasok, FR_beallitasok) \
+    X(BUTTONS, TFR_beallitasokbutt, FR_beallitasokbutt) \
+    X(CONTENT, TFR_admin, FR_admin) \
+    X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
+    X(CONTENT, TFR_users, FR_users) \
+    X(BUTTONS, TFR_usersbutt, FR_usersbutt) \
+    X(WIDE, TFR_azon_ugyfelek, FR_azon_ugyfelek) \
+    X(BUTTONS, TFR_ugyfelcsopbutt, FR_ugyfelcsopbutt) \
+    X(CONTENT, TFR_ugyfelcsop, FR_ugyfelcsop) \
+    X(CONTENT, TFR_bufe, FR_bufe) \
+    X(BUTTONS, TFR_bufebutt, FR_bufebutt) \
+    X(CONTENT, TFR_bufelista, FR_bufelista) \
+    X(BUTTONS, TFR_bufelista_butt, FR_bufelista_butt) \
+    X(CONTENT, TFR_oltozokulcs, FR_oltozokulcs) \
+    X(BUTTONS, TFR_oltozokulcsbutt, FR_oltozokulcsbutt) \
+    X(CONTENT, TFR_tartozasok, FR_tartozasok) \
+    X(BUTTONS, TFR_tartozasokbutt, FR_tartozasokbutt) \
+    X(CONTENT, TFR_penztar, FR_penztar) \
+    X(BUTTONS, TFR_penztarbutt, FR_penztarbutt) \
+    X(CONTENT, TFR_berletmintak, FR_berletmintak) \
+    X(BUTTONS, TFR_berletmintakbutt, FR_berletmintakbutt) \
+    X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
+    X(BUTTONS, TFR_berletkezelesbutt, FR_berletkezelesbutt) \
+    X(CONTENT, TFR_termekek, FR_termekek) \
+    X(BUTTONS, TFR_termekekbutt, FR_termekekbutt) \
+    X(CONTENT, TFR_termekcsop, FR_termekcsop) \
+    X(BUTTONS, TFR_termekcsopbutt, FR_termekcsopbutt) \
+    X(CONTENT, TFR_statisztika, FR_statisztika) \
+    X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
+    X(CONTENT, TFR_jogosultsag, FR_jogosultsag) \
+    X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
+    X(CONTENT, TFR_kedvezmenyek, FR_kedvezmenyek) \
+    X(BUTTONS, TFR_kedvezmenyekbutt, FR_kedvezmenyekbutt) \
+    X(CONTENT, TFR_orarend, FR_orarend) \
+    X(BUTTONS, TFR_orarendbutt, FR_orarendbutt) \
+    X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
+    X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
+    X(CONTENT, TFR_Termek, FR_Termek) \
+    X(BUTTONS, TFR_Termekbutt, FR_Termekbutt) \
+    X(CONTENT, TFR_oratipusok, FR_oratipusok) \
+    X(BUTTONS, TFR_oratipusokbutt, FR_oratipusokbutt) \
+    X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
+    X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
+    X(CONTENT, TFR_standolas, FR_standolas) \
+    X(BUTTONS, TFR_standolas_butt, FR_standolas_butt) \
+    X(CONTENT, TFR_raktar, FR_raktar) \
+    X(BUTTONS, TFR_raktar_butt, FR_raktar_butt) \
+    X(CONTENT, TFR_arkepzes, FR_arkepzes) \
+    X(BUTTONS, TFR_arkepzes_butt, FR_arkepzes_butt) \
+    X(CONTENT, TFR_listgkedv, FR_listgkedv) \
+    X(CONTENT, TFR_pzaras, FR_pzaras) \
+    X(BUTTONS, TFR_pzaras_butt, FR_pzaras_butt) \
+    X(CONTENT, TFR_bevtelezes, FR_bevtelezes) \
+    X(BUTTONS, TFR_bevetelezes_butt, FR_bevetelezes_butt) \
+    X(CONTENT, TFR_filter, FR_filter) \
+    X(CONTENT, TFR_frissites, FR_frissites) \
+    X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
+    X(CONTENT, TFR_kiadhatok, FR_kiadhatok) \
+    X(BUTTONS, TFR_kiadhatok_butt, FR_kiadhatok_butt) \
+    X(CONTENT, TFR_standuj, FR_standuj) \
+    X(CONTENT, TFR_bekilista, FR_bekilista) \
+    X(CONTENT, TFR_bentlevok, FR_bentlevok) \
+    X(CONTENT, TFR_kiadott, FR_kiadott) \
+    X(BUTTONS, TFR_kiadott_but, FR_kiadott_but) \
+    X(BUTTONS, TFR_orarendmuv_butt, FR_orarendmuv_butt) \
+    X(CONTENT, TFR_orarendmuv, FR_orarendmuv) \
+    X(BUTTONS, TFR_standuj_butt, FR_standuj_butt) \
+    X(BUTTONS, TFR_beki_butt, FR_beki_butt) \
+    X(BUTTONS, TFR_bent_butt, FR_bent_butt) \
+    X(CONTENT, TFR_IconList, FR_IconList) \
+    X(BUTTONS, TFR_IconList_butt, FR_IconList_butt) \
+    X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
+    X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
+    X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
+    X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
+    X(BUTTONS, TFR_munkaallomas_butt, FR_munkaallomas_butt) \
+    X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
+    X(BUTTONS, TFR_penztarak_butt, FR_penztarak_butt) \
+    X(CONTENT, TFR_penztarak, FR_penztarak) \
+    X(BUTTONS, TFR_csucsido_butt, FR_csucsido_butt) \
+    X(CONTENT, TFR_csucsido, FR_csucsido) \
+    X(BUTTONS, TFR_termekmozgas_butt, FR_termekmozgas_butt) \
+    X(CONTENT, TFR_termekmozgas, FR_termekmozgas) \
+    X(CONTENT, TFR_osszpenztar, FR_osszpenztar) \
+    X(BUTTONS, TFR_osszpenztar_butt, FR_osszpenztar_butt) \
+    X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
+    X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
+    X(CONTENT, TFR_ucsopimport, FR_ucsopimport) \
+    X(BUTTONS, TFR_ucsopimport_butt, FR_ucsopimport_butt) \
+    X(CONTENT, TFR_usrprint, FR_usrprint) \
+    X(BUTTONS, TFR_usrprint_butt, FR_usrprint_butt) \
+    X(CONTENT, TFR_klubok, FR_klubok) \
+    X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
+    X(CONTENT, TFR_fenykep, FR_fenykep) \
+    X(BUTTONS, TFR_fenykep_butt, FR_fenykep_butt) \
+    X(CONTENT, TFR_email, FR_email) \
+    X(BUTTONS, TFR_email_butt, FR_email_butt) \
+    X(BUTTONS, TFR_orasuly_butt, FR_orasuly_butt) \
+    X(CONTENT, TFR_orasuly, FR_orasuly) \
+    X(CONTENT, TFR_ucsegyen, FR_ucsegyen) \
+    X(BUTTONS, TFR_ucsegyen_butt, FR_ucsegyen_butt) \
+    X(BUTTONS, TFR_fiz_berlet_butt, FR_fiz_berlet_butt) \
+    X(BUTTONS, TFR_fiz_bufe, FR_fiz_bufe) \
+    X(BUTTONS, TFR_fiz_tart, FR_fiz_tart) \
+    X(FORM, TF_print_blokk, F_print_blokk) \
+    X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
+    X(BUTTONS, TFR_ucsegyfiz_butt, FR_ucsegyfiz_butt) \
+    X(CONTENT, TFR_szla, FR_szla) \
+    X(BUTTONS, TFR_szla_butt, FR_szla_butt) \
+    X(CONTENT, TFR_egeszsegpenztar, FR_egeszsegpenztar) \
+    X(BUTTONS, TFR_egeszsegpenztar_butt, FR_egeszsegpenztar_butt) \
+    X(CONTENT, TFR_fizmod, FR_fizmod) \
+    X(BUTTONS, TFR_fizmod_butt, FR_fizmod_butt) \
+    X(CONTENT, TFR_szlatip, FR_szlatip) \
+    X(BUTTONS, TFR_szlatip_butt, FR_szlatip_butt) \
+    X(CONTENT, TFR_szlamuv, FR_szlamuv) \
+    X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
+    X(FORM, Tf_alairas, f_alairas) \
+    X(CONTENT, TFR_napistat, FR_napistat) \
+    X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
+    X(FORM, TF_bekinyomtat, F_bekinyomtat) \
+    X(CONTENT, TFR_vezbeall, FR_vezbeall) \
+    X(BUTTONS, TFR_vezbeall_butt, FR_vezbeall_butt) \
+    X(CONTENT, TFR_berendtip, FR_berendtip) \
+    X(BUTTONS, TFR_berendtip_butt, FR_berendtip_butt) \
+    X(CONTENT, TFR_vezstat, FR_vezstat) \
+    X(BUTTONS, TFR_vezstatbutt, FR_vezstatbutt) \
+    X(CONTENT, TFR_nevnapok, FR_nevnapok) \
+    X(BUTTONS, TFR_nevnapok_butt, FR_nevnapok_butt) \
+    X(CONTENT, TFR_proxy, FR_proxy) \
+    X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
+    X(FORM, TF_printbevet, F_printbevet) \
+    X(FORM, TF_print_eblokk, F_print_eblokk) \
+    X(DIALOG, TVegyesFizDlg, VegyesFizDlg) \
+    X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
+    X(BUTTONS, TFR_OraadokStat_Butt, FR_OraadokStat_Butt) \
+    X(CONTENT, TFR_OraadokStatSetup, FR_OraadokStatSetup) \
+    X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
+    X(FORM, TF_PrintBerezes, F_PrintBerezes) \
+    X(CONTENT, TFR_Media, FR_Media) \
+    X(BUTTONS, TFR_Media_Butt, FR_Media_Butt) \
+    X(DIALOG, TDReszletFizetes, DReszletFizetes) \
+    X(CONTENT, TFR_BerletReszletfiz, FR_BerletReszletfiz) \
+    X(BUTTONS, TFR_BerletReszletfiz_Butt, FR_BerletReszletfiz_Butt) \
+    X(FORM, TF_print_a4_szla, F_print_a4_szla) \
+    X(CONTENT, TFR_Irattar, FR_Irattar) \
+    X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
+    X(CONTENT, TFR_CRM, FR_CRM) \
+    X(BUTTONS, TFR_CRM_Butt, FR_CRM_Butt) \
+    X(BUTTONS, TFR_CRM_UgyfelButt, FR_CRM_UgyfelButt) \
+    X(CONTENT, TFR_CRM_Kerdoiv, FR_CRM_Kerdoiv) \
+    X(BUTTONS, TFR_CRM_KerdoivButt, FR_CRM_KerdoivButt) \
+    X(CONTENT, TFR_CRM_Ugyfel, FR_CRM_Ugyfel) \
+    X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv) \
+    X(CONTENT, TFR_InaktivTermekek, FR_InaktivTermekek) \
+    X(BUTTONS, TFR_InaktivTerm_Butt, FR_InaktivTerm_Butt) \
+    X(CONTENT, TFR_PontKiosztas, FR_PontKiosztas) \
+    X(BUTTONS, TFR_PontKiosztas_Butt, FR_PontKiosztas_Butt)
+// clang-format on
+
+#define KV_STANDIN_BASE_CONTENT TFrameBase
+#define KV_STANDIN_BASE_WIDE TFrameBase
+#define KV_STANDIN_BASE_BUTTONS TButtonFrameBase
+#define KV_STANDIN_BASE_FORM TFormBase
+#define KV_STANDIN_BASE_DIALOG TDialogBase
+
+#define KV_DECLARE_STANDIN(kind, cls, instance)                                                              \
+    class cls : public KV_STANDIN_BASE_##kind {                                                              \
+    public:                                                                                                  \
+        cls();                                                                                               \
+    };                                                                                                       \
+    extern cls* instance;
+
+KV_STANDINS(KV_DECLARE_STANDIN)
+
+#undef KV_DECLARE_STANDIN
