@@ -7,10 +7,12 @@
 
 #include "forms.h"
 
+#include "gridfilter.h"
 #include "logframe.h"
 #include "login.h"
 #include "main.h"
 #include "msgbox.h"
+#include "quicklocate.h"
 #include "standins.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "frame.h"
 #include "myutil.h"
+#include "quicklocate.h"
 #include "settings.h"
 #include "sqlsession.h"
 
@@ -34,8 +35,8 @@ class QTimer;
 
 class TF_Main : public QWidget,
                 public SqlSession,
-                public WorkstationSettings
-// The base of the quick-locate and quick-list pop-up host joins here (public QuickPopupHost).
+                public WorkstationSettings,
+                public QuickPopupHost
 {
     Q_OBJECT
 public:

@@ -131,6 +131,7 @@ TF_Main::TF_Main(QWidget* owner) : QWidget(owner) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     F_Main = this;
+    SetQuickPopupForm(this);
 
     buildComponents();
 

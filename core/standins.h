@@ -14,8 +14,6 @@
 
 // clang-format off
 #define KV_STANDINS(X) \
-    X(CONTENT, TFR_QuickLocate, FR_QuickLocate) \
-    X(CONTENT, TFR_QuickList, FR_QuickList) \
     X(FORM, TF_printcikk, F_printcikk) \
     X(FORM, TF_printusers, F_printusers) \
     X(FORM, TF_rep, F_rep) \
@@ -82,7 +80,6 @@
     X(BUTTONS, TFR_pzaras_butt, FR_pzaras_butt) \
     X(CONTENT, TFR_bevtelezes, FR_bevtelezes) \
     X(BUTTONS, TFR_bevetelezes_butt, FR_bevetelezes_butt) \
-    X(CONTENT, TFR_filter, FR_filter) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
     X(CONTENT, TFR_kiadhatok, FR_kiadhatok) \

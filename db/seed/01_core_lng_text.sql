@@ -33,3 +33,18 @@ INSERT INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
   ('EN', 'foreign', 'Cannot be deleted because other data refer to it.'),
   ('HU', 'foreign_e', 'Hibás hivatkozás: a kapcsolódó adat nem létezik.'),
   ('EN', 'foreign_e', 'Invalid reference: the related record does not exist.');
+
+-- The quick-locate pop-up and the grid filter.
+INSERT INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
+  ('HU', 'e_quick', 'A gyorskereséshez nincs adatforrás'),
+  ('EN', 'e_quick', 'No data source for the quick search'),
+  ('HU', 'kizar', 'kizár'),
+  ('EN', 'kizar', 'exclude'),
+  ('HU', 'e_quickfilter', 'A gyorskeresés szűrője hibás'),
+  ('EN', 'e_quickfilter', 'The quick search filter is invalid'),
+  ('HU', 'e_fnum', 'A szűrő értéke nem szám'),
+  ('EN', 'e_fnum', 'The filter value is not a number'),
+  ('HU', 'e_fdate', 'A szűrő értéke nem dátum (éééé.hh.nn)'),
+  ('EN', 'e_fdate', 'The filter value is not a date (yyyy.mm.dd)'),
+  ('HU', 'e_filter', 'A szűrő nem alkalmazható'),
+  ('EN', 'e_filter', 'The filter cannot be applied');

@@ -284,7 +284,7 @@ TEST_F(SettingsTest, ShippedTemplateServesWhenTheHomeHasNone) {
     EXPECT_TRUE(s->TemplateCopied);
     EXPECT_EQ(readBytes(iniPath()), readBytes(shipped));
     EXPECT_EQ(s->DbHost, QStringLiteral("localhost:kelvorat"));
-    EXPECT_EQ(s->LanguageCode, QStringLiteral("hu"));
+    EXPECT_EQ(s->LanguageCode, QStringLiteral("HU"));
     EXPECT_DOUBLE_EQ(s->LabelTop, 21.4);
     EXPECT_DOUBLE_EQ(s->LabelColSpace, 2.5);
     EXPECT_TRUE(s->ProductBelowZero);
