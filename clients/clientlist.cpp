@@ -22,12 +22,13 @@ bool ClientList::BuildLetterBar() {
     m_error.clear();
     m_letters.clear();
     m_letters << QLatin1Char('*');
+    // Every pair of activity and initial, read from the group boundaries of the index alone; the
+    // inactive ones are left out here.
     QString err;
-    const bool any = SqlSelect(
-        &m_custQ,
-        Sql(QStringLiteral(
-            "select u_elso as elso from kv_users where u_inaktiv = 0 group by u_elso order by u_elso")),
-        err);
+    const bool any = SqlSelect(&m_custQ,
+                               Sql(QStringLiteral("select u_inaktiv, u_elso as elso from kv_users "
+                                                  "group by u_inaktiv, u_elso order by u_inaktiv, u_elso")),
+                               err);
     if (!err.isEmpty()) {
         m_error = err;
         m_current = QLatin1Char('*');
@@ -36,7 +37,9 @@ bool ClientList::BuildLetterBar() {
     }
     if (any)
         for (int i = 0; i < m_custQ.recordCount(); ++i) {
-            const QString initial = m_custQ.valueAt(i, 0).toString();
+            if (m_custQ.valueAt(i, 0).toInt() != 0)
+                continue;
+            const QString initial = m_custQ.valueAt(i, 1).toString();
             m_letters << (initial.isEmpty() ? QChar() : FoldInitial(initial.at(0)));
         }
     m_current = m_letters.size() >= 3 ? m_letters.at(1) : QChar(QLatin1Char('*'));
@@ -59,12 +62,14 @@ bool ClientList::FilterByLetter(QChar letter, bool force) {
 
 bool ClientList::readList(QChar letter) {
     m_error.clear();
-    Sql sql =
-        letter.isNull() || letter == QLatin1Char('*')
-            ? Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 order by name asc"))
-            : Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 and u_elso = ? "
-                                 "order by name asc"),
-                  {QString(letter)});
+    // By surname, then given name: the order of the display name, and the order of the index that
+    // holds the list, so the server reads it without sorting.
+    Sql sql = letter.isNull() || letter == QLatin1Char('*')
+                  ? Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 "
+                                       "order by u_vezeteknev, u_keresztnev"))
+                  : Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 and u_elso = ? "
+                                       "order by u_vezeteknev, u_keresztnev"),
+                        {QString(letter)});
     QString err;
     SqlSelect(&m_usrQ, sql, err);
     m_lastSeconds = Core().lastQuerySeconds;

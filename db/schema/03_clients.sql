@@ -30,7 +30,8 @@ CREATE TABLE IF NOT EXISTS kv_media (
 -- under which the fingerprint server keeps his finger (NULL or 0: none). Bar codes and card ids
 -- compare exactly (binary), as the readers send them. u_elso is the surname's initial in capitals
 -- with the Hungarian accents folded (Ö, Ő, Ó to O ...), kept by the server on every write: the
--- letter bar of the client list groups and filters by it.
+-- letter bar of the client list groups and filters by it. ix_users_list holds every column that the
+-- client list shows, in its order, so the list of one initial is read from the index alone.
 CREATE TABLE IF NOT EXISTS kv_users (
   u_id INT NOT NULL AUTO_INCREMENT,
   u_kategoria INT NOT NULL DEFAULT 1,
@@ -89,7 +90,8 @@ CREATE TABLE IF NOT EXISTS kv_users (
   KEY ix_users_mobil (u_mobil),
   KEY ix_users_finger (u_finger),
   KEY ix_users_tagkod (u_tagkod),
-  KEY ix_users_initial (u_inaktiv, u_elso, u_vezeteknev, u_keresztnev),
+  KEY ix_users_list (u_inaktiv, u_elso, u_vezeteknev, u_keresztnev, u_sorszam, u_vonalkod, u_tgsid, u_kategoria,
+                     u_irsz, u_ut, u_hsz, u_szuletett, u_foglalhat, kv_klubid),
   KEY ix_users_reg_date (u_reg_date)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
@@ -138,7 +140,7 @@ CREATE OR REPLACE VIEW kw_ugyfelek_ossz AS
 SELECT u_id, u_id AS id, u_sorszam, u_vonalkod, u_tgsid, uk_chrcode, u_vezeteknev, u_keresztnev,
        CONCAT(IFNULL(u_vezeteknev, ''), ' ', IFNULL(u_keresztnev, '')) AS name,
        CONCAT(IFNULL(u_irsz, ''), ' ', IFNULL(u_ut, ''), ' ', IFNULL(u_hsz, '')) AS cim,
-       IF(u_szuletett REGEXP '^[0-9]{8}$',
+       IF(CHAR_LENGTH(u_szuletett) = 8,
           CONCAT(SUBSTRING(u_szuletett, 1, 4), '.', SUBSTRING(u_szuletett, 5, 2), '.', SUBSTRING(u_szuletett, 7, 2), '.'),
           '') AS szul,
        u_inaktiv, u_foglalhat, u_kategoria, u_elso, kv_users.kv_klubid
@@ -151,7 +153,7 @@ SELECT u_id, u_tgsid, u_vonalkod, uk_chrcode, u_vezeteknev, u_keresztnev,
        CONCAT(IFNULL(u_vezeteknev, ''), ' ', IFNULL(u_keresztnev, '')) AS name,
        CONCAT(IFNULL(u_irsz, ''), ' ', IFNULL(u_ut, ''), ' ', IFNULL(u_hsz, '')) AS cim,
        u_szuletett,
-       IF(u_szuletett REGEXP '^[0-9]{8}$',
+       IF(CHAR_LENGTH(u_szuletett) = 8,
           CONCAT(SUBSTRING(u_szuletett, 1, 4), '.', SUBSTRING(u_szuletett, 5, 2), '.', SUBSTRING(u_szuletett, 7, 2), '.'),
           '') AS szul,
        u_sorszam, u_rendszam, u_megjegyzes, u_inaktiv, u_foglalhat,
