@@ -1,0 +1,280 @@
+// Times the client lookups, reading a client and the client list on a database of many clients.
+//
+//   bench_clients <server socket> [clients, default 200000] [--keep]
+//
+// Creates the database kv_bench_clients on that server from the schema and seed of the source tree,
+// fills it with generated clients (skipped when it already holds that many and --keep was given
+// before), runs each operation many times and prints the median and the 95th percentile.
+
+#include "clientgroups.h"
+#include "clientlist.h"
+#include "clientservice.h"
+#include "dataset.h"
+#include "dbconnection.h"
+#include "transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+const char* const DbName = "kv_bench_clients";
+
+const char* const Surnames[] = {
+    "Nagy",    "Kovács",  "Tóth",     "Szabó",  "Horváth", "Varga",    "Kiss",     "Molnár", "Németh",
+    "Farkas",  "Balogh",  "Papp",     "Takács", "Juhász",  "Lakatos",  "Mészáros", "Oláh",   "Simon",
+    "Rácz",    "Fekete",  "Szilágyi", "Török",  "Fehér",   "Balázs",   "Gál",      "Kis",    "Szűcs",
+    "Kocsis",  "Orsós",   "Pintér",   "Fodor",  "Szalai",  "Sipos",    "Magyar",   "Lukács", "Gulyás",
+    "Biró",    "Király",  "Katona",   "László", "Jakab",   "Bogdán",   "Balog",    "Sándor", "Boros",
+    "Fazekas", "Kelemen", "Antal",    "Orosz",  "Somogyi", "Ördög",    "Őri",      "Ürmös",  "Űrhegyi",
+    "Ujvári",  "Ábrahám", "Érsek",    "Illés",  "Vass",    "Zsigmond",
+};
+const char* const GivenNames[] = {"Péter",   "László", "István", "József", "János",     "Zoltán",
+                                  "Sándor",  "Gábor",  "Ferenc", "Attila", "Mária",     "Erzsébet",
+                                  "Katalin", "Éva",    "Ilona",  "Anna",   "Zsuzsanna", "Margit",
+                                  "Judit",   "Ágnes",  "Eszter", "Réka",   "Dóra",      "Bence"};
+
+QString sourceDir() {
+    QString s = qEnvironmentVariable("KELVORAT_SOURCE_DIR");
+    return s.isEmpty() ? QStringLiteral(KV_SOURCE_DIR) : s;
+}
+
+bool runScript(const QString& socket, const QString& database, const QString& sql, QString* out) {
+    QProcess p;
+    p.setProgram(QStringLiteral("mariadb"));
+    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
+                    QStringLiteral("-uroot"), QStringLiteral("--default-character-set=utf8mb4"),
+                    QStringLiteral("--batch"), database});
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start();
+    if (!p.waitForStarted(10000))
+        return false;
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(600000);
+    *out = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString sqlFilesOf(const QString& folder) {
+    QDir dir(folder);
+    QString all;
+    for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(f));
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    return all;
+}
+
+struct Figures {
+    double median = 0;
+    double p95 = 0;
+};
+
+Figures measure(int rounds, const std::function<void(int)>& op) {
+    std::vector<double> ms;
+    ms.reserve(rounds);
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        op(i);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
+}
+
+void report(const char* what, const Figures& f, const QString& note = QString()) {
+    std::printf("%-46s median %8.3f ms   p95 %8.3f ms   %s\n", what, f.median, f.p95, qPrintable(note));
+}
+
+bool generate(DbConnection& c, int count) {
+    QRandomGenerator rng(20240315);
+    const int perStatement = 500;
+    for (int start = 1; start <= count; start += perStatement) {
+        QString err;
+        const bool ok = RunInTransaction(
+            c,
+            [&](Transaction&) {
+                Sql sql(QStringLiteral(
+                    "insert into kv_users (u_id, u_vonalkod, u_tgsid, u_vezeteknev, u_keresztnev,"
+                    " u_szuletett, u_irsz, u_ut, u_hsz, u_tel, u_mobil, u_egyenleg, u_inaktiv,"
+                    " u_tagkod, u_finger) values "));
+                const int end = std::min(count, start + perStatement - 1);
+                for (int id = start; id <= end; ++id) {
+                    const QString surname =
+                        QString::fromUtf8(Surnames[rng.bounded(int(sizeof(Surnames) / sizeof(*Surnames)))]);
+                    const QString given = QString::fromUtf8(
+                        GivenNames[rng.bounded(int(sizeof(GivenNames) / sizeof(*GivenNames)))]);
+                    sql.append(Sql(QStringLiteral("%1(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                       .arg(id == start ? QString() : QStringLiteral(",")),
+                                   {id, QStringLiteral("000000") + QString::number(id),
+                                    QStringLiteral("C%1").arg(id * 7919 % 10000019, 8, 10, QLatin1Char('0')),
+                                    surname, given,
+                                    QStringLiteral("%1%2%3")
+                                        .arg(1940 + rng.bounded(70))
+                                        .arg(1 + rng.bounded(12), 2, 10, QLatin1Char('0'))
+                                        .arg(1 + rng.bounded(28), 2, 10, QLatin1Char('0')),
+                                    QString::number(1000 + rng.bounded(9000)), QStringLiteral("Fő utca"),
+                                    QString::number(1 + rng.bounded(200)),
+                                    QStringLiteral("+36 1 %1").arg(id, 7, 10, QLatin1Char('0')),
+                                    QStringLiteral("+36 30 %1").arg(id, 7, 10, QLatin1Char('0')),
+                                    QString::number(int(rng.bounded(20000)) - 5000), id % 50 == 0 ? 1 : 0,
+                                    QStringLiteral("T-%1").arg(id),
+                                    id % 10 == 0 ? QVariant(id / 10 + 10) : QVariant()}));
+                }
+                QString e;
+                return c.run(sql, nullptr, &e);
+            },
+            err);
+        if (!ok) {
+            std::fprintf(stderr, "generating clients failed: %s\n", qPrintable(err));
+            return false;
+        }
+        if (start % 20000 == 1)
+            std::fprintf(stderr, "  %d clients...\n", start - 1);
+    }
+    // Groups with members and price categories, so the debt tests do their whole work.
+    QString err;
+    c.run(Sql(QStringLiteral(
+              "insert into kv_arkategoriak (ak_nev, ak_priority, ak_negtart, ak_negmax, ak_default) "
+              "values ('Alap', 0, 1000, 2000, 1), ('Diák', 2, 0, 500, 0), ('Céges', 5, 5000, 5000, 0)")),
+          nullptr, &err);
+    c.run(Sql(QStringLiteral("insert into kv_ucsoportok (ucs_csoport, ucs_arkategoria) "
+                             "values ('Diákok', 2), ('Cég', 3), ('Jóga', 0)")),
+          nullptr, &err);
+    c.run(Sql(QStringLiteral("insert into kv_ucsusers (uu_userid, uu_ucsop) "
+                             "select u_id, 1 + (u_id % 3) from kv_users where u_id % 4 = 0")),
+          nullptr, &err);
+    c.run(Sql(QStringLiteral("analyze table kv_users, kv_ucsusers")), nullptr, &err);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_clients <server socket> [clients] [--keep]\n");
+        return 2;
+    }
+    const QString socket = args.at(1);
+    const int count = args.size() > 2 && args.at(2) != QLatin1String("--keep") ? args.at(2).toInt() : 200000;
+    const bool keep = args.contains(QStringLiteral("--keep"));
+    const QString db = QString::fromLatin1(DbName);
+
+    DbParams params;
+    params.socket = socket;
+    params.user = QStringLiteral("root");
+    params.database = db;
+    DbConnection c;
+    QString err;
+    bool fresh = true;
+    if (keep && c.open(params, &err)) {
+        DataSet q(&c);
+        if (q.open(Sql(QStringLiteral("select count(*) as n from kv_users")), &err) &&
+            q.toInt(QStringLiteral("n")) == count)
+            fresh = false;
+        c.close();
+    }
+    if (fresh) {
+        QString out;
+        std::fprintf(stderr, "creating %s with %d clients\n", DbName, count);
+        if (!runScript(socket, QStringLiteral("mysql"),
+                       QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(db), &out) ||
+            !runScript(socket, db,
+                       sqlFilesOf(sourceDir() + QStringLiteral("/db/schema")) +
+                           sqlFilesOf(sourceDir() + QStringLiteral("/db/seed")),
+                       &out)) {
+            std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
+            return 1;
+        }
+    }
+    if (!c.open(params, &err)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        return 1;
+    }
+    if (fresh) {
+        QElapsedTimer t;
+        t.start();
+        if (!generate(c, count))
+            return 1;
+        std::fprintf(stderr, "generated in %.1f s\n", t.elapsed() / 1000.0);
+    }
+
+    ClientService svc(c);
+    QRandomGenerator rng(7);
+    auto anyId = [&] { return 1 + int(rng.bounded(count)); };
+    constexpr int Rounds = 500;
+    int found = 0;
+    std::printf("%d clients\n", count);
+
+    report("FindByCard", measure(Rounds, [&](int) {
+               const int id = anyId();
+               found += svc.FindByCard(
+                            QStringLiteral("C%1").arg(id * 7919 % 10000019, 8, 10, QLatin1Char('0'))) != 0;
+           }));
+    report("FindByBarcode (as stored)", measure(Rounds, [&](int) {
+               found += svc.FindByBarcode(QStringLiteral("000000") + QString::number(anyId())) != 0;
+           }));
+    report("FindByBarcode (without its leading zeros)",
+           measure(Rounds, [&](int) { found += svc.FindByBarcode(QString::number(anyId())) != 0; }));
+    report("FindByBarcode (unknown code)", measure(Rounds, [&](int) {
+               found += svc.FindByBarcode(QStringLiteral("X%1").arg(anyId())) != 0;
+           }));
+    report("FindByPhone", measure(Rounds, [&](int) {
+               found +=
+                   svc.FindByPhone(QStringLiteral("+36 1 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
+           }));
+    report("FindByMobile", measure(Rounds, [&](int) {
+               found +=
+                   svc.FindByMobile(QStringLiteral("+36 30 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
+           }));
+    report("FindByFinger", measure(Rounds, [&](int) { found += svc.FindByFinger(10 + anyId() / 10) != 0; }));
+    S_client record;
+    report("ReadClient", measure(Rounds, [&](int) { found += svc.ReadClient(anyId(), record); }));
+    report("WithinDebtTolerance", measure(Rounds, [&](int) {
+               Money b;
+               found += svc.WithinDebtTolerance(anyId(), &b);
+           }));
+    report("AddToBalance",
+           measure(Rounds, [&](int) { found += svc.AddToBalance(anyId(), Money::fromInt(1)); }));
+    report("NextFingerId", measure(100, [&](int) { found += svc.NextFingerId() != 0; }));
+
+    ClientList list(c);
+    const Figures bar = measure(100, [&](int) { list.BuildLetterBar(); });
+    report("BuildLetterBar", bar, QStringLiteral("%1 letters").arg(list.letters().size() - 1));
+    // The letter with the most clients.
+    QChar biggest;
+    int most = 0;
+    for (QChar l : list.letters()) {
+        if (l == QLatin1Char('*'))
+            continue;
+        list.FilterByLetter(l, true);
+        if (list.recordCount() > most) {
+            most = list.recordCount();
+            biggest = l;
+        }
+    }
+    const Figures big = measure(30, [&](int) { list.FilterByLetter(biggest, true); });
+    report("FilterByInitial (largest letter)", big,
+           QStringLiteral("letter %1, %2 rows, of which the select %3 ms")
+               .arg(biggest)
+               .arg(list.recordCount())
+               .arg(list.lastQuerySeconds() * 1000, 0, 'f', 0));
+    const Figures o = measure(30, [&](int) { list.FilterByInitial('O', true); });
+    report("FilterByInitial (letter O: O, Ó, Ö, Ő)", o, QStringLiteral("%1 rows").arg(list.recordCount()));
+    const Figures u = measure(30, [&](int) { list.FilterByInitial('U', true); });
+    report("FilterByInitial (letter U: U, Ú, Ü, Ű)", u, QStringLiteral("%1 rows").arg(list.recordCount()));
+    report("LocateClient", measure(30, [&](int) { list.LocateClient(anyId()); }));
+    std::printf("(%d lookups answered)\n", found);
+    return 0;
+}

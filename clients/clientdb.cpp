@@ -1,0 +1,60 @@
+#include "clientdb.h"
+
+#include "dbconnection.h"
+#include "sqlhelpers.h"
+
+ClientDb::ClientDb(DbConnection& connection) : m_connection(connection), m_q(&connection) {}
+
+bool ClientDb::select(const Sql& sql) {
+    QString err;
+    const bool found = SqlSelect(&m_q, sql, err);
+    if (!err.isEmpty())
+        m_error = err;
+    return found;
+}
+
+bool ClientDb::modify(const Sql& sql) {
+    QString err;
+    if (SqlModify(&m_q, sql, err))
+        return true;
+    m_error = err.isEmpty() ? m_connection.lastErrorText() : err;
+    return false;
+}
+
+bool ClientDb::insert(const Sql& sql) {
+    QString err;
+    if (SqlInsert(&m_q, sql, err))
+        return true;
+    m_error = err.isEmpty() ? m_connection.lastErrorText() : err;
+    return false;
+}
+
+bool ClientDb::remove(const Sql& sql) {
+    m_q.close(); // a delete re-reads an open data set
+    QString err;
+    if (SqlDelete(&m_q, sql, err))
+        return true;
+    m_error = err.isEmpty() ? m_connection.lastErrorText() : err;
+    return false;
+}
+
+int ClientDb::rowsAffected() const {
+    return m_connection.lastRowsAffected();
+}
+
+int ClientDb::lastInsertId() {
+    if (LastWriteSkipped(&m_connection))
+        return 0;
+    if (!select(Sql(QStringLiteral("select LAST_INSERT_ID() as id"))))
+        return 0;
+    return m_q.toInt(QStringLiteral("id"));
+}
+
+int ClientDb::count(const Sql& sql) {
+    QString err;
+    if (!SqlSelect(&m_q, sql, err)) {
+        m_error = err.isEmpty() ? QStringLiteral("No result") : err;
+        return -1;
+    }
+    return m_q.toInt(QStringLiteral("c"));
+}

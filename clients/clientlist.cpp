@@ -1,0 +1,117 @@
+#include "clientlist.h"
+
+#include "clientgroups.h"
+#include "clientutil.h"
+#include "corecontext.h"
+#include "dbconnection.h"
+#include "sqlhelpers.h"
+
+ClientList::ClientList(DbConnection& connection, QObject* parent)
+    : QObject(parent), m_connection(connection), m_usrQ(&connection), m_ukatQ(&connection),
+      m_uuQ(&connection), m_custQ(&connection) {
+    m_usrQ.setKeyField(QStringLiteral("u_id"));
+    m_usrQ.setFilterCaseInsensitive(true);
+    m_ukatQ.setKeyField(QStringLiteral("uk_id"));
+}
+
+bool ClientList::hasLetter(QChar letter) const {
+    return m_letters.contains(letter);
+}
+
+bool ClientList::BuildLetterBar() {
+    m_error.clear();
+    m_letters.clear();
+    m_letters << QLatin1Char('*');
+    // Every pair of activity and initial, read from the group boundaries of the index alone; the
+    // inactive ones are left out here.
+    QString err;
+    const bool any = SqlSelect(&m_custQ,
+                               Sql(QStringLiteral("select u_inaktiv, u_elso as elso from kv_users "
+                                                  "group by u_inaktiv, u_elso order by u_inaktiv, u_elso")),
+                               err);
+    if (!err.isEmpty()) {
+        m_error = err;
+        m_current = QLatin1Char('*');
+        emit letterBarChanged();
+        return false;
+    }
+    if (any)
+        for (int i = 0; i < m_custQ.recordCount(); ++i) {
+            if (m_custQ.valueAt(i, 0).toInt() != 0)
+                continue;
+            const QString initial = m_custQ.valueAt(i, 1).toString();
+            m_letters << (initial.isEmpty() ? QChar() : FoldInitial(initial.at(0)));
+        }
+    m_current = m_letters.size() >= 3 ? m_letters.at(1) : QChar(QLatin1Char('*'));
+    emit letterBarChanged();
+    return true;
+}
+
+bool ClientList::FilterByInitial(int key, bool force) {
+    return FilterByLetter(InitialOfKey(key), force);
+}
+
+bool ClientList::FilterByLetter(QChar letter, bool force) {
+    if (!letter.isNull() && !m_letters.contains(letter))
+        return false;
+    if (letter == m_current && !force)
+        return false;
+    m_current = letter;
+    return readList(letter);
+}
+
+bool ClientList::readList(QChar letter) {
+    m_error.clear();
+    // By surname, then given name: the order of the display name, and the order of the index that
+    // holds the list, so the server reads it without sorting.
+    Sql sql = letter.isNull() || letter == QLatin1Char('*')
+                  ? Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 "
+                                       "order by u_vezeteknev, u_keresztnev"))
+                  : Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 and u_elso = ? "
+                                       "order by u_vezeteknev, u_keresztnev"),
+                        {QString(letter)});
+    QString err;
+    SqlSelect(&m_usrQ, sql, err);
+    m_lastSeconds = Core().lastQuerySeconds;
+    if (!err.isEmpty()) {
+        m_error = err;
+        return false;
+    }
+    emit listFiltered();
+    return true;
+}
+
+bool ClientList::LocateClient(int clientId) {
+    m_error.clear();
+    QString err;
+    if (!SqlSelect(&m_custQ, Sql(QStringLiteral("select u_elso from kv_users where u_id = ?"), {clientId}),
+                   err)) {
+        m_error = err;
+        return false;
+    }
+    const QString initial = m_custQ.str(QStringLiteral("u_elso"));
+    FilterByLetter(initial.isEmpty() ? QChar() : initial.at(0), false);
+    return m_usrQ.isOpen() && m_usrQ.locate(QStringLiteral("u_id"), clientId);
+}
+
+bool ClientList::OpenLists() {
+    BuildLetterBar();
+    FilterByLetter(m_current, true);
+    QString err;
+    SqlSelect(&m_ukatQ,
+              Sql(QStringLiteral("select uk_id, lt_text as uk_name, uk_chrcode from kv_ukategoriak"
+                                 " left outer join kv_lng_text on lt_code = uk_name and lt_lngcode = ?"
+                                 " order by uk_name asc"),
+                  {m_languageCode}),
+              err);
+    if (!err.isEmpty()) {
+        m_error = err;
+        return false;
+    }
+    SqlSelect(&m_uuQ, ClientGroupService::MembershipSql(), err);
+    if (!err.isEmpty()) {
+        m_error = err;
+        return false;
+    }
+    return m_error.isEmpty();
+}

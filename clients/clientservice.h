@@ -1,0 +1,195 @@
+#pragma once
+
+#include "clientdb.h"
+#include "money.h"
+#include "sclient.h"
+
+#include <QImage>
+#include <QString>
+#include <array>
+
+class DbConnection;
+
+// A table and the column of it that refers to a client or a group, as the delete guards count them.
+struct RefColumn {
+    const char* table;
+    const char* column;
+};
+// The twelve tables that refer to a client, in the order the client delete guard counts them.
+extern const std::array<RefColumn, 12> ClientRefTables;
+
+// The text of a delete guard's refusal: the text of "delref" followed by the table in parentheses.
+QString FormatDelRef(const QString& delrefText, const QString& table);
+
+// The price category that stands for "none": the one marked ak_default = 1; 0 when there is none or
+// the read fails.
+int GetDefaultPriceCategory(DbConnection& connection);
+
+// What the client form holds when it is saved: the texts of its edits as typed, its check boxes, the
+// balance it was filled with and a newly taken photo.
+struct ClientForm {
+    int id = 0;         // e_uid; 0 for a new client
+    QString vonalkod;   // e_uvonalkod (ignored for a new client, who gets a generated code)
+    QString tgsid;      // e_utgsid
+    QString nevelotag;  // e_unevelotag
+    QString vezeteknev; // e_uvezeteknev
+    QString keresztnev; // e_ukeresztnev
+    QString szuletett;  // e_uszul: the birth date in the short date form (BirthDateShown), "" unknown
+    QString magassag;   // e_magassag, a whole number
+    QString suly;       // e_suly, a whole number
+    QString orszag, varos, irsz, ut, hsz, tel, fax, mobil, email, web, munkatel, munkahely, munkacim, adoszam,
+        rendszam;
+    bool foglalhat = true;    // cb_foglalhat
+    bool nyilatkozat = false; // cb_nyilatkozat
+    QString megjegyzes;       // m_megjegyzes
+    // e_uegyenleg as typed, and the balance the form was filled with. A new client's typed balance is
+    // his opening balance; for a saved client a changed edit corrects the stored balance by the
+    // difference, so that money booked meanwhile elsewhere is kept.
+    QString egyenleg;
+    Money shownEgyenleg;
+    bool woman = false; // rb_no checked (else rb_ferfi)
+    QString sorszam;    // e_ucs_sorszam
+    QString katid;      // e_usr_katid
+    QString arkatid;    // e_ugyf_arkatid
+    QString tagkod;     // e_tagkod
+    QString mediaid;    // e_users_mediaid
+    QString szamlaszam; // e_szamlaszam
+    QImage photo;       // a picture taken for the client (i_arckep with tag 1); null when none
+};
+
+// The form as validation reads it. messageKey is "" when the form may be saved, else "err_nev",
+// "err_ukat" or "err_eletko"; the names come back with their first letter in capitals and trimmed,
+// for the form to show.
+struct ClientChecked {
+    QString messageKey;
+    QString vezeteknev;
+    QString keresztnev;
+    int age = 0;
+    int height = 0;
+    int weight = 0;
+    int sex = 0;
+};
+ClientChecked ValidateClient(const ClientForm& form);
+
+// What the workstation settings give a save.
+struct ClientSaveOptions {
+    int clubId = 0;                   // KLUB: the club of a new client
+    bool cardAutoValidate = false;    // MAUTOVALIDATE: the card id is taken from other clients
+    bool barcodeAutoValidate = false; // BCAUTOVALIDATE: the bar code is taken from other clients
+    QString pictureDir;               // PICS: the photo folder
+};
+
+struct ClientSaveResult {
+    bool ok = false;
+    bool inserted = false;
+    int id = 0;
+    // "user_insok" or "user_updok" after a save; a validation key when the form was refused.
+    QString messageKey;
+    // The database's text, or the photo file's, when the save failed (nothing was stored).
+    QString error;
+    ClientChecked checked;
+    QString barcode;   // the bar code the client has after the save
+    QString photoPath; // the photo file written by this save, "" when none
+};
+
+// The client register's operations that screens and other subsystems call with a client id. Each
+// runs on the service's connection, on the calling thread; the database's text of a failed statement
+// is left in lastError() (empty after an operation without failure), and the operation answers its
+// neutral value (0, "", false).
+class ClientService {
+public:
+    explicit ClientService(DbConnection& connection, const QString& languageCode = QStringLiteral("HU"));
+
+    DbConnection& connection() const { return m_db.connection(); }
+    void setLanguageCode(const QString& code) { m_languageCode = code; }
+    const QString& languageCode() const { return m_languageCode; }
+    const QString& lastError() const { return m_db.error(); }
+
+    // ---- Delete guard and deletion --------------------------------------------------------------
+    // Counts the rows that refer to the client, table by table in the guard's order. True when one
+    // does, or when a count fails; *refTable then names that table (else it is emptied).
+    bool IsReferenced(int clientId, QString* refTable = nullptr);
+
+    enum class DeleteOutcome { Nothing, Deleted, Referenced, Failed };
+    struct DeleteResult {
+        DeleteOutcome outcome = DeleteOutcome::Nothing;
+        QString refTable;   // Referenced: the table for the "delref" text; the screen then asks "du_ref"
+        QString messageKey; // Deleted: "user_delok"
+        QString error;      // Failed: the database's text
+    };
+    // Deletes a client that nothing refers to; guard and deletion run in one transaction with the
+    // client's row locked. Id 0 does nothing.
+    DeleteResult DeleteClient(int clientId);
+    // The answer Yes to "du_ref": the client becomes inactive and leaves every list and lookup.
+    bool DeactivateClient(int clientId);
+
+    // ---- Balance ----------------------------------------------------------------------------------
+    // Adds the amount (negative: takes it off) to the balance by one relative update in a transaction
+    // of its own, or in the caller's. Id 0 does nothing.
+    bool AddToBalance(int clientId, Money amount);
+    Money GetBalance(int clientId);
+    // The client's own price category, else the one of his groups with the highest priority, else the
+    // default one; 0 when none.
+    int EffectivePriceCategory(int clientId);
+    // Whether the balance stands at or above minus the debt tolerance (ak_negtart) of the client's
+    // effective price category; *balance receives the balance (0 when it cannot be read). Id 0: false,
+    // *balance untouched. Inside a transaction the client's row is locked.
+    bool WithinDebtTolerance(int clientId, Money* balance);
+    // Whether the balance less the amount stays at or above minus ak_negmax of the client's effective
+    // price category. Id 0 or an unreadable balance: false. Inside a transaction the client's row is
+    // locked, so a check and the following AddToBalance in the caller's transaction are one step.
+    bool CanDebitBalance(int clientId, Money amount);
+
+    // ---- Names and codes --------------------------------------------------------------------------
+    // Surname, a blank, given name (inactive clients too); "" for id 0 or no row.
+    QString GetClientName(int clientId);
+    // The member code: from the current-client record without a statement when it is that client's,
+    // else from the database ("" when none).
+    QString GetMemberCode(int clientId, const S_client& current);
+    // u_nem of the client (0 man, 1 woman); 0 when not found.
+    int GetSex(int clientId);
+
+    // ---- Lookups of an active client ----------------------------------------------------------------
+    // Each compares the text exactly as given; an empty text finds nobody. With several matches the
+    // lowest id wins. 0 when there is no match or the statement fails.
+    // The bar code as stored; failing that, a stored code that is one or more "0" followed by exactly
+    // the code (a generated code read without its leading zeros).
+    int FindByBarcode(const QString& code);
+    int FindByCard(const QString& cardId);
+    int FindByPhone(const QString& phone);
+    int FindByMobile(const QString& mobile);
+    // A fingerprint id of 0 or less finds nobody, without a statement.
+    int FindByFinger(int fingerId);
+    // The next free fingerprint id: one above the highest held by a client (u_finger) or an operator
+    // (ql_fingerid), since both live in one key space on the fingerprint server; 11 when none is held.
+    int NextFingerId();
+
+    // ---- Codes held by other clients --------------------------------------------------------------
+    // Empties the bar code (card id) of every other client that holds the same one: the buttons beside
+    // the codes ("bc_valid", "mg_valid"). Id 0 does nothing and answers false.
+    bool ReleaseBarcode(int clientId, const QString& code);
+    bool ReleaseCard(int clientId, const QString& cardId);
+
+    // ---- Group membership -------------------------------------------------------------------------
+    enum class ToggleOutcome { Invalid, Added, Removed, Failed };
+    // Puts the client into the group, or takes him out when he is in it. Invalid ("err_ucspm") when
+    // either id is 0.
+    ToggleOutcome ToggleGroup(int clientId, int groupId, int clubId);
+
+    // ---- Reading and saving -----------------------------------------------------------------------
+    // Fills the record with the client's row and his category, price category and media names,
+    // display name, address and age; resets it and answers false when there is no such client.
+    bool ReadClient(int clientId, S_client& record);
+    // Validates and inserts or updates the client in one transaction: the codes he keeps are taken
+    // from other clients when the settings say so, a new client gets his generated bar code and web
+    // identifier, a new photo is written before its path is stored (a failed write stores nothing),
+    // and the balance changes only by the rule of ClientForm.
+    ClientSaveResult SaveClient(const ClientForm& form, const ClientSaveOptions& options);
+
+private:
+    bool lockedBalance(int clientId, Money* balance);
+    bool writePhoto(const QImage& photo, const QString& path, QString* error);
+
+    ClientDb m_db;
+    QString m_languageCode;
+};

@@ -1,0 +1,112 @@
+#include "clientutil.h"
+
+#include "hulocale.h"
+#include "myutil.h"
+
+#include <cmath>
+
+QChar FoldInitial(QChar c) {
+    if (c.isNull())
+        return c;
+    const QChar u = c.toUpper();
+    switch (u.unicode()) {
+    case 0x00C1: // Á
+        return QLatin1Char('A');
+    case 0x00C9: // É
+        return QLatin1Char('E');
+    case 0x00CD: // Í
+        return QLatin1Char('I');
+    case 0x00D3: // Ó
+    case 0x00D6: // Ö
+    case 0x0150: // Ő
+        return QLatin1Char('O');
+    case 0x00DA: // Ú
+    case 0x00DC: // Ü
+    case 0x0170: // Ű
+        return QLatin1Char('U');
+    default:
+        return u;
+    }
+}
+
+QChar InitialOfKey(int key) {
+    switch (key) {
+    case 0:
+        return QChar();
+    case 186:
+        return QLatin1Char('E');
+    case 187:
+    case 192:
+    case 219:
+        return QLatin1Char('O');
+    case 191:
+    case 220:
+    case 221:
+        return QLatin1Char('U');
+    case 222:
+        return QLatin1Char('A');
+    case 226:
+        return QLatin1Char('I');
+    default:
+        if (key < 0 || key > 0xFFFF)
+            return QChar();
+        return FoldInitial(QChar(key));
+    }
+}
+
+QString NewClientBarcode(int clientId) {
+    return QStringLiteral("000000") + QString::number(clientId);
+}
+
+QString BirthDateShown(const QString& typed) {
+    if (typed.isEmpty())
+        return QString();
+    return FormatDateLocale(typed);
+}
+
+QString BirthDateStored(const QString& shown) {
+    return CleanNumberText(shown);
+}
+
+int AgeInYears(const QString& birthDate, const QDate& today) {
+    QString s = birthDate;
+    if (s.isEmpty() || s == QLatin1String("(null)"))
+        s = QStringLiteral("19700101");
+    s = StripDateSeparators(s);
+    const int year = s.mid(0, 4).toInt();
+    const int month = s.mid(4, 2).toInt();
+    const int day = s.mid(6, 2).toInt();
+    int age = today.year() - year;
+    if (today.month() < month || (today.month() == month && today.day() < day))
+        --age;
+    return age;
+}
+
+bool ParseAmount(const QString& text, Money* amount) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (Money::parse(t, amount))
+        return true;
+    // More decimals than a Money holds: rounded to four.
+    QString plain = t;
+    plain.remove(QLatin1Char(' '));
+    plain.remove(QChar(0x00A0));
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) >= 1e14)
+        return false;
+    *amount = Money::fromDouble(v);
+    return true;
+}
+
+QUrl MailtoUrl(const QString& email) {
+    const QString address = email.trimmed();
+    if (address.isEmpty())
+        return QUrl();
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address, QUrl::DecodedMode);
+    return url;
+}
