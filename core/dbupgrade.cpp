@@ -240,6 +240,7 @@ bool ParseLoaderText(const QString& text, int columns, QList<QVariantList>* rows
             continue;
         }
         const int start = i;
+        const int fieldLine = line;
         QString value;
         if (text[i] == QLatin1Char('"')) {
             ++i;
@@ -267,8 +268,10 @@ bool ParseLoaderText(const QString& text, int columns, QList<QVariantList>* rows
                     ++i;
                 }
             }
-            if (!closed)
+            if (!closed) {
+                line = fieldLine;
                 return fail(QStringLiteral("a quoted field is not closed"));
+            }
             if (i < n && text[i] != QLatin1Char(';') && !atLineEnd(i))
                 return fail(QStringLiteral("text after a closing quote"));
         } else {
