@@ -288,7 +288,8 @@ TEST_F(LoginFrameTest, NamesOfTheWorkstationsRegisterStoreAndClubAreCheckedAfter
                             F_Main->GetLngText(key);
         EXPECT_EQ(boxes, expected);
         EXPECT_EQ(boxesWhileLoading, 0);
-        EXPECT_EQ(timerAtBox, QList<bool>(c.keys.size(), false));
+        EXPECT_EQ(timerAtBox.size(), c.keys.size());
+        EXPECT_FALSE(timerAtBox.contains(true));
         EXPECT_TRUE(F_Main->kv_timer->isActive());
         backToLoginFrame();
     }
