@@ -33,11 +33,7 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 
-class TF_Main : public QWidget,
-                public SqlSession,
-                public WorkstationSettings,
-                public QuickPopupHost
-{
+class TF_Main : public QWidget, public SqlSession, public WorkstationSettings, public QuickPopupHost {
     Q_OBJECT
 public:
     explicit TF_Main(QWidget* owner = nullptr);
@@ -137,15 +133,58 @@ public:
     static void DiffVolumes(const QSet<QString>& before, const QSet<QString>& after, QStringList* arrived,
                             QStringList* removed);
 
-    // ---- Database session (session.cpp; the login completes it) ------------------------------------
+    // ---- Database session (session.cpp) -------------------------------------------------------------
     // True while an operator (not the pre-login account) is connected.
     bool OperatorLoggedIn() const;
+    // Logs in with the user name and password of the login frame on the chosen database: the
+    // previous session ends first; then the date log, the database version, the upgrade and the update
+    // files, the login log, the rights, every screen's lists, the register and name checks and the main
+    // timer.
     void Login();
+    // Ends the session: module buttons disabled, main timer and reconnection stopped, and for an
+    // operator the logout row of the login log before the connection closes. LoginName and
+    // LoginPassword stay as they are.
     void Logout();
+    // Changes the operator's password to the login frame's new password (both edits alike): first the
+    // database account, then, only when that succeeded, the live password and the stored quick-login
+    // password.
     void ChangePassword();
     void QuickLoginByFinger();
+    // Quick login by a bar code: the first quick-login entry with exactly this bar code logs in.
+    void QuickLoginByBarcode(const QString& code);
+    // A code read by the bar-code reader, handed to the content frame shown (the login frame's quick
+    // login).
+    void BarcodeReaderData(const QString& code);
     void ReadDbVersion();
+    bool InsertDateLog();
+    // Runs "SHOW PROCESSLIST" on the update screen's process-list query; true when it returned rows.
+    bool ShowProcessList();
+    // The list of known given names.
+    bool NameExists(const QString& name);
+    void DeleteName(const QString& name);
+    void InsertName(const QString& name);
+    // The connection was lost and could not be opened again at once: it is closed and db_reconn
+    // retries every 3 seconds with the operator's account until it succeeds.
+    void DBLostConnectError();
+    void db_reconnTimer();
     void FingerDisconnect();
+
+    // ---- Database upgrade and update files at login (dbupgrade.cpp) --------------------------------
+    // Seconds a login waits for another workstation's upgrade of the same database.
+    int UpgradeLockSeconds = 60;
+    // Runs the upgrade file's statements newer than the database's version, under the database's
+    // upgrade lock, stopping at the first that fails.
+    void RunDbUpgrade(const QString& file);
+    // Reload kv_lng (replaced) and kv_lng_text (merged) from kv_lng.csv and kv_lng_text.csv of the
+    // update folder, each in one transaction; the file is deleted only when its rows were stored.
+    void ImportComponentTexts();
+    void ImportMessageTexts();
+    // Replaces the statistics definition folder with the content of list.zip of the update folder.
+    void UnpackListUpdate();
+    // Moves version.log of the update folder onto the version log.
+    void InstallVersionLog();
+    // The update folder (ExeDir + update/).
+    QString UpdateDir() const;
 
     // ---- Message line, texts and rights (localisation.cpp) -----------------------------------------
     void AddMessage(const QString& text, int type, bool translate, const QString& suffix = QString());
@@ -235,6 +274,10 @@ private:
     void moduleButton(QPushButton*& button, QWidget* parent, const char* name, const QString& caption,
                       const QRect& geometry, void (TF_Main::*handler)(QObject*));
     void showPair(const char* content, const char* buttons);
+    void insertLoginLog(int direction);
+    void checkWorkstationName(const char* select, int id, const QString& column, const QString& name,
+                              const char* messageKey);
+    bool importLanguageFile(bool componentTexts);
     bool previewKeyRelease(QObject* watched, QEvent* event);
 
     bool m_shown = false;

@@ -134,6 +134,9 @@ TF_Main::TF_Main(QWidget* owner) : QWidget(owner) {
     SetQuickPopupForm(this);
 
     buildComponents();
+    // A connection that is lost and cannot be opened again at once is retried by db_reconn.
+    connect(DB, &DbConnection::connectionLost, this, [this] { DBLostConnectError(); });
+    connect(db_reconn, &QTimer::timeout, this, [this] { db_reconnTimer(); });
 
     // The empty context.
     ContentFrame = nullptr;

@@ -1,5 +1,14 @@
 #include "standins.h"
 
+#include "applog.h"
+#include "dataset.h"
+#include "dbconnection.h"
+#include "login.h"
+#include "main.h"
+
+#include <QSqlDriver>
+#include <QSqlField>
+
 #define KV_DEFINE_STANDIN(kind, cls, instance)                                                               \
     cls* instance = nullptr;                                                                                 \
     cls::cls() : KV_STANDIN_BASE_##kind(#cls, #instance) {                                                   \
@@ -19,3 +28,48 @@ void kvStandinSize_WIDE(QWidget* frame) {
 } // namespace
 
 KV_STANDINS(KV_DEFINE_STANDIN)
+
+// ---- The least forms that the login calls --------------------------------------------------------
+
+TFR_pzaras* FR_pzaras = nullptr;
+
+TFR_pzaras::TFR_pzaras() : TFrameBase("TFR_pzaras", "FR_pzaras") {
+    SessionHooks().isRegisterOpen = [this](int registerId) { return IsRegisterOpen(registerId); };
+}
+
+bool TFR_pzaras::IsRegisterOpen(int registerId) {
+    F_Main->SqlText =
+        Sql("select pz_nyitas from kv_pzaras where pz_penztar = ? order by pz_id desc limit 1", {registerId});
+    if (!F_Main->SqlRun(F_Main->custQ)) {
+        F_Main->AddMessage(QStringLiteral("pzny_err"), 0, true);
+        return false;
+    }
+    return F_Main->custQ->toInt(QStringLiteral("pz_nyitas")) == 1;
+}
+
+TFR_jogosultsag* FR_jogosultsag = nullptr;
+
+TFR_jogosultsag::TFR_jogosultsag() : TFrameBase("TFR_jogosultsag", "FR_jogosultsag") {
+    SessionHooks().setOwnPassword = [this](const QString& password) { return SetOwnPassword(password); };
+}
+
+bool TFR_jogosultsag::SetOwnPassword(const QString& newPassword) {
+    F_Main->LastError.clear();
+    DbConnection* db = F_Main->DB;
+    // The server takes no placeholder here: the password goes into the text as a literal that the
+    // driver escapes, and the statement never reaches a log as it stands.
+    QSqlField field(QStringLiteral("password"), QMetaType::fromType<QString>());
+    field.setValue(newPassword.isNull() ? QString(QLatin1String("")) : newPassword);
+    const QString literal = db->database().driver()->formatValue(field);
+    const Sql statement = Sql::secretText(QStringLiteral("SET PASSWORD = PASSWORD(%1)").arg(literal));
+    const QString logged = newPassword.isEmpty() ? QStringLiteral("SET PASSWORD = PASSWORD('###')")
+                                                 : QStringLiteral("SET PASSWORD = PASSWORD('***')");
+    WriteLog(F_Main->LogFile, F_Main->LoginName, QStringLiteral("SET PASSWORD"), logged);
+    QString error;
+    if (db->run(statement, nullptr, &error))
+        return true;
+    F_Main->LastError = error.isEmpty() ? QStringLiteral("SET PASSWORD") : error;
+    WriteLog(F_Main->DbErrorLogFile, F_Main->LoginName, QStringLiteral("SET PASSWORD"), logged);
+    F_Main->ShowDbError(F_Main->LastError);
+    return false;
+}

@@ -3,7 +3,8 @@
 // Stand-ins for the screens, print forms and dialogs whose own work comes with a later part of the
 // program: each exists with its class name, its instance name and its global pointer, and nothing else,
 // so that the start-up creates every screen, the module buttons and keys switch between them and the
-// language tables list them. When a screen is built, its line leaves this list and its class moves to
+// language tables list them. Two of them also hold the least form of an operation that the login
+// calls (below the list). When a screen is built, its line leaves this list and its class moves to
 // its subsystem's folder (see forms.cpp).
 //
 // Kinds: CONTENT (a content frame, 676 x 648), WIDE (the reception desk's content frame, 1016 x 655),
@@ -55,7 +56,6 @@
     X(BUTTONS, TFR_termekcsopbutt, FR_termekcsopbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
-    X(CONTENT, TFR_jogosultsag, FR_jogosultsag) \
     X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
     X(CONTENT, TFR_kedvezmenyek, FR_kedvezmenyek) \
     X(BUTTONS, TFR_kedvezmenyekbutt, FR_kedvezmenyekbutt) \
@@ -76,7 +76,6 @@
     X(CONTENT, TFR_arkepzes, FR_arkepzes) \
     X(BUTTONS, TFR_arkepzes_butt, FR_arkepzes_butt) \
     X(CONTENT, TFR_listgkedv, FR_listgkedv) \
-    X(CONTENT, TFR_pzaras, FR_pzaras) \
     X(BUTTONS, TFR_pzaras_butt, FR_pzaras_butt) \
     X(CONTENT, TFR_bevtelezes, FR_bevtelezes) \
     X(BUTTONS, TFR_bevetelezes_butt, FR_bevetelezes_butt) \
@@ -201,3 +200,24 @@
 KV_STANDINS(KV_DECLARE_STANDIN)
 
 #undef KV_DECLARE_STANDIN
+
+// The register opening and closing screen; for now only the register test of the login.
+class TFR_pzaras : public TFrameBase {
+public:
+    TFR_pzaras();
+    // pz_nyitas of the register's newest opening or closing row: true when it is an opening. Without
+    // any row, or when the query fails, "pzny_err" is shown and the result is false.
+    bool IsRegisterOpen(int registerId);
+};
+extern TFR_pzaras* FR_pzaras;
+
+// The logins and rights screen; for now only the operator's own password change.
+class TFR_jogosultsag : public TFrameBase {
+public:
+    TFR_jogosultsag();
+    // Changes the password of the database account in use (SET PASSWORD for the current account). The
+    // log shows the statement with the password as "***" ("###" for an empty one); a failure also goes
+    // to the database error log and is shown on the message line. True when the password was changed.
+    bool SetOwnPassword(const QString& newPassword);
+};
+extern TFR_jogosultsag* FR_jogosultsag;

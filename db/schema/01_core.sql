@@ -66,3 +66,35 @@ CREATE TABLE IF NOT EXISTS kv_version (
   ver_num VARCHAR(20) NOT NULL DEFAULT '',
   PRIMARY KEY (ver_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- One row at every login (loginlog_direction 1) and every logout (0) of an operator, with the
+-- database's time, the workstation and its club.
+CREATE TABLE IF NOT EXISTS kv_login_log (
+  loginlog_id INT NOT NULL AUTO_INCREMENT,
+  loginlog_login VARCHAR(80) NOT NULL DEFAULT '',
+  loginlog_direction TINYINT NOT NULL DEFAULT 1,
+  loginlog_date DATETIME NULL DEFAULT NULL,
+  loginlog_munkaall VARCHAR(100) NOT NULL DEFAULT '',
+  kv_klubid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (loginlog_id),
+  KEY ix_login_log_login_date (loginlog_login, loginlog_date),
+  KEY ix_login_log_date (loginlog_date)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- One row at every successful login: when and where the program was used.
+CREATE TABLE IF NOT EXISTS kv_date_log (
+  dl_id INT NOT NULL AUTO_INCREMENT,
+  dl_date DATETIME NULL DEFAULT NULL,
+  dl_munkaall VARCHAR(100) NOT NULL DEFAULT '',
+  kv_klubid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (dl_id),
+  KEY ix_date_log_date (dl_date)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Known given names (the member-list import tells given names from surnames by them).
+CREATE TABLE IF NOT EXISTS kv_nevek (
+  nev_id INT NOT NULL AUTO_INCREMENT,
+  nev VARCHAR(100) NOT NULL DEFAULT '',
+  PRIMARY KEY (nev_id),
+  KEY ix_nevek_nev (nev)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
