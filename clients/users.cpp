@@ -729,11 +729,21 @@ void TFR_users::FrameShown() {
         }
     }
     dbg_users->setFocus();
+    // The form catches up with a list that other screens moved while this one was hidden (not while a
+    // picture taken for the form's client waits to be saved).
+    if (!PhotoPending && usrQ->isOpen() && usrQ->recNo() >= 0 &&
+        usrQ->toInt(QStringLiteral("u_id")) != wholeNumber(e_uid->text())) {
+        user_read_timer->stop();
+        user_read_timer->start();
+    }
     PhotoPending = false;
 }
 
+// The form follows the list only while the screen is shown: other screens move the shared list (their
+// client pop-ups, a balance booked at the buffet), and a read of the list's client there would put
+// another client into the current-client record that the reception desk is working with.
 void TFR_users::usrQAfterScroll() {
-    if (F_Main && F_Main->Ready) {
+    if (F_Main && F_Main->Ready && isVisible()) {
         user_read_timer->stop();
         user_read_timer->start();
     }
@@ -741,7 +751,8 @@ void TFR_users::usrQAfterScroll() {
 
 void TFR_users::user_read_timerTimer() {
     user_read_timer->stop();
-    ShowClient();
+    if (isVisible())
+        ShowClient();
 }
 
 void TFR_users::uuQAfterScroll() {

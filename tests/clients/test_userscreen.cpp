@@ -431,6 +431,30 @@ TEST_F(ClientScreenTest, BarcodeKeysMailLinkGridTypingAndClientOperations) {
     EXPECT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_azon_ugyfelek")));
 }
 
+TEST_F(ClientScreenTest, ListMovedByOtherScreensLeavesTheCurrentClientAloneUntilTheScreenIsShown) {
+    const int a = addClient(QStringLiteral("Antal"), QStringLiteral("Ede"));
+    const int b = addClient(QStringLiteral("Bakos"), QStringLiteral("Ferenc"));
+    showClientScreen();
+    ASSERT_TRUE(formShows(a));
+
+    // The reception desk reads its client; a buffet sale then books a balance and another screen's
+    // pop-up moves the shared list to another client.
+    key(Qt::Key_F5);
+    FR_users->ReadClient(b);
+    FR_users->AddToBalance(b, Money::fromInt(-300));
+    FR_users->LocateClient(a);
+    QTest::qWait(800);
+    EXPECT_EQ(CurrentClientRecord().u_id, b);
+    EXPECT_EQ(value(QStringLiteral("SELECT u_egyenleg FROM kv_users WHERE u_id = ?"), {b}),
+              QStringLiteral("-300.0000"));
+
+    // Shown again, the form follows the list.
+    FR_users->LocateClient(b);
+    F_Main->ShowFrames(FR_users, FR_usersbutt);
+    kvtest::processEvents();
+    EXPECT_TRUE(formShows(b));
+}
+
 } // namespace
 
 #include "test_userscreen.moc"
