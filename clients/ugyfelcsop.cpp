@@ -34,16 +34,6 @@ void showError(const QString& text) {
         F_Main->ShowDbError(text);
 }
 
-// The key of a key event as the client list's letter filter takes it (0 for keys that type no letter).
-int initialKey(const QKeyEvent* e) {
-    const int vk = QuickVirtualKey(e);
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= 186 && vk <= 226))
-        return vk;
-    const QString t = e->text();
-    if (vk == 0 && !t.isEmpty() && t.at(0).isLetter())
-        return t.at(0).unicode();
-    return 0;
-}
 } // namespace
 
 TFR_ugyfelcsop::TFR_ugyfelcsop() : TRegisterFrame("TFR_ugyfelcsop", "FR_ugyfelcsop") {
@@ -345,7 +335,7 @@ bool TFR_ugyfelcsop::keyDown(QObject* watched, QKeyEvent* e) {
         m->AddQuickField(QStringLiteral("name"), 150, true);
         m->AddQuickField(QStringLiteral("cim"), 150, true);
         m->QuickNoRefresh();
-        if (const int key = initialKey(e))
+        if (const int key = InitialKeyOf(e))
             FR_users->FilterByInitial(key, false);
         return m->QuickLocateKey(FR_users->usrQ, e_ucskontakt_name, e_ucskontakt_id, e,
                                  QStringLiteral("u_id"), QStringLiteral("name"));

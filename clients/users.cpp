@@ -53,19 +53,6 @@ int wholeNumber(const QString& text) {
     return ok ? v : 0;
 }
 
-// The key of a key event as the letter-bar filter takes it: the Windows code of a letter key (its
-// capital), of an accent key of the Hungarian layout, or the typed letter itself; 0 for every key
-// that types no letter (digits, function and control keys), which never refilters the list.
-int initialKey(const QKeyEvent* e) {
-    const int vk = QuickVirtualKey(e);
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= 186 && vk <= 226))
-        return vk;
-    const QString t = e->text();
-    if (vk == 0 && !t.isEmpty() && t.at(0).isLetter())
-        return t.at(0).unicode();
-    return 0;
-}
-
 // Shows the error text of a database failure (nothing for an empty text).
 void showError(const QString& text) {
     if (F_Main && !text.isEmpty())
@@ -903,7 +890,7 @@ bool TFR_users::keyDown(QObject* watched, QKeyEvent* e) {
         m->AddQuickField(QStringLiteral("name"), 150, true);
         m->AddQuickField(QStringLiteral("cim"), 200, true);
         m->QuickNoRefresh();
-        if (const int key = initialKey(e))
+        if (const int key = InitialKeyOf(e))
             FilterByInitial(key, false);
         return m->QuickLocateKey(usrQ, nullptr, nullptr, e, QStringLiteral("id"), QStringLiteral("name"),
                                  dbg_users);
@@ -1053,6 +1040,16 @@ DataSet* PriceCategoryList() {
         showError(err);
     }
     return own;
+}
+
+int InitialKeyOf(const QKeyEvent* e) {
+    const int vk = QuickVirtualKey(e);
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= 186 && vk <= 226))
+        return vk;
+    const QString t = e->text();
+    if (vk == 0 && !t.isEmpty() && t.at(0).isLetter())
+        return t.at(0).unicode();
+    return 0;
 }
 
 bool SetScreenEditText(const QString& screen, const QString& edit, const QString& text) {

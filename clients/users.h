@@ -186,6 +186,12 @@ const S_client& CurrentClientRecord();
 // has one, else a list of the client screens' own.
 DataSet* PriceCategoryList();
 
+// The key of a key event as TFR_users::FilterByInitial takes it from a client-name edit: the Windows
+// code of a letter key (its capital) or of an accent key of the Hungarian layout, or the typed letter
+// itself; 0 for a key that types no letter (digits, function and control keys), for which a screen
+// does not filter the list.
+int InitialKeyOf(const QKeyEvent* event);
+
 // Sets the text of an edit of another screen, found by the screen's and the edit's names; false when
 // the screen has no such edit (yet).
 bool SetScreenEditText(const QString& screen, const QString& edit, const QString& text);
