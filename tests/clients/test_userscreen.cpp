@@ -107,6 +107,7 @@ TEST_F(ClientScreenTest, FormReadsTheListsClientAndF4F2InsertAndUpdateEveryColum
     EXPECT_TRUE(FR_users->e_uvezeteknev->text().isEmpty());
     EXPECT_EQ(FR_users->e_usr_katid->text(), QStringLiteral("1"));
     EXPECT_EQ(FR_users->e_usr_katname->text(), QStringLiteral("Ügyfél"));
+    EXPECT_EQ(FR_users->e_ukchrc->text(), QStringLiteral("U"));
     EXPECT_EQ(FR_users->e_uegyenleg->text(), QStringLiteral("0"));
     EXPECT_TRUE(FR_users->rb_ferfi->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), FR_users->e_uvezeteknev);
@@ -422,6 +423,18 @@ TEST_F(ClientScreenTest, BarcodeKeysMailLinkGridTypingAndClientOperations) {
     EXPECT_TRUE(FR_QuickLocate->isVisible());
     EXPECT_EQ(FR_QuickLocate->QuickDataSet(), FR_users->usrQ);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    kvtest::processEvents();
+
+    // The debts button opens the debt screen for the form's client, as not opened from the desk.
+    auto debts = qobject_cast<TFrameBase*>(FindForm(QStringLiteral("FR_tartozasok")));
+    ASSERT_NE(debts, nullptr);
+    debts->FromReception = true;
+    QTest::mouseClick(FR_users->sb_tart, Qt::LeftButton);
+    kvtest::processEvents();
+    EXPECT_EQ(F_Main->ContentFrame, debts);
+    EXPECT_EQ(F_Main->ButtonFrame, FindForm(QStringLiteral("FR_tartozasokbutt")));
+    EXPECT_FALSE(debts->FromReception);
+    F_Main->ShowFrames(FR_users, FR_usersbutt);
     kvtest::processEvents();
 
     // F5: the list's client goes to the reception desk.
