@@ -101,6 +101,18 @@ bool ParseAmount(const QString& text, Money* amount) {
     return true;
 }
 
+QString BalanceText(Money amount) {
+    QString s = amount.toString(4);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
 QUrl MailtoUrl(const QString& email) {
     const QString address = email.trimmed();
     if (address.isEmpty())

@@ -35,6 +35,11 @@ int AgeInYears(const QString& birthDate, const QDate& today);
 // rounded. False for anything that is not a number.
 bool ParseAmount(const QString& text, Money* amount);
 
+// A balance as an edit shows it: exact (up to four decimals, without trailing zeros) with the
+// Hungarian decimal comma, so that an edit left alone reads back (ParseAmount) as the very amount it
+// was filled with.
+QString BalanceText(Money amount);
+
 // The link that opens the mail program for an address: a mailto URL with the address encoded, so
 // that "?", "&" or "#" in a stored address never add headers or a body. Invalid for an empty address.
 QUrl MailtoUrl(const QString& email);

@@ -14,6 +14,8 @@
 #include "msgbox.h"
 #include "quicklocate.h"
 #include "standins.h"
+#include "ugyfelcsop.h"
+#include "users.h"
 
 namespace {
 template <class T> void make(T*& pointer) {

@@ -31,11 +31,7 @@
     X(BUTTONS, TFR_beallitasokbutt, FR_beallitasokbutt) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(CONTENT, TFR_users, FR_users) \
-    X(BUTTONS, TFR_usersbutt, FR_usersbutt) \
     X(WIDE, TFR_azon_ugyfelek, FR_azon_ugyfelek) \
-    X(BUTTONS, TFR_ugyfelcsopbutt, FR_ugyfelcsopbutt) \
-    X(CONTENT, TFR_ugyfelcsop, FR_ugyfelcsop) \
     X(CONTENT, TFR_bufe, FR_bufe) \
     X(BUTTONS, TFR_bufebutt, FR_bufebutt) \
     X(CONTENT, TFR_bufelista, FR_bufelista) \
