@@ -82,14 +82,14 @@ TFR_ugyfelcsop::TFR_ugyfelcsop() : TRegisterFrame("TFR_ugyfelcsop", "FR_ugyfelcs
     Label(this, "lc_ucsmegjegyzes", QStringLiteral("Megjegyzés :"), QRect(376, Y + 3, 110, 16));
     m_ucsmegjegyzes = Memo(this, "m_ucsmegjegyzes", QRect(376, Y + S, 296, 7 * S - 3));
 
-    RegisterSpec spec;
-    spec.table = QStringLiteral("kv_ucsoportok");
-    spec.keyColumn = QStringLiteral("ucs_id");
-    spec.orderBy = QStringLiteral("ucs_csoport");
-    spec.idEdit = e_ucsid;
+    RegisterLayout layout;
+    layout.table = QStringLiteral("kv_ucsoportok");
+    layout.keyColumn = QStringLiteral("ucs_id");
+    layout.orderBy = QStringLiteral("ucs_csoport");
+    layout.idEdit = e_ucsid;
     // The form's fields as the list holds them (the price category's and the contact's names are the
     // list's joined columns); the balance is shown on its own.
-    spec.fields = {{QStringLiteral("ucs_csoport"), e_ucscsoport, RegisterField::Text, QString()},
+    layout.fields = {{QStringLiteral("ucs_csoport"), e_ucscsoport, RegisterField::Text, QString()},
                    {QStringLiteral("ucs_megjegyzes"), m_ucsmegjegyzes, RegisterField::Text, QString()},
                    {QStringLiteral("ucs_arkategoria"), e_ucsakid, RegisterField::Integer, QString()},
                    {QStringLiteral("ak_nev"), e_ucsakname, RegisterField::Text, QString()},
@@ -98,12 +98,12 @@ TFR_ugyfelcsop::TFR_ugyfelcsop() : TRegisterFrame("TFR_ugyfelcsop", "FR_ugyfelcs
                    {QStringLiteral("uname"), e_ucskontakt_name, RegisterField::Text, QString()},
                    {QStringLiteral("ucs_alair"), cb_ucsalair, RegisterField::Flag, QString()},
                    {QStringLiteral("ucs_cegkod"), cb_ucscegkod, RegisterField::Flag, QString()}};
-    spec.savedKey = QStringLiteral("ucs_save");
-    spec.deletedKey = QStringLiteral("ucs_del");
-    spec.confirmKey = QStringLiteral("del_ucsop");
+    layout.savedKey = QStringLiteral("ucs_save");
+    layout.deletedKey = QStringLiteral("ucs_del");
+    layout.confirmKey = QStringLiteral("del_ucsop");
     for (const RefColumn& r : GroupRefTables)
-        spec.guards.append({QString::fromLatin1(r.table), QString::fromLatin1(r.column)});
-    SetRegister(spec);
+        layout.guards.append({QString::fromLatin1(r.table), QString::fromLatin1(r.column)});
+    SetRegister(layout);
 
     // The form follows the list through ShowGroup, which shows the balance too.
     disconnect(ucsopQ, &DataSet::afterScroll, this, nullptr);

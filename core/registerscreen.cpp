@@ -20,18 +20,18 @@ TRegisterFrame::TRegisterFrame(const char* className, const char* instanceName, 
     connect(query, &DataSet::afterScroll, this, [this] { ShowCurrent(); });
 }
 
-void TRegisterFrame::SetRegister(const RegisterSpec& spec) {
-    m_spec = spec;
-    query->setKeyField(spec.keyColumn);
+void TRegisterFrame::SetRegister(const RegisterLayout& layout) {
+    m_layout = layout;
+    query->setKeyField(layout.keyColumn);
 }
 
 bool TRegisterFrame::LoadList() {
-    QStringList columns{m_spec.keyColumn};
-    for (const RegisterField& f : std::as_const(m_spec.fields))
+    QStringList columns{m_layout.keyColumn};
+    for (const RegisterField& f : std::as_const(m_layout.fields))
         columns << f.column;
-    QString text = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), m_spec.table);
-    if (!m_spec.orderBy.isEmpty())
-        text += QStringLiteral(" order by ") + m_spec.orderBy;
+    QString text = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), m_layout.table);
+    if (!m_layout.orderBy.isEmpty())
+        text += QStringLiteral(" order by ") + m_layout.orderBy;
     F_Main->SqlText = Sql(text);
     const bool ok = F_Main->SqlRun(query);
     ShowCurrent();
@@ -86,38 +86,38 @@ void TRegisterFrame::setFieldValue(const RegisterField& f, const QVariant& value
 
 void TRegisterFrame::ShowCurrent() {
     const bool row = query->isOpen() && query->recNo() >= 0;
-    if (m_spec.idEdit)
-        m_spec.idEdit->setText(row ? query->str(m_spec.keyColumn) : QString());
-    for (const RegisterField& f : std::as_const(m_spec.fields))
+    if (m_layout.idEdit)
+        m_layout.idEdit->setText(row ? query->str(m_layout.keyColumn) : QString());
+    for (const RegisterField& f : std::as_const(m_layout.fields))
         setFieldValue(f, row ? query->value(f.column) : QVariant());
 }
 
 void TRegisterFrame::NewRecord() {
-    if (m_spec.idEdit)
-        m_spec.idEdit->clear();
-    for (const RegisterField& f : std::as_const(m_spec.fields))
+    if (m_layout.idEdit)
+        m_layout.idEdit->clear();
+    for (const RegisterField& f : std::as_const(m_layout.fields))
         setFieldValue(f, QVariant());
-    if (!m_spec.fields.isEmpty() && m_spec.fields.first().edit)
-        m_spec.fields.first().edit->setFocus();
+    if (!m_layout.fields.isEmpty() && m_layout.fields.first().edit)
+        m_layout.fields.first().edit->setFocus();
 }
 
 int TRegisterFrame::CurrentId() const {
-    if (m_spec.idEdit) {
+    if (m_layout.idEdit) {
         bool ok = false;
-        const int id = m_spec.idEdit->text().trimmed().toInt(&ok);
+        const int id = m_layout.idEdit->text().trimmed().toInt(&ok);
         if (ok)
             return id;
     }
     if (query->isOpen() && query->recNo() >= 0)
-        return query->toInt(m_spec.keyColumn);
+        return query->toInt(m_layout.keyColumn);
     return 0;
 }
 
 bool TRegisterFrame::SaveRecord() {
     int id = 0;
-    if (m_spec.idEdit)
-        id = m_spec.idEdit->text().trimmed().toInt();
-    for (const RegisterField& f : std::as_const(m_spec.fields)) {
+    if (m_layout.idEdit)
+        id = m_layout.idEdit->text().trimmed().toInt();
+    for (const RegisterField& f : std::as_const(m_layout.fields)) {
         if (!f.requiredKey.isEmpty() && fieldEmpty(f)) {
             F_Main->AddMessage(f.requiredKey, 0, true);
             if (f.edit)
@@ -127,7 +127,7 @@ bool TRegisterFrame::SaveRecord() {
     }
     QStringList columns;
     QVariantList values;
-    for (const RegisterField& f : std::as_const(m_spec.fields)) {
+    for (const RegisterField& f : std::as_const(m_layout.fields)) {
         columns << f.column;
         values << fieldValue(f);
     }
@@ -139,7 +139,7 @@ bool TRegisterFrame::SaveRecord() {
         values << id;
         ok = SqlModifyRefresh(query,
                               Sql(QStringLiteral("update %1 set %2 where %3 = ?")
-                                      .arg(m_spec.table, sets.join(QStringLiteral(", ")), m_spec.keyColumn),
+                                      .arg(m_layout.table, sets.join(QStringLiteral(", ")), m_layout.keyColumn),
                                   values),
                               F_Main->LastError);
     } else {
@@ -148,7 +148,7 @@ bool TRegisterFrame::SaveRecord() {
             marks << QStringLiteral("?");
         ok = SqlInsertRefresh(query,
                               Sql(QStringLiteral("insert into %1 (%2, %3) values (0, %4)")
-                                      .arg(m_spec.table, m_spec.keyColumn, columns.join(QStringLiteral(", ")),
+                                      .arg(m_layout.table, m_layout.keyColumn, columns.join(QStringLiteral(", ")),
                                            marks.join(QStringLiteral(", "))),
                                   values),
                               F_Main->LastError);
@@ -161,15 +161,15 @@ bool TRegisterFrame::SaveRecord() {
         id = F_Main->GetLastInsertId(F_Main->custQ);
     if (!query->isOpen())
         LoadList();
-    F_Main->LocateInt(query, m_spec.keyColumn, id);
+    F_Main->LocateInt(query, m_layout.keyColumn, id);
     ShowCurrent();
-    if (!m_spec.savedKey.isEmpty())
-        F_Main->AddMessage(m_spec.savedKey, 1, true);
+    if (!m_layout.savedKey.isEmpty())
+        F_Main->AddMessage(m_layout.savedKey, 1, true);
     return true;
 }
 
 bool TRegisterFrame::IsReferenced(int id) {
-    for (const RegisterGuard& g : std::as_const(m_spec.guards)) {
+    for (const RegisterGuard& g : std::as_const(m_layout.guards)) {
         const bool counted = SqlSelect(
             F_Main->custQ,
             Sql(QStringLiteral("select count(*) as c from %1 where %2 = ?").arg(g.table, g.column), {id}),
@@ -192,13 +192,13 @@ bool TRegisterFrame::DeleteRecord() {
         return false;
     if (!SqlDelete(
             query,
-            Sql(QStringLiteral("delete from %1 where %2 = ?").arg(m_spec.table, m_spec.keyColumn), {id}),
+            Sql(QStringLiteral("delete from %1 where %2 = ?").arg(m_layout.table, m_layout.keyColumn), {id}),
             F_Main->LastError)) {
         F_Main->ShowDbError(F_Main->LastError);
         return false;
     }
-    if (!m_spec.deletedKey.isEmpty())
-        F_Main->AddMessage(m_spec.deletedKey, 1, true);
+    if (!m_layout.deletedKey.isEmpty())
+        F_Main->AddMessage(m_layout.deletedKey, 1, true);
     ShowCurrent();
     return true;
 }
@@ -206,7 +206,7 @@ bool TRegisterFrame::DeleteRecord() {
 bool TRegisterFrame::AskAndDelete() {
     if (CurrentId() == 0)
         return false;
-    if (!F_Main->AskYesNo(m_spec.confirmKey))
+    if (!F_Main->AskYesNo(m_layout.confirmKey))
         return false;
     return DeleteRecord();
 }

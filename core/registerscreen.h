@@ -34,7 +34,7 @@ struct RegisterGuard {
     QString column;
 };
 
-struct RegisterSpec {
+struct RegisterLayout {
     QString table;     // the program's own table name
     QString keyColumn; // auto-increment id, inserted as 0
     QString orderBy;   // order of the list ("" none)
@@ -57,8 +57,8 @@ public:
     DbGrid* grid;
 
     // Describes the register; call once in the screen's constructor.
-    void SetRegister(const RegisterSpec& spec);
-    const RegisterSpec& Register() const { return m_spec; }
+    void SetRegister(const RegisterLayout& layout);
+    const RegisterLayout& Register() const { return m_layout; }
 
     // Opens the list: the key and the columns of every row of the table.
     bool LoadList();
@@ -87,7 +87,7 @@ private:
     QVariant fieldValue(const RegisterField& field) const;
     bool fieldEmpty(const RegisterField& field) const;
     void setFieldValue(const RegisterField& field, const QVariant& value);
-    RegisterSpec m_spec;
+    RegisterLayout m_layout;
 };
 
 // The usual keys of a register's button frame: F2 save, F4 new, F8 delete (with the question).

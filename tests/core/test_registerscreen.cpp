@@ -37,20 +37,20 @@ public:
         e_name = Edit(this, "e_name", QRect(10, 70, 200, 24));
         e_code = Edit(this, "e_code", QRect(10, 100, 100, 24));
         cb_active = CheckBox(this, "cb_active", QStringLiteral("Aktív"), QRect(10, 130, 100, 24));
-        RegisterSpec spec;
-        spec.table = QStringLiteral("kvt_reg");
-        spec.keyColumn = QStringLiteral("r_id");
-        spec.orderBy = QStringLiteral("r_name");
-        spec.idEdit = e_id;
-        spec.fields = {{QStringLiteral("r_name"), e_name, RegisterField::Text, QStringLiteral("reg_noname")},
+        RegisterLayout layout;
+        layout.table = QStringLiteral("kvt_reg");
+        layout.keyColumn = QStringLiteral("r_id");
+        layout.orderBy = QStringLiteral("r_name");
+        layout.idEdit = e_id;
+        layout.fields = {{QStringLiteral("r_name"), e_name, RegisterField::Text, QStringLiteral("reg_noname")},
                        {QStringLiteral("r_code"), e_code, RegisterField::Integer, QString()},
                        {QStringLiteral("r_active"), cb_active, RegisterField::Flag, QString()}};
-        spec.savedKey = QStringLiteral("reg_saved");
-        spec.deletedKey = QStringLiteral("reg_deleted");
-        spec.confirmKey = QStringLiteral("reg_delete");
-        spec.guards = {{QStringLiteral("kvt_regref1"), QStringLiteral("rr_reg")},
+        layout.savedKey = QStringLiteral("reg_saved");
+        layout.deletedKey = QStringLiteral("reg_deleted");
+        layout.confirmKey = QStringLiteral("reg_delete");
+        layout.guards = {{QStringLiteral("kvt_regref1"), QStringLiteral("rr_reg")},
                        {QStringLiteral("kvt_regref2"), QStringLiteral("rq_reg")}};
-        SetRegister(spec);
+        SetRegister(layout);
     }
 };
 
