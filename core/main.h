@@ -24,6 +24,7 @@
 #include <array>
 
 class DataSet;
+class Dactyra;
 class KvPanel;
 class QComboBox;
 class QEvent;
@@ -52,6 +53,8 @@ public:
     ImageList il_com;             // 32 x 32 port status: 0 open, 1 not open
     QTimer* kv_timer = nullptr;   // the main timer, 60000 ms, off until login
     QTimer* db_reconn = nullptr;  // the reconnect timer, 3000 ms, off
+    // The fingerprint control, invisible, for the whole run; reached only through the Finger methods.
+    Dactyra* Dactyra1 = nullptr;
 
     KvPanel* panel_main = nullptr;
     QGroupBox* gb_modulok = nullptr;
@@ -149,6 +152,8 @@ public:
     // database account, then, only when that succeeded, the live password and the stored quick-login
     // password.
     void ChangePassword();
+    // Quick login by fingerprint (the login frame's F4): the finger identified, the quick-login entry
+    // with its fingerprint id logs in, unless a client holds the same id.
     void QuickLoginByFinger();
     // Quick login by a bar code: the first quick-login entry with exactly this bar code logs in.
     void QuickLoginByBarcode(const QString& code);
@@ -167,7 +172,35 @@ public:
     // retries every 3 seconds with the operator's account until it succeeds.
     void DBLostConnectError();
     void db_reconnTimer();
+
+    // ---- Fingerprint control (fingerwrap.cpp) -------------------------------------------------------
+    // Every call sets the server's address from FINGERIP and FINGERPORT (10001 when that is not a
+    // number) and runs synchronously; while the control waits for its server the message loop runs.
+    // A call that arrives while another one waits is refused with DactyraERROR_BUSY ("fr_busy") and
+    // touches nothing of the waiting one. A call into the control that fails with an exception ends
+    // with FingerCallFailed ("fr_fail").
+    static constexpr qint32 FingerCallFailed = -1;
+    // The control's saved data: the file dactyra.json of the home folder.
+    QString FingerSettingsFile() const;
+    // Starts the control from its saved data; when there is none yet, writes the file with the
+    // control's settings as the form created them (kit: 2 fingers, enrol quality 50, verify quality 0,
+    // security level 5).
+    void LoadFingerSettings();
+    // Enrols the finger on the reader under the fingerprint id, with the text key (a client's
+    // "surname_givenname"), role 0 and no administrator's confirmation. Returns the result code, shown
+    // on the message line: only 0 means the server stored the finger under that id.
+    qint32 FingerEnroll(qint32 fingerId, const QString& textKey);
+    // Identifies the finger on the reader: its fingerprint id, or -1 when there is none. A record whose
+    // template does not match the captured finger counts as no match. FingerIdentify shows the result
+    // and, with an id, the "fr_aokfr" line; FingerIdentifySilent shows nothing.
+    int FingerIdentify();
+    int FingerIdentifySilent();
+    // Removes the fingerprint id's finger from the server. Returns the result code, shown.
+    qint32 FingerRemove(qint32 fingerId);
+    // Forgets the server's address (host empty, port 0).
     void FingerDisconnect();
+    // One line on the message line for a result code of the control.
+    void FingerResult(qint32 code);
 
     // ---- Database upgrade and update files at login (dbupgrade.cpp) --------------------------------
     // Seconds a login waits for another workstation's upgrade of the same database.
@@ -279,6 +312,10 @@ private:
                               const char* messageKey);
     bool importLanguageFile(bool componentTexts);
     bool previewKeyRelease(QObject* watched, QEvent* event);
+    void createFingerControl();
+    void setFingerServer();
+    int fingerIdentify(bool verbose);
+    void fingerCallFailed(const char* method, const QString& what, bool verbose);
 
     bool m_shown = false;
     quint64 m_keyMark = 0;

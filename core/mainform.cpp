@@ -134,6 +134,8 @@ TF_Main::TF_Main(QWidget* owner) : QWidget(owner) {
     SetQuickPopupForm(this);
 
     buildComponents();
+    // The fingerprint control, with the form for the whole run.
+    createFingerControl();
     // A connection that is lost and cannot be opened again at once is retried by db_reconn.
     connect(DB, &DbConnection::connectionLost, this, [this] { DBLostConnectError(); });
     connect(db_reconn, &QTimer::timeout, this, [this] { db_reconnTimer(); });
@@ -356,6 +358,8 @@ void TF_Main::FormCreate() {
     // Workstation name, home, ini file (from the template when missing), every setting and the paths.
     ReadSettings();
     InstallCoreSeams();
+    // The fingerprint control's saved data lives in the home folder, known from here on.
+    LoadFingerSettings();
 
     RotateLogFile(LogFile);
     WriteLog(LogFile, QStringLiteral("PRG"), QStringLiteral("PRGInfo"), QStringLiteral("FormCreate"));

@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 bool TF_Main::OperatorLoggedIn() const {
     return DB && DB->isOpen() && !LoginName.isEmpty() && LoginName != PreLoginUser;
@@ -185,8 +187,58 @@ void TF_Main::ChangePassword() {
     AddMessage(QStringLiteral("db_pwdok"), 1, true);
 }
 
-// Quick login by fingerprint (F4). Filled in with the fingerprint wrapper.
-void TF_Main::QuickLoginByFinger() {}
+// Quick login by fingerprint (F4). Clients' and operators' fingerprint ids are numbers of one key
+// space on the fingerprint server, so before an operator's entry logs in, the database is asked
+// whether a client holds the same id: a client's finger must never open an operator's account. The
+// question is asked with the entry's own account on a connection and a data set of their own (before
+// the login nothing else is connected), leaving the shared query and LastError as they were; when it
+// cannot be answered, nobody logs in.
+void TF_Main::QuickLoginByFinger() {
+    if (!FR_login)
+        return;
+    const int fingerId = FingerIdentify();
+    // -1: no finger identified; 0 is the id of an entry without a finger, which never matches.
+    if (fingerId <= 0)
+        return;
+    const auto entry = std::find_if(QuickLogins.cbegin(), QuickLogins.cend(),
+                                    [fingerId](const Squicklogin& q) { return q.FingerId == fingerId; });
+    if (entry == QuickLogins.cend())
+        return;
+    const Squicklogin login = *entry;
+
+    const QString keptError = LastError;
+    auto keepError = qScopeGuard([this, &keptError] { LastError = keptError; });
+    DbConnection check;
+    check.setReadOnly(DbReadOnly);
+    QString error;
+    if (login.LoginName.isEmpty() ||
+        !check.open(DbParams::fromEntry(DbHost, login.LoginName, login.Password), &error)) {
+        if (!error.isEmpty())
+            AddMessage(error, 3, false);
+        AddMessage(QStringLiteral("db_loginer"), 3, true);
+        return;
+    }
+    bool heldByClient = false;
+    {
+        DataSet fingerQ(&check);
+        heldByClient = SqlSelect(
+            &fingerQ, Sql("select u_id from kv_users where u_finger = ? limit 1", {fingerId}), error);
+    }
+    check.close();
+    if (!heldByClient && !error.isEmpty()) {
+        AddMessage(error, 3, false);
+        AddMessage(QStringLiteral("fr_nochk"), 0, true);
+        return;
+    }
+    if (heldByClient) {
+        AddMessage(QStringLiteral("fr_cliid"), 0, true);
+        return;
+    }
+    keepError.dismiss();
+    FR_login->e_user->setText(login.LoginName);
+    FR_login->e_pwd->setText(login.Password);
+    Login();
+}
 
 void TF_Main::QuickLoginByBarcode(const QString& code) {
     if (!FR_login || code.isEmpty())
@@ -205,10 +257,6 @@ void TF_Main::BarcodeReaderData(const QString& code) {
     if (FR_login && ContentFrame == FR_login)
         QuickLoginByBarcode(code);
 }
-
-// Clears the fingerprint control's server address (every later fingerprint call sets it again).
-// Filled in with the fingerprint wrapper.
-void TF_Main::FingerDisconnect() {}
 
 void TF_Main::ReadDbVersion() {
     if (!SqlSelect(lngQ, Sql("select max(ver_id) as id from kv_version"), LastError) ||

@@ -372,6 +372,7 @@ qint32 Dactyra::identify(bool checkTopAdmin) {
     m_PayLoad = QVariant();
     m_FkAlpha.clear();
     m_FkNumeric = 0;
+    m_localMatch = false;
 
     const qint32 type = checkTopAdmin ? m_DeviceTypeAdmin : m_DeviceTypeUser;
     const qint32 id = checkTopAdmin ? m_DeviceIDAdmin : m_DeviceIDUser;
@@ -419,8 +420,9 @@ qint32 Dactyra::identify(bool checkTopAdmin) {
         m_FkNumeric = numeric.number;
         m_Role = DactyraTool::Role(role.number);
 
-        // The local comparison only decides the payload.
+        // The local comparison decides the payload; whether it matched is kept for the host.
         m_kit->VerifyMatch(m_FIR, enrolled.text);
+        m_localMatch = m_kit->ErrorCode() == 0 && m_kit->IsMatched();
         if (m_kit->IsMatched() && m_kit->IsPayload())
             m_PayLoad = m_kit->PayloadData();
         return 0;

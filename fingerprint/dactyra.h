@@ -146,6 +146,11 @@ public:
     // --- For the host
     // True while a method runs (it may be waiting for the server or for a capture).
     bool IsBusy() const { return m_busy; }
+    // After an Identify without CheckTopAdmin that returned 0: whether the kit matched the captured
+    // finger against the template that the server returned for the record. Anything else leaves it
+    // false. The server's keys are kept either way; a host that must not trust a record the finger
+    // does not match checks this.
+    bool LocalMatch() const { return m_localMatch; }
     FingerprintKit* kit() const { return m_kit.get(); }
     DactyraServer* serverLink() const { return m_server; }
     // Milliseconds of silence after which the server's answer counts as complete.
@@ -178,5 +183,6 @@ private:
     qint16 m_RemoteTimeOut = 0;
     DactyraTool::IdentifyDisplayModeType m_IdentifyDisplayMode = DactyraTool::CAPTURE_DISPLAY_ON;
     bool m_busy = false;
+    bool m_localMatch = false;
     std::function<bool()> m_validationPrompt;
 };

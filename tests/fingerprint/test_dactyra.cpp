@@ -80,6 +80,7 @@ TEST_F(DactyraTest, EnrolIdentifyAndRemove) {
     EXPECT_EQ(control->FkAlpha(), QString::fromUtf8("Kovács_Éva"));
     EXPECT_EQ(control->Role(), ROLE_USER);
     EXPECT_EQ(control->PayLoad().toString(), QStringLiteral("VIP"));
+    EXPECT_TRUE(control->LocalMatch());
     EXPECT_EQ(kit->windowStyle(), 1);
     EXPECT_EQ(commandsOf(server), (QStringList{"IdentifyFIR", "FkAlpha", "FkNumeric", "Role", "FIR"}));
     EXPECT_EQ(server.connectionCount(), 0); // the enrolment's connection was kept
@@ -88,6 +89,7 @@ TEST_F(DactyraTest, EnrolIdentifyAndRemove) {
     setJunkKeys();
     EXPECT_EQ(control->Identify(), DactyraERROR_IDENTIFICATION_FAIL);
     expectKeysReset();
+    EXPECT_FALSE(control->LocalMatch());
 
     EXPECT_EQ(control->RemoveFkNumeric(11), 0);
     EXPECT_EQ(control->RemoveFkNumeric(11), DactyraERROR_NOT_IN_DB);
@@ -197,6 +199,7 @@ TEST_F(DactyraTest, LocalMismatchKeepsTheServersKeysButNoPayload) {
     EXPECT_EQ(control->Identify(), 0);
     EXPECT_EQ(control->FkNumeric(), 11);
     EXPECT_TRUE(control->PayLoad().isNull());
+    EXPECT_FALSE(control->LocalMatch()); // the host can refuse a record the finger does not match
 }
 
 TEST_F(DactyraTest, ServerFailuresEndIdentificationWithTheirCode) {
