@@ -994,7 +994,8 @@ void TFR_usersbutt::sb_copyClick(QObject*) {
     F_Main->ShowFrames(FindForm(QStringLiteral("FR_azon_ugyfelek")), nullptr);
 }
 
-// Fingerprint enrolment comes with the fingerprint wrapper of the main form.
+// Enrolling the client's fingerprint (through F_Main->FingerEnroll, storing u_finger only when it
+// returns 0) comes with the client screen's fingerprint keys.
 void TFR_usersbutt::sb_users6Click(QObject*) {}
 
 // Printing the client's card or label comes with the client print screen.
@@ -1012,7 +1013,7 @@ void TFR_usersbutt::sb_ucsopmoduleClick(QObject*) {
     F_Main->ShowFrames(FR_ugyfelcsop, FR_ugyfelcsopbutt);
 }
 
-// Removing the client's fingerprint comes with the fingerprint wrapper of the main form.
+// Removing the client's fingerprint (F_Main->FingerRemove) comes with the client screen's fingerprint keys.
 void TFR_usersbutt::sb_users11Click(QObject*) {}
 
 // The name-day screen comes with the name-day register.
