@@ -6,12 +6,12 @@
 #include "sqlhelpers.h"
 #include "transaction.h"
 
-const std::array<RefColumn, 4> GroupRefTables = {{
+const QList<RefColumn> GroupRefTables = {
     {"kv_ucsusers", "uu_ucsop"},
     {"kv_globalkedv", "gk_ucsop"},
     {"kv_berletek", "b_csoport"},
     {"kv_user_berlet", "ub_ucsop"},
-}};
+};
 
 namespace {
 int wholeNumber(const QString& text) {
@@ -216,21 +216,12 @@ GroupSaveResult ClientGroupService::CopyGroup(const GroupForm& form, int clubId)
 }
 
 bool ClientGroupService::IsReferenced(int groupId, QString* refTable) {
-    m_db.clearError();
-    for (const RefColumn& r : GroupRefTables) {
-        const QString table = QString::fromLatin1(r.table);
-        const int c = m_db.count(Sql(QStringLiteral("select count(*) as c from %1 where %2 = ?")
-                                         .arg(table, QString::fromLatin1(r.column)),
-                                     {groupId}));
-        if (c != 0) {
-            if (refTable)
-                *refTable = table;
-            return true;
-        }
-    }
+    QString err;
+    const QString table = FirstReferencingTable(&m_db.q(), GroupRefTables, groupId, &err);
+    m_db.setError(err);
     if (refTable)
-        refTable->clear();
-    return false;
+        *refTable = table;
+    return !table.isEmpty();
 }
 
 ClientService::DeleteResult ClientGroupService::DeleteGroup(int groupId) {

@@ -12,7 +12,7 @@ class DataSet;
 class DbConnection;
 
 // The four tables that refer to a client group, in the order the group delete guard counts them.
-extern const std::array<RefColumn, 4> GroupRefTables;
+extern const QList<RefColumn> GroupRefTables;
 
 // What the group form holds when it is saved: the texts of its edits as typed, its check boxes and
 // the balance it was filled with.

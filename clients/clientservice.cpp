@@ -12,20 +12,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-const std::array<RefColumn, 12> ClientRefTables = {{
-    {"kv_ucsusers", "uu_userid"},
-    {"kv_globalkedv", "gk_user"},
-    {"kv_kibe_lepesek", "kb_user"},
-    {"kv_berletek", "b_user"},
-    {"kv_user_berlet", "ub_user"},
-    {"kv_bentlevok", "bent_uid"},
-    {"kv_bufe", "b_userid"},
-    {"kv_bufehead", "bh_user"},
-    {"kv_bufe_temp", "bt_userid"},
-    {"kv_foglalas", "f_user"},
-    {"kv_kiadott_termekek", "kit_uid"},
-    {"kv_kiadott_log", "kialog_uid"},
-}};
+const QList<RefColumn> ClientRefTables = {
+    {"kv_ucsusers", "uu_userid"}, {"kv_globalkedv", "gk_user"},       {"kv_kibe_lepesek", "kb_user"},
+    {"kv_berletek", "b_user"},    {"kv_user_berlet", "ub_user"},      {"kv_bentlevok", "bent_uid"},
+    {"kv_bufe", "b_userid"},      {"kv_bufehead", "bh_user"},         {"kv_bufe_temp", "bt_userid"},
+    {"kv_foglalas", "f_user"},    {"kv_kiadott_termekek", "kit_uid"}, {"kv_kiadott_log", "kialog_uid"},
+};
 
 namespace {
 // A relative change of a balance column: the amount goes in as exact decimal text.
@@ -43,10 +35,6 @@ QString txt(const QString& s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
 } // namespace
-
-QString FormatDelRef(const QString& delrefText, const QString& table) {
-    return QStringLiteral("%1 (%2)").arg(delrefText, table);
-}
 
 int GetDefaultPriceCategory(DbConnection& connection) {
     ClientDb db(connection);
@@ -90,21 +78,12 @@ ClientService::ClientService(DbConnection& connection, const QString& languageCo
 // ---- Delete guard and deletion ----------------------------------------------------------------------
 
 bool ClientService::IsReferenced(int clientId, QString* refTable) {
-    m_db.clearError();
-    for (const RefColumn& r : ClientRefTables) {
-        const QString table = QString::fromLatin1(r.table);
-        const int c = m_db.count(Sql(QStringLiteral("select count(*) as c from %1 where %2 = ?")
-                                         .arg(table, QString::fromLatin1(r.column)),
-                                     {clientId}));
-        if (c != 0) {
-            if (refTable)
-                *refTable = table;
-            return true;
-        }
-    }
+    QString err;
+    const QString table = FirstReferencingTable(&m_db.q(), ClientRefTables, clientId, &err);
+    m_db.setError(err);
     if (refTable)
-        refTable->clear();
-    return false;
+        *refTable = table;
+    return !table.isEmpty();
 }
 
 ClientService::DeleteResult ClientService::DeleteClient(int clientId) {
@@ -310,48 +289,31 @@ int ClientService::FindByBarcode(const QString& code) {
     return m_db.q().toInt(QStringLiteral("u_id"));
 }
 
-int ClientService::FindByCard(const QString& cardId) {
+int ClientService::FindActiveBy(const char* column, const QVariant& value) {
     m_db.clearError();
-    if (cardId.isEmpty())
-        return 0;
-    if (!m_db.select(Sql(QStringLiteral("select u_id from kv_users where u_tgsid = ? and u_inaktiv = 0 "
-                                        "order by u_id limit 1"),
-                         {cardId})))
+    // The column is one of the program's own lookup columns; the value is bound.
+    if (!m_db.select(Sql(QStringLiteral("select u_id from kv_users where %1 = ? and u_inaktiv = 0 "
+                                        "order by u_id limit 1")
+                             .arg(QLatin1String(column)),
+                         {value})))
         return 0;
     return m_db.q().toInt(QStringLiteral("u_id"));
+}
+
+int ClientService::FindByCard(const QString& cardId) {
+    return cardId.isEmpty() ? 0 : FindActiveBy("u_tgsid", cardId);
 }
 
 int ClientService::FindByPhone(const QString& phone) {
-    m_db.clearError();
-    if (phone.isEmpty())
-        return 0;
-    if (!m_db.select(Sql(QStringLiteral("select u_id from kv_users where u_tel = ? and u_inaktiv = 0 "
-                                        "order by u_id limit 1"),
-                         {phone})))
-        return 0;
-    return m_db.q().toInt(QStringLiteral("u_id"));
+    return phone.isEmpty() ? 0 : FindActiveBy("u_tel", phone);
 }
 
 int ClientService::FindByMobile(const QString& mobile) {
-    m_db.clearError();
-    if (mobile.isEmpty())
-        return 0;
-    if (!m_db.select(Sql(QStringLiteral("select u_id from kv_users where u_mobil = ? and u_inaktiv = 0 "
-                                        "order by u_id limit 1"),
-                         {mobile})))
-        return 0;
-    return m_db.q().toInt(QStringLiteral("u_id"));
+    return mobile.isEmpty() ? 0 : FindActiveBy("u_mobil", mobile);
 }
 
 int ClientService::FindByFinger(int fingerId) {
-    m_db.clearError();
-    if (fingerId <= 0)
-        return 0;
-    if (!m_db.select(Sql(QStringLiteral("select u_id from kv_users where u_finger = ? and u_inaktiv = 0 "
-                                        "order by u_id limit 1"),
-                         {fingerId})))
-        return 0;
-    return m_db.q().toInt(QStringLiteral("u_id"));
+    return fingerId <= 0 ? 0 : FindActiveBy("u_finger", fingerId);
 }
 
 int ClientService::NextFingerId() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clientdb.h"
+#include "deleteguard.h"
 #include "money.h"
 #include "sclient.h"
 
@@ -10,16 +11,8 @@
 
 class DbConnection;
 
-// A table and the column of it that refers to a client or a group, as the delete guards count them.
-struct RefColumn {
-    const char* table;
-    const char* column;
-};
 // The twelve tables that refer to a client, in the order the client delete guard counts them.
-extern const std::array<RefColumn, 12> ClientRefTables;
-
-// The text of a delete guard's refusal: the text of "delref" followed by the table in parentheses.
-QString FormatDelRef(const QString& delrefText, const QString& table);
+extern const QList<RefColumn> ClientRefTables;
 
 // The price category that stands for "none": the one marked ak_default = 1; 0 when there is none or
 // the read fails.
@@ -187,6 +180,8 @@ public:
     ClientSaveResult SaveClient(const ClientForm& form, const ClientSaveOptions& options);
 
 private:
+    // The first active client whose lookup column holds the value; 0 when none.
+    int FindActiveBy(const char* column, const QVariant& value);
     bool lockedBalance(int clientId, Money* balance);
     bool writePhoto(const QImage& photo, const QString& path, QString* error);
 

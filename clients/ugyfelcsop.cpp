@@ -90,19 +90,18 @@ TFR_ugyfelcsop::TFR_ugyfelcsop() : TRegisterFrame("TFR_ugyfelcsop", "FR_ugyfelcs
     // The form's fields as the list holds them (the price category's and the contact's names are the
     // list's joined columns); the balance is shown on its own.
     layout.fields = {{QStringLiteral("ucs_csoport"), e_ucscsoport, RegisterField::Text, QString()},
-                   {QStringLiteral("ucs_megjegyzes"), m_ucsmegjegyzes, RegisterField::Text, QString()},
-                   {QStringLiteral("ucs_arkategoria"), e_ucsakid, RegisterField::Integer, QString()},
-                   {QStringLiteral("ak_nev"), e_ucsakname, RegisterField::Text, QString()},
-                   {QStringLiteral("ucs_belepeslimit"), e_ucs_maxalk, RegisterField::Integer, QString()},
-                   {QStringLiteral("ucs_uid"), e_ucskontakt_id, RegisterField::Integer, QString()},
-                   {QStringLiteral("uname"), e_ucskontakt_name, RegisterField::Text, QString()},
-                   {QStringLiteral("ucs_alair"), cb_ucsalair, RegisterField::Flag, QString()},
-                   {QStringLiteral("ucs_cegkod"), cb_ucscegkod, RegisterField::Flag, QString()}};
+                     {QStringLiteral("ucs_megjegyzes"), m_ucsmegjegyzes, RegisterField::Text, QString()},
+                     {QStringLiteral("ucs_arkategoria"), e_ucsakid, RegisterField::Integer, QString()},
+                     {QStringLiteral("ak_nev"), e_ucsakname, RegisterField::Text, QString()},
+                     {QStringLiteral("ucs_belepeslimit"), e_ucs_maxalk, RegisterField::Integer, QString()},
+                     {QStringLiteral("ucs_uid"), e_ucskontakt_id, RegisterField::Integer, QString()},
+                     {QStringLiteral("uname"), e_ucskontakt_name, RegisterField::Text, QString()},
+                     {QStringLiteral("ucs_alair"), cb_ucsalair, RegisterField::Flag, QString()},
+                     {QStringLiteral("ucs_cegkod"), cb_ucscegkod, RegisterField::Flag, QString()}};
     layout.savedKey = QStringLiteral("ucs_save");
     layout.deletedKey = QStringLiteral("ucs_del");
     layout.confirmKey = QStringLiteral("del_ucsop");
-    for (const RefColumn& r : GroupRefTables)
-        layout.guards.append({QString::fromLatin1(r.table), QString::fromLatin1(r.column)});
+    layout.guards = GroupRefTables;
     SetRegister(layout);
 
     // The form follows the list through ShowGroup, which shows the balance too.

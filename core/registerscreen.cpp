@@ -29,7 +29,8 @@ bool TRegisterFrame::LoadList() {
     QStringList columns{m_layout.keyColumn};
     for (const RegisterField& f : std::as_const(m_layout.fields))
         columns << f.column;
-    QString text = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), m_layout.table);
+    QString text =
+        QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), m_layout.table);
     if (!m_layout.orderBy.isEmpty())
         text += QStringLiteral(" order by ") + m_layout.orderBy;
     F_Main->SqlText = Sql(text);
@@ -137,21 +138,23 @@ bool TRegisterFrame::SaveRecord() {
         for (const QString& c : std::as_const(columns))
             sets << c + QStringLiteral(" = ?");
         values << id;
-        ok = SqlModifyRefresh(query,
-                              Sql(QStringLiteral("update %1 set %2 where %3 = ?")
-                                      .arg(m_layout.table, sets.join(QStringLiteral(", ")), m_layout.keyColumn),
-                                  values),
-                              F_Main->LastError);
+        ok = SqlModifyRefresh(
+            query,
+            Sql(QStringLiteral("update %1 set %2 where %3 = ?")
+                    .arg(m_layout.table, sets.join(QStringLiteral(", ")), m_layout.keyColumn),
+                values),
+            F_Main->LastError);
     } else {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        ok = SqlInsertRefresh(query,
-                              Sql(QStringLiteral("insert into %1 (%2, %3) values (0, %4)")
-                                      .arg(m_layout.table, m_layout.keyColumn, columns.join(QStringLiteral(", ")),
-                                           marks.join(QStringLiteral(", "))),
-                                  values),
-                              F_Main->LastError);
+        ok = SqlInsertRefresh(
+            query,
+            Sql(QStringLiteral("insert into %1 (%2, %3) values (0, %4)")
+                    .arg(m_layout.table, m_layout.keyColumn, columns.join(QStringLiteral(", ")),
+                         marks.join(QStringLiteral(", "))),
+                values),
+            F_Main->LastError);
     }
     if (!ok) {
         F_Main->ShowDbError(F_Main->LastError);
@@ -169,19 +172,11 @@ bool TRegisterFrame::SaveRecord() {
 }
 
 bool TRegisterFrame::IsReferenced(int id) {
-    for (const RegisterGuard& g : std::as_const(m_layout.guards)) {
-        const bool counted = SqlSelect(
-            F_Main->custQ,
-            Sql(QStringLiteral("select count(*) as c from %1 where %2 = ?").arg(g.table, g.column), {id}),
-            F_Main->LastError);
-        if (!counted || F_Main->custQ->toInt(QStringLiteral("c")) > 0) {
-            F_Main->AddMessage(
-                QStringLiteral("%1 (%2)").arg(F_Main->GetLngText(QStringLiteral("delref")), g.table), 0,
-                false);
-            return true;
-        }
-    }
-    return false;
+    const QString table = FirstReferencingTable(F_Main->custQ, m_layout.guards, id, &F_Main->LastError);
+    if (table.isEmpty())
+        return false;
+    F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), table), 0, false);
+    return true;
 }
 
 bool TRegisterFrame::DeleteRecord() {

@@ -4,6 +4,7 @@
 // the operations new (F4), save (F2) and delete (F8, after a question and the delete guard). A screen
 // describes its table, columns, edits and messages once; its own file then holds only what differs.
 
+#include "deleteguard.h"
 #include "frame.h"
 
 #include <QList>
@@ -28,12 +29,6 @@ struct RegisterField {
     QString requiredKey;
 };
 
-// A table whose rows refer to the register's rows: the delete guard counts them.
-struct RegisterGuard {
-    QString table;
-    QString column;
-};
-
 struct RegisterLayout {
     QString table;     // the program's own table name
     QString keyColumn; // auto-increment id, inserted as 0
@@ -44,7 +39,7 @@ struct RegisterLayout {
     QString deletedKey; // information after a delete ("" none)
     QString confirmKey; // the question before a delete
     // The delete guard, in the order in which the tables are counted.
-    QList<RegisterGuard> guards;
+    QList<RefColumn> guards;
 };
 
 class TRegisterFrame : public TFrameBase {

@@ -143,14 +143,12 @@ TEST_F(GroupsTest, DeleteGuardCountsEachReferringTable) {
     const int id = addGroup(QStringLiteral("Törlendő"));
     const int client = addClient(QStringLiteral("Vass"));
     for (const RefColumn& ref : GroupRefTables) {
-        const QString table = QString::fromLatin1(ref.table);
+        const QString table = ref.table;
         SCOPED_TRACE(table.toStdString());
         if (table == QLatin1String("kv_ucsusers"))
             join(client, id);
         else
-            exec(Sql(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, QString::fromLatin1(ref.column)),
-                {id}));
+            exec(Sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, ref.column), {id}));
         QString refTable;
         EXPECT_TRUE(groups->IsReferenced(id, &refTable));
         EXPECT_EQ(refTable, table);

@@ -11,14 +11,12 @@ TEST_F(ClientsTest, DeleteGuardStopsAtEachReferringTableInTurn) {
     const int client = addClient(QStringLiteral("Kovács"));
     const int group = addGroup(QStringLiteral("Reggeli jóga"));
     for (const RefColumn& ref : ClientRefTables) {
-        const QString table = QString::fromLatin1(ref.table);
+        const QString table = ref.table;
         SCOPED_TRACE(table.toStdString());
         if (table == QLatin1String("kv_ucsusers"))
             join(client, group);
         else
-            exec(Sql(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, QString::fromLatin1(ref.column)),
-                {client}));
+            exec(Sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, ref.column), {client}));
 
         QString refTable = QStringLiteral("stale");
         EXPECT_TRUE(svc->IsReferenced(client, &refTable));
