@@ -100,14 +100,7 @@ QString ClientGroupService::GetGroupName(int groupId) {
 }
 
 bool ClientGroupService::lockedBalance(int groupId, Money* balance) {
-    const bool inTx = connection().transactionDepth() > 0;
-    const QString sql =
-        inTx ? QStringLiteral("select ucs_egyenleg from kv_ucsoportok where ucs_id = ? for update")
-             : QStringLiteral("select ucs_egyenleg from kv_ucsoportok where ucs_id = ?");
-    if (!m_db.select(Sql(sql, {groupId})))
-        return false;
-    *balance = m_db.q().money(QStringLiteral("ucs_egyenleg"));
-    return true;
+    return m_db.readMoney("kv_ucsoportok", "ucs_egyenleg", "ucs_id", groupId, balance);
 }
 
 Money ClientGroupService::GetGroupBalance(int groupId) {

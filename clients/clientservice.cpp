@@ -158,13 +158,7 @@ bool ClientService::AddToBalance(int clientId, Money amount) {
 }
 
 bool ClientService::lockedBalance(int clientId, Money* balance) {
-    const bool inTx = connection().transactionDepth() > 0;
-    const QString sql = inTx ? QStringLiteral("select u_egyenleg from kv_users where u_id = ? for update")
-                             : QStringLiteral("select u_egyenleg from kv_users where u_id = ?");
-    if (!m_db.select(Sql(sql, {clientId})))
-        return false;
-    *balance = m_db.q().money(QStringLiteral("u_egyenleg"));
-    return true;
+    return m_db.readMoney("kv_users", "u_egyenleg", "u_id", clientId, balance);
 }
 
 Money ClientService::GetBalance(int clientId) {
