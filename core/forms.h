@@ -3,8 +3,8 @@
 // The forms and frames of the program: each is created once at start-up, in a fixed order, into its
 // global pointer, and lives until the program ends.
 //
-// CreateAllForms (core/forms.cpp) is built into its own library, kvforms, which links the core and
-// every subsystem library, because it is the one place that knows every screen's class. The rest of
+// The creation of every form (CreateAllForms, app/createforms.h) lives above every subsystem, in the
+// library kvforms of app/, because it is the one place that knows every screen's class. The rest of
 // the program finds a screen by its instance name through FindForm and never needs the header of
 // another subsystem's screen.
 
@@ -13,9 +13,6 @@
 
 class QWidget;
 
-// Creates the main form (and runs its FormCreate), then every other form and frame in the order of
-// the start-up, each into its global pointer, and records them all. Runs once.
-void CreateAllForms();
 // Frees every form and frame created by CreateAllForms, the main form last (at program end).
 void DestroyAllForms();
 

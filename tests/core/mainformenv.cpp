@@ -2,6 +2,7 @@
 
 #include "corecontext.h"
 #include "dbconnection.h"
+#include "createforms.h"
 #include "forms.h"
 #include "main.h"
 #include "testdb.h"

@@ -23,7 +23,9 @@ QString readAll(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-QString sqlFilesOf(const QString& folder) {
+} // namespace
+
+QString SqlFilesOf(const QString& folder) {
     QDir dir(folder);
     QString out;
     const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
@@ -31,7 +33,6 @@ QString sqlFilesOf(const QString& folder) {
         out += readAll(dir.filePath(f)) + QStringLiteral("\n");
     return out;
 }
-} // namespace
 
 QString SourceDir() {
     QString s = qEnvironmentVariable("KELVORAT_SOURCE_DIR");
@@ -49,8 +50,8 @@ TestDb::TestDb() {
     if (!runScript(QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(m_name), &out,
                    QStringLiteral("mysql")))
         throw std::runtime_error(("cannot create the test database: " + out).toStdString());
-    const QString schema = sqlFilesOf(SourceDir() + QStringLiteral("/db/schema")) +
-                           sqlFilesOf(SourceDir() + QStringLiteral("/db/seed"));
+    const QString schema = SqlFilesOf(SourceDir() + QStringLiteral("/db/schema")) +
+                           SqlFilesOf(SourceDir() + QStringLiteral("/db/seed"));
     if (!schema.trimmed().isEmpty() && !runScript(schema, &out))
         throw std::runtime_error(("cannot load the schema: " + out).toStdString());
 }

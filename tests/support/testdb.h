@@ -39,6 +39,8 @@ std::unique_ptr<DbConnection> Open(const QString& user, const QString& password,
 
 // The folder of the source tree (for db/ and fixtures).
 QString SourceDir();
+// The text of every .sql file of a folder, in name order.
+QString SqlFilesOf(const QString& folder);
 
 // Points the core's log files at a temporary folder for one test and restores them afterwards.
 class LogFiles {

@@ -3,6 +3,7 @@
 //
 //   kv_lngcode <output file> [language, default HU]
 
+#include "createforms.h"
 #include "forms.h"
 #include "lngseed.h"
 #include "main.h"

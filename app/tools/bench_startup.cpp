@@ -6,6 +6,7 @@
 // It runs with the home of $KELVORAT_HOME (the one scripts/run prepares, with its database), or with
 // a temporary home without a database when that is not set.
 
+#include "createforms.h"
 #include "forms.h"
 #include "main.h"
 

@@ -3,8 +3,9 @@
 // include the header of every screen.
 //
 // When a subsystem builds a screen that is a stand-in today: remove its line from the list in
-// standins.h, include the subsystem's header here; its line below stays as it is.
+// core/standins.h, include the subsystem's header here; its line below stays as it is.
 
+#include "createforms.h"
 #include "forms.h"
 
 #include "gridfilter.h"

@@ -4,6 +4,7 @@
 #include "main.h"
 #include "application.h"
 #include "dialogs.h"
+#include "createforms.h"
 #include "forms.h"
 
 #include <QDir>
