@@ -8,13 +8,17 @@
 #include "createforms.h"
 #include "forms.h"
 
+#include "alairas.h"
 #include "gridfilter.h"
 #include "logframe.h"
 #include "login.h"
 #include "main.h"
+#include "media.h"
 #include "msgbox.h"
+#include "nevnapok.h"
 #include "quicklocate.h"
 #include "standins.h"
+#include "ucsopimport.h"
 #include "ugyfelcsop.h"
 #include "users.h"
 
