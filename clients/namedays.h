@@ -4,6 +4,8 @@
 // the reception desk calls NameDayStatus when a client enters (the name-day screen offers the same
 // through TFR_nevnapok::NameDayStatus).
 
+#include "clock.h"
+
 #include <QDate>
 #include <QString>
 
@@ -24,7 +26,7 @@ enum NameDayAnswer {
 // matches); a date without "-" is a month with an empty day. 2 when no date matches.
 int NameDayStatusOf(const QString& dateList, const QDate& today);
 
-// The status of <givenName> today: the date list of its first row in kv_nevnapok (the name compared as
-// a whole, as the database compares texts) by NameDayStatusOf; 2 when the name has no row or the
-// lookup fails.
-int NameDayStatus(DbConnection& db, const QString& givenName, const QDate& today);
+// The status of <givenName> today (the program's clock): the date list of its first row in kv_nevnapok
+// (the name compared as a whole, as the database compares texts) by NameDayStatusOf; 2 when the name
+// has no row or the lookup fails.
+int NameDayStatus(DbConnection& db, const QString& givenName, const QDate& today = Clock::today());

@@ -1,6 +1,5 @@
 #include "nevnapok.h"
 
-#include "clock.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -65,7 +64,7 @@ bool TFR_nevnapok::LoadNameDays() {
 int TFR_nevnapok::NameDayStatus(const QString& givenName) {
     if (!F_Main || !F_Main->DB)
         return NameDayNone;
-    return ::NameDayStatus(*F_Main->DB, givenName, Clock::today());
+    return ::NameDayStatus(*F_Main->DB, givenName);
 }
 
 void TFR_nevnapok::ShowNameDay() {

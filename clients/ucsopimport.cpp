@@ -10,6 +10,7 @@
 #include "sheetreader.h"
 #include "ugyfelcsop.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QHash>
 #include <QHeaderView>
@@ -50,6 +51,14 @@ void fillGrid(QTableWidget* g, const QList<QStringList>& rows) {
         for (int c = 0; c < rows[r].size(); ++c)
             setCell(g, r, c, rows[r][c]);
 }
+
+// The wait cursor while a file is read or the database written.
+struct Busy {
+    Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Busy() { QApplication::restoreOverrideCursor(); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
 
 void setWidths(QTableWidget* g, std::initializer_list<int> widths) {
     int c = 0;
@@ -193,6 +202,7 @@ void TFR_ucsopimport::OpenExcelFile() {
 }
 
 bool TFR_ucsopimport::ReadExcelFile(const QString& path) {
+    Busy busy;
     Rows.clear();
     XlsSheetReader xls;
     QString error;
@@ -275,7 +285,10 @@ bool TFR_ucsopimport::report(const MemberImportService::Outcome& outcome) {
 bool TFR_ucsopimport::InsertNewMembers() {
     if (!canOperate())
         return true;
-    const MemberImportService::Outcome o = Service().InsertNewMembers(GroupId, Rows, CurrentDesk());
+    const MemberImportService::Outcome o = [&] {
+        Busy busy;
+        return Service().InsertNewMembers(GroupId, Rows, CurrentDesk());
+    }();
     if (!report(o))
         return false;
     if (!o.completed)
@@ -289,7 +302,10 @@ bool TFR_ucsopimport::InsertNewMembers() {
 bool TFR_ucsopimport::ApplyChanges() {
     if (!canOperate())
         return true;
-    const MemberImportService::Outcome o = Service().ApplyChanges(GroupId, Rows);
+    const MemberImportService::Outcome o = [&] {
+        Busy busy;
+        return Service().ApplyChanges(GroupId, Rows);
+    }();
     if (!report(o))
         return false;
     LoadMembers(GroupId);
@@ -301,7 +317,10 @@ bool TFR_ucsopimport::ApplyChanges() {
 bool TFR_ucsopimport::MarkMissingDeleted() {
     if (!canOperate())
         return true;
-    const MemberImportService::Outcome o = Service().MarkMissingDeleted(GroupId, Rows);
+    const MemberImportService::Outcome o = [&] {
+        Busy busy;
+        return Service().MarkMissingDeleted(GroupId, Rows);
+    }();
     if (!report(o))
         return false;
     LoadMembers(GroupId);
