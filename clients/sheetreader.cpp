@@ -45,14 +45,13 @@ struct Handle {
 
 bool XlsSheetReader::open(const QString& path, QString* error) {
     m_cells.clear();
-    m_rows = m_columns = 0;
     m_firstRow = m_lastRow = m_firstColumn = m_lastColumn = -1;
     auto fail = [&](int code) {
         if (error)
             *error =
                 QStringLiteral("%1: %2 (%3)").arg(QFileInfo(path).fileName(), freexlReason(code)).arg(code);
         m_cells.clear();
-        m_rows = m_columns = 0;
+        m_firstRow = m_lastRow = m_firstColumn = m_lastColumn = -1;
         return false;
     };
     if (!QFileInfo(path).isFile())
@@ -75,15 +74,12 @@ bool XlsSheetReader::open(const QString& path, QString* error) {
     unsigned short columns = 0;
     if ((rc = freexl_worksheet_dimensions(xls.h, &rows, &columns)) != FREEXL_OK)
         return fail(rc);
-    m_rows = int(rows);
-    m_columns = int(columns);
-    m_cells.resize(size_t(m_rows) * size_t(m_columns));
-    for (int r = 0; r < m_rows; ++r) {
-        for (int c = 0; c < m_columns; ++c) {
+    for (int r = 0; r < int(rows); ++r) {
+        for (int c = 0; c < int(columns); ++c) {
             FreeXL_CellValue v;
             if ((rc = freexl_get_cell_value(xls.h, unsigned(r), (unsigned short)c, &v)) != FREEXL_OK)
                 return fail(rc);
-            Cell& cell = m_cells[size_t(r) * size_t(m_columns) + size_t(c)];
+            Cell cell;
             switch (v.type) {
             case FREEXL_CELL_INT:
                 cell.kind = Kind::Number;
@@ -110,6 +106,7 @@ bool XlsSheetReader::open(const QString& path, QString* error) {
             default:
                 continue; // empty
             }
+            m_cells.insert(at(r, c), cell);
             // The used range: the reader counts from row and column 0 whatever the sheet uses.
             if (m_firstRow < 0)
                 m_firstRow = r;
@@ -124,9 +121,10 @@ bool XlsSheetReader::open(const QString& path, QString* error) {
 }
 
 const XlsSheetReader::Cell* XlsSheetReader::cell(int row, int column) const {
-    if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
+    if (row < 0 || column < 0 || column > 0xffff)
         return nullptr;
-    return &m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
+    const auto it = m_cells.constFind(at(row, column));
+    return it == m_cells.constEnd() ? nullptr : &it.value();
 }
 
 QString XlsSheetReader::cellText(int row, int column) const {

@@ -5,8 +5,8 @@
 // FreeXL); a test may give the import any other SheetReader.
 
 #include <QDate>
+#include <QHash>
 #include <QString>
-#include <vector>
 
 class SheetReader {
 public:
@@ -55,7 +55,9 @@ private:
     };
     const Cell* cell(int row, int column) const;
 
-    int m_rows = 0, m_columns = 0;
-    std::vector<Cell> m_cells; // row by row
+    // The cells that hold something, by row and column: a sheet's recorded size often reaches far
+    // beyond its data (a formatted cell in a far corner).
+    static quint64 at(int row, int column) { return (quint64(quint32(row)) << 16) | quint16(column); }
+    QHash<quint64, Cell> m_cells;
     int m_firstRow = -1, m_lastRow = -1, m_firstColumn = -1, m_lastColumn = -1;
 };
