@@ -1,7 +1,6 @@
 #include "alairas.h"
 
 #include "controls.h"
-#include "dataset.h"
 #include "dbconnection.h"
 #include "main.h"
 #include "signatures.h"
@@ -83,9 +82,6 @@ Tf_alairas::Tf_alairas() : TFormBase("Tf_alairas", "f_alairas") {
     QPalette mp = m_alairasinfo->palette();
     mp.setColor(QPalette::Base, Qt::yellow);
     m_alairasinfo->setPalette(mp);
-
-    alairasQ = new DataSet(F_Main ? F_Main->DB : nullptr, this);
-    alairasQ->setObjectName(QStringLiteral("alairasQ"));
 
     auto action = [this](const char* name, const QString& text, const QKeySequence& key,
                          void (Tf_alairas::*fn)()) {

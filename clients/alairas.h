@@ -14,7 +14,6 @@
 #include <QWidget>
 #include <functional>
 
-class DataSet;
 class DbConnection;
 class QAction;
 class QPlainTextEdit;
@@ -39,7 +38,6 @@ public:
 
     SignaturePad* pb_alairas;
     QPlainTextEdit* m_alairasinfo;
-    DataSet* alairasQ;
     // The hidden menu's items, whose shortcuts act while the form is in front.
     QAction *newmm, *Quit, *Save;
 
