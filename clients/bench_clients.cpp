@@ -79,6 +79,12 @@ struct Figures {
     double p95 = 0;
 };
 
+// The median and the 95th percentile of times in milliseconds.
+Figures figuresOf(std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
+}
+
 Figures measure(int rounds, const std::function<void(int)>& op) {
     std::vector<double> ms;
     ms.reserve(rounds);
@@ -88,8 +94,7 @@ Figures measure(int rounds, const std::function<void(int)>& op) {
         op(i);
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
+    return figuresOf(ms);
 }
 
 void report(const char* what, const Figures& f, const QString& note = QString()) {
@@ -247,6 +252,36 @@ int main(int argc, char** argv) {
            }));
     report("AddToBalance",
            measure(Rounds, [&](int) { found += svc.AddToBalance(anyId(), Money::fromInt(1)); }));
+    // The commit token's cost: the unit as AddToBalance runs it (its update, its token, COMMIT) against
+    // the same statements sent by hand without a token, taken in turns so both meet the same server.
+    {
+        constexpr int Pairs = 2000;
+        std::vector<double> with, without;
+        with.reserve(Pairs);
+        without.reserve(Pairs);
+        const Sql update(QStringLiteral("update kv_users set u_egyenleg = ROUND(u_egyenleg + CAST(? AS "
+                                        "DECIMAL(19,4)), 4) where u_id = ?"));
+        for (int i = 0; i < 2 * Pairs; ++i) {
+            const int id = anyId();
+            QElapsedTimer t;
+            t.start();
+            if (i % 2 == 0) {
+                found += svc.AddToBalance(id, Money::fromInt(1));
+                with.push_back(t.nsecsElapsed() / 1e6);
+            } else {
+                QString e;
+                found += c.run(Sql(QStringLiteral("START TRANSACTION")), nullptr, &e) &&
+                         c.run(Sql(update.text(), {Money::fromInt(1), id}), nullptr, &e) &&
+                         c.run(Sql(QStringLiteral("COMMIT")), nullptr, &e);
+                without.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+        const Figures w = figuresOf(with);
+        const Figures wo = figuresOf(without);
+        report("Balance change, unit with its commit token", w);
+        report("Balance change, same statements without token", wo,
+               QStringLiteral("token costs %1 ms at the median").arg(w.median - wo.median, 0, 'f', 3));
+    }
     report("NextFingerId", measure(100, [&](int) { found += svc.NextFingerId() != 0; }));
 
     ClientList list(c);
