@@ -70,8 +70,10 @@ int CrmContactService::SaveContact(int contactId, const QVariantMap& values) {
         const QVariant v = values.value(c);
         if (numbers.contains(c))
             bound << v.toInt();
-        else
-            bound << (v.isNull() ? QStringLiteral("") : v.toString());
+        else {
+            const QString t = v.toString();
+            bound << (t.isNull() ? QStringLiteral("") : t); // an empty text, never NULL
+        }
     }
     if (contactId != 0) {
         QStringList sets;
