@@ -31,12 +31,6 @@ const QStringList CrmContactColumns = {
     QStringLiteral("cu_media"),
 };
 
-int CrmNumber(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
 QString CrmBirthDate(const QString& typed) {
     if (typed.contains(QLatin1String("null"), Qt::CaseInsensitive))
         return QString();
@@ -139,11 +133,14 @@ bool CrmContactList::FilterByLetter(QChar letter, bool force) {
         return false;
     m_current = letter;
     m_error.clear();
-    const Sql sql = letter.isNull() || letter == QLatin1Char('*')
-                        ? Sql(QStringLiteral("select * from kv_crm_ugyfelek order by cu_vezeteknev asc"))
-                        : Sql(QStringLiteral("select * from kv_crm_ugyfelek where cu_elso = ? "
-                                             "order by cu_vezeteknev asc"),
-                              {QString(letter)});
+    // The columns the list shows, by surname and given name: the order of the index that holds them.
+    const QString columns = QStringLiteral("select cu_id, cu_vezeteknev, cu_keresztnev, cu_tel, cu_email "
+                                           "from kv_crm_ugyfelek ");
+    const Sql sql =
+        letter.isNull() || letter == QLatin1Char('*')
+            ? Sql(columns + QStringLiteral("order by cu_vezeteknev, cu_keresztnev"))
+            : Sql(columns + QStringLiteral("where cu_elso = ? order by cu_vezeteknev, cu_keresztnev"),
+                  {QString(letter)});
     QString err;
     SqlSelect(&m_usrQ, sql, err);
     if (!err.isEmpty()) {

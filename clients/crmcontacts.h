@@ -19,8 +19,6 @@ class DbConnection;
 // The columns that the card writes, in table order (every column but the id).
 extern const QStringList CrmContactColumns;
 
-// A number box: the whole number typed (blanks around it allowed), 0 for anything else ("H-1234").
-int CrmNumber(const QString& text);
 // The birth date as stored: the typed text without blanks, ".", "-" and "/" ("1985. 03. 08" gives
 // "19850308"); empty when the text holds "null".
 QString CrmBirthDate(const QString& typed);
@@ -43,7 +41,8 @@ private:
     ClientDb m_db;
 };
 
-// The contact list usrQ of one surname initial and the letters of its bar. Initials are folded as the
+// The contact list usrQ of one surname initial (the columns the list shows: cu_id, cu_vezeteknev,
+// cu_keresztnev, cu_tel, cu_email) and the letters of its bar. Initials are folded as the
 // client list folds them (Á, É, Í, Ó, Ö, Ő, Ú, Ü, Ű to their plain letters) through the initial that
 // the database keeps for every contact, so every surname is under a letter.
 class CrmContactList : public QObject {

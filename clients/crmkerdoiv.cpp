@@ -1,5 +1,6 @@
 #include "crmkerdoiv.h"
 
+#include "clientutil.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -15,14 +16,6 @@
 
 TFR_CRM_Kerdoiv* FR_CRM_Kerdoiv = nullptr;
 TFR_CRM_KerdoivButt* FR_CRM_KerdoivButt = nullptr;
-
-namespace {
-int wholeNumber(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-} // namespace
 
 TFR_CRM_Kerdoiv::TFR_CRM_Kerdoiv() : TFrameBase("TFR_CRM_Kerdoiv", "FR_CRM_Kerdoiv") {
     kerdoivQ = new DataSet(F_Main->DB, this);
@@ -106,13 +99,13 @@ void TFR_CRM_Kerdoiv::LoadQuestionnaires() {
 }
 
 void TFR_CRM_Kerdoiv::LoadQuestions() {
-    const int id = wholeNumber(e_crm_kerdoivid->text());
+    const int id = WholeNumber(e_crm_kerdoivid->text());
     if (id == 0 || !load(kerdesQ, QuestionnaireService::QuestionsSql(id, F_Main->LanguageCode)))
         clearQuestions();
 }
 
 void TFR_CRM_Kerdoiv::LoadAnswers() {
-    const int id = wholeNumber(e_crm_kerdesid->text());
+    const int id = WholeNumber(e_crm_kerdesid->text());
     if (id == 0 || !load(valaszQ, QuestionnaireService::AnswersSql(id)))
         clearAnswers();
 }
@@ -204,77 +197,58 @@ void TFR_CRM_Kerdoiv::NewAnswer() {
     e_crm_tipusszoveg->setFocus();
 }
 
+// After a statement: its failure with a text is shown and ends the operation; otherwise (success, or a
+// failure without a text) the level is read again.
+bool TFR_CRM_Kerdoiv::readAgainAfter(bool ok) {
+    if (!ok && !Service().lastError().isEmpty()) {
+        F_Main->ShowDbError(Service().lastError());
+        return false;
+    }
+    return true;
+}
+
 void TFR_CRM_Kerdoiv::SaveQuestionnaire() {
     const QString name = e_crm_kerdoivneve->text();
-    if (name.isEmpty())
-        return;
-    if (!Service().SaveQuestionnaire(wholeNumber(e_crm_kerdoivid->text()), name, F_Main->LoginName) &&
-        !Service().lastError().isEmpty()) {
-        F_Main->ShowDbError(Service().lastError());
-        return;
-    }
-    LoadQuestionnaires();
+    if (!name.isEmpty() && readAgainAfter(Service().SaveQuestionnaire(WholeNumber(e_crm_kerdoivid->text()),
+                                                                      name, F_Main->LoginName)))
+        LoadQuestionnaires();
 }
 
 void TFR_CRM_Kerdoiv::SaveQuestion() {
-    const int questionnaire = wholeNumber(e_crm_kerdoivid->text());
+    const int questionnaire = WholeNumber(e_crm_kerdoivid->text());
     const QString text = mem_crm_kerdes->toPlainText();
-    if (questionnaire == 0 || text.isEmpty())
-        return;
-    if (!Service().SaveQuestion(wholeNumber(e_crm_kerdesid->text()), questionnaire, text,
-                                c_crm_tipus->currentIndex()) &&
-        !Service().lastError().isEmpty()) {
-        F_Main->ShowDbError(Service().lastError());
-        return;
-    }
-    LoadQuestions();
+    if (questionnaire != 0 && !text.isEmpty() &&
+        readAgainAfter(Service().SaveQuestion(WholeNumber(e_crm_kerdesid->text()), questionnaire, text,
+                                              c_crm_tipus->currentIndex())))
+        LoadQuestions();
 }
 
 void TFR_CRM_Kerdoiv::SaveAnswer() {
-    const int question = wholeNumber(e_crm_kerdesid->text());
-    const int questionnaire = wholeNumber(e_crm_kerdoivid->text());
+    const int question = WholeNumber(e_crm_kerdesid->text());
+    const int questionnaire = WholeNumber(e_crm_kerdoivid->text());
     const QString text = e_crm_tipusszoveg->text();
-    if (question == 0 || questionnaire == 0 || text.isEmpty())
-        return;
-    if (!Service().SaveAnswer(wholeNumber(e_crm_tipusid->text()), question, questionnaire, text) &&
-        !Service().lastError().isEmpty()) {
-        F_Main->ShowDbError(Service().lastError());
-        return;
-    }
-    LoadAnswers();
+    if (question != 0 && questionnaire != 0 && !text.isEmpty() &&
+        readAgainAfter(
+            Service().SaveAnswer(WholeNumber(e_crm_tipusid->text()), question, questionnaire, text)))
+        LoadAnswers();
 }
 
 void TFR_CRM_Kerdoiv::DeleteQuestionnaire() {
-    const int id = wholeNumber(e_crm_kerdoivid->text());
-    if (id == 0)
-        return;
-    if (!Service().DeleteQuestionnaire(id)) {
-        F_Main->ShowDbError(Service().lastError());
-        return;
-    }
-    LoadQuestionnaires();
+    const int id = WholeNumber(e_crm_kerdoivid->text());
+    if (id != 0 && readAgainAfter(Service().DeleteQuestionnaire(id)))
+        LoadQuestionnaires();
 }
 
 void TFR_CRM_Kerdoiv::DeleteQuestion() {
-    const int id = wholeNumber(e_crm_kerdesid->text());
-    if (id == 0)
-        return;
-    if (!Service().DeleteQuestion(id)) {
-        F_Main->ShowDbError(Service().lastError());
-        return;
-    }
-    LoadQuestions();
+    const int id = WholeNumber(e_crm_kerdesid->text());
+    if (id != 0 && readAgainAfter(Service().DeleteQuestion(id)))
+        LoadQuestions();
 }
 
 void TFR_CRM_Kerdoiv::DeleteAnswer() {
-    const int id = wholeNumber(e_crm_tipusid->text());
-    if (id == 0)
-        return;
-    if (!Service().DeleteAnswer(id)) {
-        F_Main->ShowDbError(Service().lastError());
-        return;
-    }
-    LoadAnswers();
+    const int id = WholeNumber(e_crm_tipusid->text());
+    if (id != 0 && readAgainAfter(Service().DeleteAnswer(id)))
+        LoadAnswers();
 }
 
 // ---- The button frame -------------------------------------------------------------------------------

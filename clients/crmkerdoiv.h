@@ -58,6 +58,7 @@ protected:
 
 private:
     bool load(DataSet* ds, const Sql& sql);
+    bool readAgainAfter(bool ok);
     void clearQuestions();
     void clearAnswers();
     std::unique_ptr<QuestionnaireService> m_service;

@@ -146,14 +146,14 @@ void TFR_CRM_Ugyfel::SaveContact() {
     for (const Box& b : std::as_const(m_boxes)) {
         const QString t = b.edit->text();
         if (b.number)
-            values.insert(b.column, CrmNumber(t));
+            values.insert(b.column, WholeNumber(t));
         else if (b.column == QLatin1String("cu_szuletett_datum"))
             values.insert(b.column, CrmBirthDate(t));
         else
             values.insert(b.column, t);
     }
     values.insert(QStringLiteral("cu_nem"), rb_ferfi->isChecked() ? 0 : 1);
-    const int id = Service().SaveContact(CrmNumber(e_uid->text()), values);
+    const int id = Service().SaveContact(WholeNumber(e_uid->text()), values);
     if (id == 0) {
         if (!Service().lastError().isEmpty())
             F_Main->ShowDbError(Service().lastError());

@@ -1,5 +1,6 @@
 #include "pontkiosztas.h"
 
+#include "clientutil.h"
 #include "clock.h"
 #include "controls.h"
 #include "dataset.h"
@@ -18,14 +19,6 @@
 
 TFR_PontKiosztas* FR_PontKiosztas = nullptr;
 TFR_PontKiosztas_Butt* FR_PontKiosztas_Butt = nullptr;
-
-namespace {
-int wholeNumber(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-} // namespace
 
 TFR_PontKiosztas::TFR_PontKiosztas() : TRegisterFrame("TFR_PontKiosztas", "FR_PontKiosztas") {
     RegisterListLoader(QStringLiteral("FR_PontKiosztas"), QStringLiteral("LoadPointGroups"),
@@ -125,8 +118,8 @@ void TFR_PontKiosztas::SavePointGroup() {
 
 void TFR_PontKiosztas::AwardPoints() {
     AwardRule rule;
-    rule.minimumPerWeek = wholeNumber(e_pont_min->text());
-    rule.missable = wholeNumber(e_pont_kihagy->text());
+    rule.minimumPerWeek = WholeNumber(e_pont_min->text());
+    rule.missable = WholeNumber(e_pont_kihagy->text());
     rule.decrease = cb_pont_csokkent->isChecked();
     rule.from = dt_tol->date();
     rule.to = dt_ig->date();

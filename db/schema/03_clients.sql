@@ -163,7 +163,8 @@ JOIN kv_ucsoportok ON uu_ucsop = ucs_id;
 
 -- CRM contacts: a register of its own beside the clients, seen by every club. Numbers typed that are
 -- not numbers are stored as 0. cu_elso is the surname's initial folded as u_elso: the letter bar
--- groups and filters by it, so a surname beginning with Ö or Ű is under O or U.
+-- groups and filters by it, so a surname beginning with Ö or Ű is under O or U. The two list indexes
+-- hold every column the list shows, so a letter's list (or all of them) is read from an index alone.
 CREATE TABLE IF NOT EXISTS kv_crm_ugyfelek (
   cu_id INT NOT NULL AUTO_INCREMENT,
   cu_nevelotag VARCHAR(40) NOT NULL DEFAULT '',
@@ -197,8 +198,8 @@ CREATE TABLE IF NOT EXISTS kv_crm_ugyfelek (
       'Á', 'A'), 'É', 'E'), 'Í', 'I'), 'Ó', 'O'), 'Ö', 'O'), 'Ő', 'O'), 'Ú', 'U'), 'Ü', 'U'), 'Ű', 'U')
   ) STORED,
   PRIMARY KEY (cu_id),
-  KEY ix_crm_ugyfelek_list (cu_elso, cu_vezeteknev),
-  KEY ix_crm_ugyfelek_name (cu_vezeteknev)
+  KEY ix_crm_ugyfelek_list (cu_elso, cu_vezeteknev, cu_keresztnev, cu_tel, cu_email),
+  KEY ix_crm_ugyfelek_all (cu_vezeteknev, cu_keresztnev, cu_tel, cu_email)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- CRM questionnaires: the questionnaire, its questions (ck_tipus n: the answer type whose text is

@@ -22,13 +22,6 @@ class CrmScreenTest : public ClientScreenTest {
 protected:
     void SetUp() override {
         ClientScreenTest::SetUp();
-        static bool seeded = false;
-        if (!seeded) {
-            QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/03_clients_crm.sql"));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
-            seeded = true;
-        }
         kvtest::MainFormEnv::sql(
             QStringLiteral("DELETE FROM kv_crm_kerdes_tipus; DELETE FROM kv_crm_kerdes;"
                            "DELETE FROM kv_crm_kerdoiv_fejlec; DELETE FROM kv_crm_ugyfelek;"));

@@ -132,6 +132,20 @@ TEST_F(LoyaltyTest, TheListShowsAClientOncePerGroupThatHoldsHisPoints) {
                                  QStringLiteral("%1|Bárány Húszas|20|").arg(twenty)}));
 }
 
+// The award of a week (more than one entry gains a point) on a connection of its own, in a thread;
+// the outcome stays -1 until it ends.
+std::thread awardInAThread(std::atomic<int>& outcome) {
+    return std::thread([&outcome] {
+        auto own = kvtest::OpenRoot();
+        LoyaltyService svc(*own);
+        AwardRule r;
+        r.minimumPerWeek = 1;
+        r.from = March1;
+        r.to = QDate(2024, 3, 8);
+        outcome = int(svc.AwardPoints(r));
+    });
+}
+
 // The connection of the award, found among the server's threads by its statement.
 int awardThread(DbConnection& root) {
     DataSet q(&root);
@@ -156,11 +170,7 @@ TEST_F(LoyaltyTest, AnAwardCutOffByALostConnectionAwardsEveryClientOrNone) {
                   nullptr, &err));
 
     std::atomic<int> outcome{-1};
-    std::thread award([&] {
-        auto own = kvtest::OpenRoot();
-        LoyaltyService svc(*own);
-        outcome = int(svc.AwardPoints(rule(1, 0, false, March1, QDate(2024, 3, 8))));
-    });
+    std::thread award = awardInAThread(outcome);
     auto root = kvtest::OpenRoot();
     int victim = 0;
     for (int i = 0; i < 200 && victim == 0; ++i) {
@@ -203,11 +213,7 @@ TEST_F(LoyaltyTest, AnAwardAndADesksBalanceChangeBothStand) {
         Sql(QStringLiteral("UPDATE kv_users SET u_egyenleg = u_egyenleg + 500 WHERE u_id = ?"), {a}), nullptr,
         &err));
     std::atomic<int> outcome{-1};
-    std::thread award([&] {
-        auto own = kvtest::OpenRoot();
-        LoyaltyService svc(*own);
-        outcome = int(svc.AwardPoints(rule(1, 0, false, March1, QDate(2024, 3, 8))));
-    });
+    std::thread award = awardInAThread(outcome);
     auto root = kvtest::OpenRoot();
     for (int i = 0; i < 200 && awardThread(*root) == 0; ++i)
         QThread::msleep(20);

@@ -23,13 +23,6 @@ class MailScreenTest : public ClientScreenTest {
 protected:
     void SetUp() override {
         ClientScreenTest::SetUp();
-        static bool seeded = false;
-        if (!seeded) {
-            QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/03_clients_crm.sql"));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
-            seeded = true;
-        }
         kvtest::MainFormEnv::sql(QStringLiteral(
             "DELETE FROM kv_kibe_lepesek; DELETE FROM kv_pontcsoportok;"
             "INSERT INTO kv_klubid (ki_id, ki_name, ki_email) VALUES (3, 'Teszt klub', 'info@klub3.example') "
