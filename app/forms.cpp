@@ -9,6 +9,10 @@
 #include "forms.h"
 
 #include "alairas.h"
+#include "crm.h"
+#include "crmkerdoiv.h"
+#include "crmugyfel.h"
+#include "email.h"
 #include "gridfilter.h"
 #include "logframe.h"
 #include "login.h"
@@ -16,6 +20,7 @@
 #include "media.h"
 #include "msgbox.h"
 #include "nevnapok.h"
+#include "pontkiosztas.h"
 #include "quicklocate.h"
 #include "standins.h"
 #include "ucsopimport.h"

@@ -6,7 +6,7 @@
 // fills it with generated clients (skipped when it already holds that many and --keep was given
 // before), runs each operation many times and prints the median and the 95th percentile.
 
-#include "benchdb.h"
+#include "benchsupport.h"
 #include "clientgroups.h"
 #include "clientlist.h"
 #include "clientservice.h"
@@ -16,16 +16,11 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <cstdio>
+
+using namespace kvbench;
 
 namespace {
 const char* const DbName = "kv_bench_clients";
-
-using bench::Figures;
-using bench::GivenNames;
-using bench::measure;
-using bench::report;
-using bench::Surnames;
 
 bool generate(DbConnection& c, int count) {
     QRandomGenerator rng(20240315);
@@ -93,14 +88,19 @@ bool generate(DbConnection& c, int count) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString socket = bench::socketArgument(args, "bench_clients <server socket> [clients] [--keep]");
-    if (socket.isEmpty())
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_clients <server socket> [clients] [--keep]\n");
         return 2;
+    }
+    const QString socket = args.at(1);
     const int count = args.size() > 2 && args.at(2) != QLatin1String("--keep") ? args.at(2).toInt() : 200000;
     const bool keep = args.contains(QStringLiteral("--keep"));
     const QString db = QString::fromLatin1(DbName);
 
-    const DbParams params = bench::rootParams(socket, db);
+    DbParams params;
+    params.socket = socket;
+    params.user = QStringLiteral("root");
+    params.database = db;
     DbConnection c;
     QString err;
     bool fresh = true;
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     if (fresh) {
         QString out;
         std::fprintf(stderr, "creating %s with %d clients\n", DbName, count);
-        if (!bench::createDatabase(socket, db, &out)) {
+        if (!createDatabase(socket, db, &out)) {
             std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
             return 1;
         }
@@ -168,6 +168,36 @@ int main(int argc, char** argv) {
            }));
     report("AddToBalance",
            measure(Rounds, [&](int) { found += svc.AddToBalance(anyId(), Money::fromInt(1)); }));
+    // The commit token's cost: the unit as AddToBalance runs it (its update, its token, COMMIT) against
+    // the same statements sent by hand without a token, taken in turns so both meet the same server.
+    {
+        constexpr int Pairs = 2000;
+        std::vector<double> with, without;
+        with.reserve(Pairs);
+        without.reserve(Pairs);
+        const Sql update(QStringLiteral("update kv_users set u_egyenleg = ROUND(u_egyenleg + CAST(? AS "
+                                        "DECIMAL(19,4)), 4) where u_id = ?"));
+        for (int i = 0; i < 2 * Pairs; ++i) {
+            const int id = anyId();
+            QElapsedTimer t;
+            t.start();
+            if (i % 2 == 0) {
+                found += svc.AddToBalance(id, Money::fromInt(1));
+                with.push_back(t.nsecsElapsed() / 1e6);
+            } else {
+                QString e;
+                found += c.run(Sql(QStringLiteral("START TRANSACTION")), nullptr, &e) &&
+                         c.run(Sql(update.text(), {Money::fromInt(1), id}), nullptr, &e) &&
+                         c.run(Sql(QStringLiteral("COMMIT")), nullptr, &e);
+                without.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+        const Figures w = figuresOf(with);
+        const Figures wo = figuresOf(without);
+        report("Balance change, unit with its commit token", w);
+        report("Balance change, same statements without token", wo,
+               QStringLiteral("token costs %1 ms at the median").arg(w.median - wo.median, 0, 'f', 3));
+    }
     report("NextFingerId", measure(100, [&](int) { found += svc.NextFingerId() != 0; }));
 
     ClientList list(c);

@@ -6,7 +6,7 @@
 // measures: reading a 5,000-row .xls (made by scripts/write-xls) and matching it against a group of
 // 5,000 members; F5 inserting 1,000 new members into a group; NameDayStatus with 3,000 names.
 
-#include "benchdb.h"
+#include "benchsupport.h"
 #include "dataset.h"
 #include "dbconnection.h"
 #include "memberimport.h"
@@ -28,11 +28,11 @@ const char* const DbName = "kv_bench_import";
 constexpr int Members = 5000;
 
 QString surnameOf(int i) {
-    return QString::fromUtf8(bench::Surnames[i % std::size(bench::Surnames)]) + QLatin1Char('-') +
-           QString::number(i / int(std::size(bench::Surnames)));
+    return QString::fromUtf8(kvbench::Surnames[i % std::size(kvbench::Surnames)]) + QLatin1Char('-') +
+           QString::number(i / int(std::size(kvbench::Surnames)));
 }
 QString givenOf(int i) {
-    return QString::fromUtf8(bench::GivenNames[i % std::size(bench::GivenNames)]);
+    return QString::fromUtf8(kvbench::GivenNames[i % std::size(kvbench::GivenNames)]);
 }
 QString bornOf(int i) {
     return QStringLiteral("%1%2%3")
@@ -101,7 +101,7 @@ bool writeList(const QString& path) {
             .toJson(QJsonDocument::Compact);
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {bench::sourceDir() + QStringLiteral("/scripts/write-xls"), path});
+            {kvbench::sourceDir() + QStringLiteral("/scripts/write-xls"), path});
     if (!p.waitForStarted(10000))
         return false;
     p.write(json);
@@ -113,17 +113,17 @@ bool writeList(const QString& path) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString socket = bench::socketArgument(app.arguments(), "bench_import <server socket>");
+    const QString socket = kvbench::socketArgument(app.arguments(), "bench_import <server socket>");
     if (socket.isEmpty())
         return 2;
     const QString db = QString::fromLatin1(DbName);
     QString out, err;
     DbConnection c;
-    if (!bench::createDatabase(socket, db, &out) || !c.open(bench::rootParams(socket, db), &err)) {
+    if (!kvbench::createDatabase(socket, db, &out) || !c.open(kvbench::rootParams(socket, db), &err)) {
         std::fprintf(stderr, "cannot create the database: %s%s\n", qPrintable(out), qPrintable(err));
         return 1;
     }
-    for (const char* name : bench::GivenNames)
+    for (const char* name : kvbench::GivenNames)
         if (QByteArray(name) < QByteArray("L")) // some of them are known men's names
             run(c, Sql(QStringLiteral("insert into kv_nevek (nev) values (?)"), {QString::fromUtf8(name)}));
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     MemberImportService svc(c);
     QList<ImportRow> rows;
     QList<GroupMember> members;
-    const bench::Figures read = bench::measure(5, [&](int) {
+    const kvbench::Figures read = kvbench::measure(5, [&](int) {
         XlsSheetReader xls;
         QString e;
         if (!xls.open(path, &e))
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         fresh += r.state == ImportRow::New, changed += r.state == ImportRow::Changed;
     for (const GroupMember& m : members)
         missing += m.state == GroupMember::Missing;
-    bench::report("read 5,000 rows and match 5,000 members", read,
+    kvbench::report("read 5,000 rows and match 5,000 members", read,
                   QStringLiteral("%1 rows: %2 new, %3 changed; %4 missing")
                       .arg(rows.size())
                       .arg(fresh)
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
             newcomers << r;
     const DeskInfo desk{QStringLiteral("bench"), 1, 1, 1, QStringLiteral("BENCH")};
     int written = 0;
-    const bench::Figures insert = bench::measure(3, [&](int round) {
+    const kvbench::Figures insert = kvbench::measure(3, [&](int round) {
         run(c, Sql(QStringLiteral("insert into kv_ucsoportok (ucs_csoport) values (?)"),
                    {QStringLiteral("Új csoport %1").arg(round)}));
         DataSet q(&c);
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         QList<ImportRow> list = newcomers;
         written = svc.InsertNewMembers(q.toInt(QStringLiteral("id")), list, desk).written;
     });
-    bench::report("F5: 1,000 new members", insert, QStringLiteral("%1 written per round").arg(written));
+    kvbench::report("F5: 1,000 new members", insert, QStringLiteral("%1 written per round").arg(written));
 
     // ---- Name days ----
     QRandomGenerator rng(3);
@@ -198,10 +198,10 @@ int main(int argc, char** argv) {
     }
     int greeted = 0;
     const QDate today(2024, 3, 8);
-    const bench::Figures days = bench::measure(2000, [&](int) {
+    const kvbench::Figures days = kvbench::measure(2000, [&](int) {
         greeted += NameDayStatus(c, QStringLiteral("Név%1").arg(rng.bounded(3000)), today) != NameDayNone;
     });
-    bench::report("NameDayStatus (3,000 names)", days,
+    kvbench::report("NameDayStatus (3,000 names)", days,
                   QStringLiteral("%1 of 2000 on their day").arg(greeted));
     return 0;
 }

@@ -182,6 +182,7 @@ bool MemberImportService::begin(int groupId, QList<ImportRow>& rows, QList<Group
         outcome.busy = true;
         return false;
     }
+    m_lockSession = connection().serverConnectionId();
     if (!LoadMembers(groupId, &members)) {
         outcome.completed = false;
         outcome.errors << m_db.error();
@@ -198,14 +199,24 @@ void MemberImportService::end(int groupId) {
             {groupId}));
 }
 
-MemberImportService::Outcome MemberImportService::InsertNewMembers(int groupId, QList<ImportRow>& rows,
-                                                                   const DeskInfo& desk) {
+MemberImportService::Outcome MemberImportService::walk(int groupId, QList<ImportRow>& rows, bool overMembers,
+                                                       const Due& due, const Step& write,
+                                                       bool stopAtFailure) {
     Outcome outcome;
     QList<GroupMember> members;
     if (!begin(groupId, rows, members, outcome))
         return outcome;
-    for (const ImportRow& row : std::as_const(rows)) {
-        if (row.state != ImportRow::New)
+    for (int i = 0; i < (overMembers ? members.size() : rows.size()); ++i) {
+        // The lock lives with the session that took it: a session lost on the way (and opened again by
+        // the connection) holds it no more. Then it is taken again and the walk starts over on a new
+        // matching, in which what was written already no longer counts as to be written.
+        if (connection().serverConnectionId() != m_lockSession) {
+            if (!begin(groupId, rows, members, outcome))
+                return outcome;
+            i = -1;
+            continue;
+        }
+        if (!due(i, members))
             continue;
         Outcome unit; // what one attempt reports; a retried attempt starts afresh
         QString error;
@@ -213,105 +224,90 @@ MemberImportService::Outcome MemberImportService::InsertNewMembers(int groupId, 
             connection(),
             [&](Transaction&) {
                 unit = Outcome();
-                learnName(row.sex, row.givenName, unit);
                 m_db.clearError();
-                if (!m_db.insert(Sql(QStringLiteral("insert into kv_users (u_id, u_vezeteknev, u_keresztnev, "
-                                                    "u_szuletett, u_nem, u_kategoria, kv_klubid, u_rendszam) "
-                                                    "values (0, ?, ?, ?, ?, 11, ?, ?)"),
-                                     {notNull(row.surname), notNull(row.givenName), notNull(row.birthDateKey),
-                                      row.sex == 1 ? 0 : 1, desk.clubId, notNull(row.companyCode)}))) {
-                    error = m_db.error();
-                    return false;
-                }
-                const int id = m_db.lastInsertId();
-                if (!m_db.modify(Sql(QStringLiteral("UPDATE kv_users SET u_md5_azon = MD5(CONCAT(u_id, "
-                                                    "u_vezeteknev, u_keresztnev)) WHERE u_id = ?"),
-                                     {id})))
-                    unit.errors << m_db.error();
-                if (!m_db.insert(
-                        Sql(QStringLiteral("insert into kv_ucsusers (uu_userid, uu_ucsop, kv_klubid) "
-                                           "values (?, ?, ?)"),
-                            {id, groupId, desk.clubId}))) {
-                    error = m_db.error();
-                    return false;
-                }
-                return true;
+                return write(i, members, unit, error);
             },
             error);
         outcome.errors << unit.errors;
-        if (!ok) {
-            outcome.errors << error;
+        if (ok) {
+            ++outcome.written;
+            continue;
+        }
+        outcome.errors << error;
+        if (stopAtFailure) {
             outcome.completed = false;
             break;
         }
-        ++outcome.written;
     }
     end(groupId);
     return outcome;
+}
+
+MemberImportService::Outcome MemberImportService::InsertNewMembers(int groupId, QList<ImportRow>& rows,
+                                                                   const DeskInfo& desk) {
+    return walk(
+        groupId, rows, false,
+        [&](int i, const QList<GroupMember>&) { return rows[i].state == ImportRow::New; },
+        [&](int i, const QList<GroupMember>&, Outcome& unit, QString& error) {
+            const ImportRow& row = rows[i];
+            learnName(row.sex, row.givenName, unit);
+            m_db.clearError();
+            if (!m_db.insert(Sql(QStringLiteral("insert into kv_users (u_id, u_vezeteknev, u_keresztnev, "
+                                                "u_szuletett, u_nem, u_kategoria, kv_klubid, u_rendszam) "
+                                                "values (0, ?, ?, ?, ?, 11, ?, ?)"),
+                                 {notNull(row.surname), notNull(row.givenName), notNull(row.birthDateKey),
+                                  row.sex == 1 ? 0 : 1, desk.clubId, notNull(row.companyCode)}))) {
+                error = m_db.error();
+                return false;
+            }
+            const int id = m_db.lastInsertId();
+            if (!m_db.modify(Sql(QStringLiteral("UPDATE kv_users SET u_md5_azon = MD5(CONCAT(u_id, "
+                                                "u_vezeteknev, u_keresztnev)) WHERE u_id = ?"),
+                                 {id})))
+                unit.errors << m_db.error();
+            if (!m_db.insert(Sql(QStringLiteral("insert into kv_ucsusers (uu_userid, uu_ucsop, kv_klubid) "
+                                                "values (?, ?, ?)"),
+                                 {id, groupId, desk.clubId}))) {
+                error = m_db.error();
+                return false;
+            }
+            return true;
+        },
+        true);
 }
 
 MemberImportService::Outcome MemberImportService::ApplyChanges(int groupId, QList<ImportRow>& rows) {
-    Outcome outcome;
-    QList<GroupMember> members;
-    if (!begin(groupId, rows, members, outcome))
-        return outcome;
-    for (const ImportRow& row : std::as_const(rows)) {
-        if (row.state != ImportRow::Changed)
-            continue;
-        Outcome unit;
-        QString error;
-        const bool ok = RunInTransaction(
-            connection(),
-            [&](Transaction&) {
-                unit = Outcome();
-                learnName(row.sex, row.realGivenName(), unit);
-                if (!m_db.modify(Sql(
-                        QStringLiteral("update kv_users set u_szuletett = ?, u_rendszam = ? where u_id = ?"),
+    return walk(
+        groupId, rows, false,
+        [&](int i, const QList<GroupMember>&) { return rows[i].state == ImportRow::Changed; },
+        [&](int i, const QList<GroupMember>&, Outcome& unit, QString& error) {
+            const ImportRow& row = rows[i];
+            learnName(row.sex, row.realGivenName(), unit);
+            if (!m_db.modify(
+                    Sql(QStringLiteral("update kv_users set u_szuletett = ?, u_rendszam = ? where u_id = ?"),
                         {notNull(row.birthDateKey), notNull(row.companyCode), row.clientId}))) {
-                    error = m_db.error();
-                    return false;
-                }
-                return true;
-            },
-            error);
-        outcome.errors << unit.errors;
-        if (ok)
-            ++outcome.written;
-        else
-            outcome.errors << error;
-    }
-    end(groupId);
-    return outcome;
+                error = m_db.error();
+                return false;
+            }
+            return true;
+        },
+        false);
 }
 
 MemberImportService::Outcome MemberImportService::MarkMissingDeleted(int groupId, QList<ImportRow>& rows) {
-    Outcome outcome;
-    QList<GroupMember> members;
-    if (!begin(groupId, rows, members, outcome))
-        return outcome;
-    for (const GroupMember& m : std::as_const(members)) {
-        if (m.state != GroupMember::Missing)
-            continue;
-        QString error;
-        const bool ok = RunInTransaction(
-            connection(),
-            [&](Transaction&) {
-                if (!m_db.modify(
-                        Sql(QStringLiteral("update kv_users set u_vezeteknev = concat('X ', u_vezeteknev), "
-                                           "u_keresztnev = concat('Y ', u_keresztnev) where u_id = ? and "
-                                           "u_vezeteknev not like 'X%' and u_keresztnev not like 'Y%'"),
-                            {m.clientId}))) {
-                    error = m_db.error();
-                    return false;
-                }
-                return true;
-            },
-            error);
-        if (ok)
-            ++outcome.written;
-        else
-            outcome.errors << error;
-    }
-    end(groupId);
-    return outcome;
+    return walk(
+        groupId, rows, true,
+        [](int i, const QList<GroupMember>& members) { return members[i].state == GroupMember::Missing; },
+        [&](int i, const QList<GroupMember>& members, Outcome&, QString& error) {
+            if (!m_db.modify(
+                    Sql(QStringLiteral("update kv_users set u_vezeteknev = concat('X ', u_vezeteknev), "
+                                       "u_keresztnev = concat('Y ', u_keresztnev) where u_id = ? and "
+                                       "u_vezeteknev not like 'X%' and u_keresztnev not like 'Y%'"),
+                        {members[i].clientId}))) {
+                error = m_db.error();
+                return false;
+            }
+            return true;
+        },
+        false);
 }

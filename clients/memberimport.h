@@ -111,11 +111,23 @@ public:
     const QString& lastError() const { return m_db.error(); }
 
 private:
+    // Takes the group's lock, loads the members and matches the rows; false (with the outcome) when the
+    // lock or the members cannot be had.
     bool begin(int groupId, QList<ImportRow>& rows, QList<GroupMember>& members, Outcome& outcome);
     void end(int groupId);
+    // Writes, one unit each, the rows (or the members) that <due> picks after the matching, under the
+    // group's lock. A failed unit is reported and, with <stopAtFailure>, ends the walk. When the
+    // session that took the lock was lost on the way, the lock is taken again, the members are read
+    // again and the walk starts over: what was written already matches now and is not written again.
+    using Due = std::function<bool(int index, const QList<GroupMember>& members)>;
+    using Step =
+        std::function<bool(int index, const QList<GroupMember>& members, Outcome& unit, QString& error)>;
+    Outcome walk(int groupId, QList<ImportRow>& rows, bool overMembers, const Due& due, const Step& write,
+                 bool stopAtFailure);
     // Learns the given name from the row's sex: "f" adds it to kv_nevek, "n" removes it. Failures go to
     // the outcome's errors.
     void learnName(int sex, const QString& givenName, Outcome& outcome);
 
     ClientDb m_db;
+    qlonglong m_lockSession = 0; // the server session that holds the group's lock
 };

@@ -3,6 +3,7 @@
 // each acting on what the database holds when it runs, from any number of desks.
 
 #include "fixture.h"
+#include "killhelper.h"
 #include "memberimport.h"
 #include "myutil.h"
 #include "sheetreader.h"
@@ -291,6 +292,40 @@ TEST_F(ImportTest, AFailedMembershipUndoesItsRowAndStopsThereKeepingTheRowsBefor
     EXPECT_TRUE(known("Péter"));
     EXPECT_FALSE(known("Béla"));
     EXPECT_FALSE(known("Ádám"));
+}
+
+// F5 with the desk's connection cut at every statement, around every COMMIT and in the lock's reads:
+// every row is a client of the group once, whole (client, web identifier, membership, learned name),
+// and the operation reports it so.
+TEST_F(ImportTest, F5BooksEveryRowWhollyOnceWhereverTheConnectionIsCut) {
+    const QList<ImportRow> list{row("Kovács", "Péter", "20011231", 1, "K-1"),
+                                row("Szabó", "Anna", "19900101", 0)};
+    const QString state =
+        QStringLiteral("select concat(count(*), '|', ifnull(sum(u_md5_azon = md5(concat(u_id, u_vezeteknev, "
+                       "u_keresztnev))), 0), "
+                       "'|', (select count(*) from kv_ucsusers where uu_ucsop = ?), '|', "
+                       "(select count(*) from kv_nevek where nev = 'Péter')) from kv_users");
+    QList<ImportRow> rows;
+    kvtest::ForEachKillPoint(
+        *conn,
+        [&] {
+            exec(Sql("DELETE FROM kv_ucsusers"));
+            exec(Sql("DELETE FROM kv_users"));
+            exec(Sql("DELETE FROM kv_nevek"));
+            rows = list;
+        },
+        [&](QString& error) {
+            const MemberImportService::Outcome o = service->InsertNewMembers(group, rows, desk);
+            error = o.errors.join(QLatin1Char('\n'));
+            return o.completed && o.errors.isEmpty();
+        },
+        [&](const kvtest::KillRun& run) {
+            const std::string where = run.describe().toStdString();
+            EXPECT_TRUE(run.ok) << where;
+            EXPECT_EQ(value(state, {group}).toString(),
+                      run.ok ? QStringLiteral("2|2|2|1") : QStringLiteral("0|0|0|0"))
+                << where;
+        });
 }
 
 TEST_F(ImportTest, TwoDesksImportingTheSameListAtOnceInsertEachMemberOnce) {

@@ -3,6 +3,7 @@
 // entry or not at all.
 
 #include "fixture.h"
+#include "killhelper.h"
 #include "signatures.h"
 #include "transaction.h"
 
@@ -226,6 +227,46 @@ TEST_F(SignatureStoreTest, InsideTheCallersUnitTheSignatureStandsOrFallsWithTheE
         error));
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(rows(), 1);
+}
+
+// The entry and its signature with the desk's connection cut at every point: both or neither, the
+// strokes let go exactly when both were stored.
+TEST_F(SignatureStoreTest, EntryAndSignatureAreStoredTogetherWhereverTheConnectionIsCut) {
+    bool released = false;
+    kvtest::ForEachKillPoint(
+        *conn,
+        [&] {
+            exec(Sql("DELETE FROM kv_alairasok"));
+            exec(Sql("DELETE FROM kv_kibe_lepesek"));
+            released = false;
+        },
+        [&](QString& error) {
+            return RunInTransaction(
+                *conn,
+                [&](Transaction&) {
+                    QString e;
+                    if (!conn->run(Sql("INSERT INTO kv_kibe_lepesek (kb_user, kb_irany) VALUES (5, 0)"),
+                                   nullptr, &e))
+                        return false;
+                    DataSet q(conn.get());
+                    if (!q.open(Sql("SELECT LAST_INSERT_ID() AS id"), &e))
+                        return false;
+                    return StoreSignature(*conn, q.toInt(QStringLiteral("id")), box, 200, &e,
+                                          [&] { released = true; }) == SignatureSaveResult::Saved;
+                },
+                error);
+        },
+        [&](const kvtest::KillRun& run) {
+            const std::string where = run.describe().toStdString();
+            EXPECT_TRUE(run.ok) << where;
+            const QString state =
+                value(QStringLiteral("SELECT CONCAT((SELECT count(*) FROM kv_kibe_lepesek), '|', "
+                                     "(SELECT count(*) FROM kv_alairasok a JOIN kv_kibe_lepesek k "
+                                     "ON a.ala_belepid = k.kb_id))"))
+                    .toString();
+            EXPECT_EQ(state, run.ok ? QStringLiteral("1|1") : QStringLiteral("0|0")) << where;
+            EXPECT_EQ(released, run.ok) << where;
+        });
 }
 
 } // namespace

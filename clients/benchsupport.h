@@ -1,7 +1,8 @@
 #pragma once
 
-// What the benchmark programs of the clients share: a database of their own on a given server, made
-// from the schema and seed of the source tree, and the timing of an operation run many times.
+// What the benchmark programs of the clients share: generated Hungarian names, a database of their
+// own on a given server built from the source tree's schema and seed, and the timing of an
+// operation run many times (median and 95th percentile).
 
 #include "dbconnection.h"
 
@@ -15,9 +16,8 @@
 #include <functional>
 #include <vector>
 
-namespace bench {
+namespace kvbench {
 
-// Names to generate clients from.
 inline const char* const Surnames[] = {
     "Nagy",    "Kovács",  "Tóth",     "Szabó",  "Horváth", "Varga",    "Kiss",     "Molnár", "Németh",
     "Farkas",  "Balogh",  "Papp",     "Takács", "Juhász",  "Lakatos",  "Mészáros", "Oláh",   "Simon",
@@ -65,17 +65,6 @@ inline QString sqlFilesOf(const QString& folder) {
     return all;
 }
 
-// Drops and creates the database from the schema and seed of the source tree.
-inline bool createDatabase(const QString& socket, const QString& database, QString* out) {
-    return runScript(socket, QStringLiteral("mysql"),
-                     QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(database),
-                     out) &&
-           runScript(socket, database,
-                     sqlFilesOf(sourceDir() + QStringLiteral("/db/schema")) +
-                         sqlFilesOf(sourceDir() + QStringLiteral("/db/seed")),
-                     out);
-}
-
 // The server's socket: the first argument of the command line. Without it the usage is printed and
 // the text is empty.
 inline QString socketArgument(const QStringList& args, const char* usage) {
@@ -100,7 +89,12 @@ struct Figures {
     double p95 = 0;
 };
 
-// Runs the operation <rounds> times: the median and the 95th percentile in milliseconds.
+// The median and the 95th percentile of times in milliseconds.
+inline Figures figuresOf(std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
+}
+
 inline Figures measure(int rounds, const std::function<void(int)>& op) {
     std::vector<double> ms;
     ms.reserve(rounds);
@@ -110,12 +104,23 @@ inline Figures measure(int rounds, const std::function<void(int)>& op) {
         op(i);
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
+    return figuresOf(ms);
 }
 
 inline void report(const char* what, const Figures& f, const QString& note = QString()) {
     std::printf("%-46s median %8.3f ms   p95 %8.3f ms   %s\n", what, f.median, f.p95, qPrintable(note));
 }
 
-} // namespace bench
+// Drops and creates the database on the server of the socket, with the schema and seed of the
+// source tree.
+inline bool createDatabase(const QString& socket, const QString& database, QString* out) {
+    return runScript(socket, QStringLiteral("mysql"),
+                     QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(database),
+                     out) &&
+           runScript(socket, database,
+                     sqlFilesOf(sourceDir() + QStringLiteral("/db/schema")) +
+                         sqlFilesOf(sourceDir() + QStringLiteral("/db/seed")),
+                     out);
+}
+
+} // namespace kvbench
