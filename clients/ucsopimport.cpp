@@ -271,62 +271,40 @@ bool TFR_ucsopimport::canOperate() const {
     return ucstaglistaQ->isOpen() && GroupId != 0 && !Rows.isEmpty();
 }
 
-bool TFR_ucsopimport::report(const MemberImportService::Outcome& outcome) {
-    for (const QString& e : outcome.errors)
+bool TFR_ucsopimport::operate(const std::function<MemberImportService::Outcome()>& operation,
+                              const char* doneKey) {
+    if (!canOperate())
+        return true;
+    MemberImportService::Outcome o;
+    {
+        Busy busy;
+        o = operation();
+    }
+    for (const QString& e : std::as_const(o.errors))
         if (!e.isEmpty())
             F_Main->ShowDbError(e);
-    if (outcome.busy) {
+    if (o.busy) {
         F_Main->AddMessage(QStringLiteral("ui_busy"), 0, true);
         return false;
     }
+    if (!o.completed)
+        return true; // F5 stopped at the failing row: the lists stay as they were
+    LoadMembers(GroupId);
+    RefreshLists();
+    F_Main->AddMessage(QString::fromLatin1(doneKey), 1, true);
     return true;
 }
 
 bool TFR_ucsopimport::InsertNewMembers() {
-    if (!canOperate())
-        return true;
-    const MemberImportService::Outcome o = [&] {
-        Busy busy;
-        return Service().InsertNewMembers(GroupId, Rows, CurrentDesk());
-    }();
-    if (!report(o))
-        return false;
-    if (!o.completed)
-        return true; // stopped at the failing row; the lists stay as they were
-    LoadMembers(GroupId);
-    RefreshLists();
-    F_Main->AddMessage(QStringLiteral("ui_ins"), 1, true);
-    return true;
+    return operate([this] { return Service().InsertNewMembers(GroupId, Rows, CurrentDesk()); }, "ui_ins");
 }
 
 bool TFR_ucsopimport::ApplyChanges() {
-    if (!canOperate())
-        return true;
-    const MemberImportService::Outcome o = [&] {
-        Busy busy;
-        return Service().ApplyChanges(GroupId, Rows);
-    }();
-    if (!report(o))
-        return false;
-    LoadMembers(GroupId);
-    RefreshLists();
-    F_Main->AddMessage(QStringLiteral("ui_mod"), 1, true);
-    return true;
+    return operate([this] { return Service().ApplyChanges(GroupId, Rows); }, "ui_mod");
 }
 
 bool TFR_ucsopimport::MarkMissingDeleted() {
-    if (!canOperate())
-        return true;
-    const MemberImportService::Outcome o = [&] {
-        Busy busy;
-        return Service().MarkMissingDeleted(GroupId, Rows);
-    }();
-    if (!report(o))
-        return false;
-    LoadMembers(GroupId);
-    RefreshLists();
-    F_Main->AddMessage(QStringLiteral("ui_del"), 1, true);
-    return true;
+    return operate([this] { return Service().MarkMissingDeleted(GroupId, Rows); }, "ui_del");
 }
 
 void TFR_ucsopimport::RunAll() {

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class DataSet;
@@ -73,7 +74,9 @@ protected:
 
 private:
     bool canOperate() const;
-    bool report(const MemberImportService::Outcome& outcome);
+    // Runs an operation when there is something to work on, reports its outcome and shows the lists
+    // as they are now.
+    bool operate(const std::function<MemberImportService::Outcome()>& operation, const char* doneKey);
     void fillSheet();
     void applyHeadings();
     bool sheetKey(QKeyEvent* event);
