@@ -8,6 +8,7 @@
 #include "createforms.h"
 #include "forms.h"
 
+#include "alairas.h"
 #include "crm.h"
 #include "crmkerdoiv.h"
 #include "crmugyfel.h"
@@ -16,10 +17,13 @@
 #include "logframe.h"
 #include "login.h"
 #include "main.h"
+#include "media.h"
 #include "msgbox.h"
+#include "nevnapok.h"
 #include "pontkiosztas.h"
 #include "quicklocate.h"
 #include "standins.h"
+#include "ucsopimport.h"
 #include "ugyfelcsop.h"
 #include "users.h"
 

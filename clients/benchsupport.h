@@ -4,6 +4,8 @@
 // own on a given server built from the source tree's schema and seed, and the timing of an
 // operation run many times (median and 95th percentile).
 
+#include "dbconnection.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -61,6 +63,25 @@ inline QString sqlFilesOf(const QString& folder) {
             all += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
     }
     return all;
+}
+
+// The server's socket: the first argument of the command line. Without it the usage is printed and
+// the text is empty.
+inline QString socketArgument(const QStringList& args, const char* usage) {
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return QString();
+    }
+    return args.at(1);
+}
+
+// The connection parameters of root on the database of that server.
+inline DbParams rootParams(const QString& socket, const QString& database) {
+    DbParams params;
+    params.socket = socket;
+    params.user = QStringLiteral("root");
+    params.database = database;
+    return params;
 }
 
 struct Figures {

@@ -107,8 +107,6 @@
     X(BUTTONS, TFR_osszpenztar_butt, FR_osszpenztar_butt) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
-    X(CONTENT, TFR_ucsopimport, FR_ucsopimport) \
-    X(BUTTONS, TFR_ucsopimport_butt, FR_ucsopimport_butt) \
     X(CONTENT, TFR_usrprint, FR_usrprint) \
     X(BUTTONS, TFR_usrprint_butt, FR_usrprint_butt) \
     X(CONTENT, TFR_klubok, FR_klubok) \
@@ -135,7 +133,6 @@
     X(BUTTONS, TFR_szlatip_butt, FR_szlatip_butt) \
     X(CONTENT, TFR_szlamuv, FR_szlamuv) \
     X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
-    X(FORM, Tf_alairas, f_alairas) \
     X(CONTENT, TFR_napistat, FR_napistat) \
     X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(FORM, TF_bekinyomtat, F_bekinyomtat) \
@@ -145,8 +142,6 @@
     X(BUTTONS, TFR_berendtip_butt, FR_berendtip_butt) \
     X(CONTENT, TFR_vezstat, FR_vezstat) \
     X(BUTTONS, TFR_vezstatbutt, FR_vezstatbutt) \
-    X(CONTENT, TFR_nevnapok, FR_nevnapok) \
-    X(BUTTONS, TFR_nevnapok_butt, FR_nevnapok_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(FORM, TF_printbevet, F_printbevet) \
@@ -157,8 +152,6 @@
     X(CONTENT, TFR_OraadokStatSetup, FR_OraadokStatSetup) \
     X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
     X(FORM, TF_PrintBerezes, F_PrintBerezes) \
-    X(CONTENT, TFR_Media, FR_Media) \
-    X(BUTTONS, TFR_Media_Butt, FR_Media_Butt) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
     X(CONTENT, TFR_BerletReszletfiz, FR_BerletReszletfiz) \
     X(BUTTONS, TFR_BerletReszletfiz_Butt, FR_BerletReszletfiz_Butt) \

@@ -161,6 +161,29 @@ FROM kv_ucsusers
 JOIN kv_users ON uu_userid = u_id
 JOIN kv_ucsoportok ON uu_ucsop = ucs_id;
 
+-- The signatures of the entries of groups that require one: ala_belepid is the entry's kb_id (no
+-- foreign key: the entry list deletes entries), ala_alairas the picture as a 1-bit BMP file,
+-- ala_width and ala_height its size in pixels.
+CREATE TABLE IF NOT EXISTS kv_alairasok (
+  ala_id INT NOT NULL AUTO_INCREMENT,
+  ala_belepid INT NOT NULL DEFAULT 0,
+  ala_alairas MEDIUMBLOB NULL DEFAULT NULL,
+  ala_width INT NOT NULL DEFAULT 0,
+  ala_height INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (ala_id),
+  KEY ix_alairasok_belepid (ala_belepid)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Name days: for each given name (compared as a whole with u_keresztnev) its days of the year, a list
+-- such as "03-08*,05-17" (month-day, "*" marks a day).
+CREATE TABLE IF NOT EXISTS kv_nevnapok (
+  nn_nevnap INT NOT NULL AUTO_INCREMENT,
+  nn_nev VARCHAR(100) NOT NULL DEFAULT '',
+  nn_date VARCHAR(255) NOT NULL DEFAULT '',
+  PRIMARY KEY (nn_nevnap),
+  KEY ix_nevnapok_nev (nn_nev)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
 -- CRM contacts: a register of its own beside the clients, seen by every club. Numbers typed that are
 -- not numbers are stored as 0. cu_elso is the surname's initial folded as u_elso: the letter bar
 -- groups and filters by it, so a surname beginning with Ö or Ű is under O or U. The two list indexes

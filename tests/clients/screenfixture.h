@@ -15,6 +15,7 @@
 #include "users.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -27,8 +28,9 @@ protected:
         static bool seeded = false;
         if (!seeded) {
             // The core's fixture loads only the core's texts again: the client register's texts too.
-            for (const char* seed : {"03_clients.sql", "03_clients_crm.sql"}) {
-                QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/") + QString::fromLatin1(seed));
+            const QDir seed(kvtest::SourceDir() + QStringLiteral("/db/seed"));
+            for (const QString& name : seed.entryList({QStringLiteral("03_clients*.sql")}, QDir::Files)) {
+                QFile f(seed.filePath(name));
                 ASSERT_TRUE(f.open(QIODevice::ReadOnly));
                 kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
             }
