@@ -13,10 +13,12 @@
 #include "login.h"
 #include "main.h"
 #include "msgbox.h"
+#include "pzaras.h"
 #include "quicklocate.h"
 #include "standins.h"
 #include "ugyfelcsop.h"
 #include "users.h"
+#include "vegyesfiz.h"
 
 namespace {
 template <class T> void make(T*& pointer) {

@@ -3,7 +3,7 @@
 // Stand-ins for the screens, print forms and dialogs whose own work comes with a later part of the
 // program: each exists with its class name, its instance name and its global pointer, and nothing else,
 // so that the start-up creates every screen, the module buttons and keys switch between them and the
-// language tables list them. Two of them also hold the least form of an operation that the login
+// language tables list them. One of them also holds the least form of an operation that the login
 // calls (below the list). When a screen is built, its line leaves this list and its class moves to
 // its subsystem's folder (see forms.cpp).
 //
@@ -153,7 +153,6 @@
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(FORM, TF_printbevet, F_printbevet) \
     X(FORM, TF_print_eblokk, F_print_eblokk) \
-    X(DIALOG, TVegyesFizDlg, VegyesFizDlg) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
     X(BUTTONS, TFR_OraadokStat_Butt, FR_OraadokStat_Butt) \
     X(CONTENT, TFR_OraadokStatSetup, FR_OraadokStatSetup) \
@@ -196,16 +195,6 @@
 KV_STANDINS(KV_DECLARE_STANDIN)
 
 #undef KV_DECLARE_STANDIN
-
-// The register opening and closing screen; for now only the register test of the login.
-class TFR_pzaras : public TFrameBase {
-public:
-    TFR_pzaras();
-    // pz_nyitas of the register's newest opening or closing row: true when it is an opening. Without
-    // any row, or when the query fails, "pzny_err" is shown and the result is false.
-    bool IsRegisterOpen(int registerId);
-};
-extern TFR_pzaras* FR_pzaras;
 
 // The logins and rights screen; for now only the operator's own password change.
 class TFR_jogosultsag : public TFrameBase {

@@ -56,6 +56,10 @@ bool Transaction::commit(QString* error) {
     if (!m_outer)
         return !m_connection.m_txBroken;
     if (m_connection.m_txBroken) {
+        // An inner unit failed (or the connection was lost): nothing of the unit may stay. The server
+        // would otherwise keep the transaction open and commit it with the next unit's start.
+        QString ignore;
+        m_connection.run(Sql(QStringLiteral("ROLLBACK")), nullptr, &ignore);
         m_connection.m_txDepth = 0;
         m_connection.m_txBroken = false;
         m_error = m_connection.lastErrorText().isEmpty() ? QStringLiteral("The transaction was rolled back")
@@ -87,9 +91,10 @@ void Transaction::rollback() {
     m_done = true;
     --m_connection.m_txDepth;
     if (m_outer) {
+        // Also after an inner unit failed: its writes and the outer unit's are on the server until
+        // this ROLLBACK (on a connection opened again it finds nothing to undo).
         QString ignore;
-        if (!m_connection.m_txBroken)
-            m_connection.run(Sql(QStringLiteral("ROLLBACK")), nullptr, &ignore);
+        m_connection.run(Sql(QStringLiteral("ROLLBACK")), nullptr, &ignore);
         m_connection.m_txBroken = false;
         m_connection.m_txDepth = 0;
         m_actions->clear();
