@@ -257,48 +257,15 @@ int CashBook::AddGroupEntry(int registerId, int groupId, Money amount, const QSt
 }
 
 #define KV_CLIENT_WRITER(name, code)                                                                         \
-    int CashBook::name(int registerId, int clientId, Money amount, const QString& text, int documentId) {    \
-        return AddEntry(registerId, clientId, amount, text, CashType::code, documentId);                     \
+    int CashBook::name(int registerId, int partyId, Money amount, const QString& text, int documentId) {     \
+        return AddEntry(registerId, partyId, amount, text, CashType::code, documentId);                      \
     }
 #define KV_GROUP_WRITER(name, code)                                                                          \
-    int CashBook::name(int registerId, int groupId, Money amount, const QString& text, int documentId) {     \
-        return AddGroupEntry(registerId, groupId, amount, text, CashType::code, documentId);                 \
+    int CashBook::name(int registerId, int partyId, Money amount, const QString& text, int documentId) {     \
+        return AddGroupEntry(registerId, partyId, amount, text, CashType::code, documentId);                 \
     }
-
-KV_CLIENT_WRITER(AddManualCash, ManualCash)
-KV_CLIENT_WRITER(AddBuffetCash, BuffetCash)
-KV_CLIENT_WRITER(AddBuffetCard, BuffetCard)
-KV_CLIENT_WRITER(AddBuffetHealthFund, BuffetHealthFund)
-KV_CLIENT_WRITER(AddBuffetTransfer, BuffetTransfer)
-KV_CLIENT_WRITER(AddBuffetVoucher, BuffetVoucher)
-KV_CLIENT_WRITER(AddBuffetHolidayCheque, BuffetHolidayCheque)
-KV_CLIENT_WRITER(AddReceiptCash, ReceiptCash)
-KV_CLIENT_WRITER(AddReceiptTransfer, ReceiptTransfer)
-KV_CLIENT_WRITER(AddPassCash, PassCash)
-KV_CLIENT_WRITER(AddPassCard, PassCard)
-KV_CLIENT_WRITER(AddPassHealthFund, PassHealthFund)
-KV_CLIENT_WRITER(AddPassTransfer, PassTransfer)
-KV_CLIENT_WRITER(AddPassVoucher, PassVoucher)
-KV_CLIENT_WRITER(AddPassHolidayCheque, PassHolidayCheque)
-KV_CLIENT_WRITER(AddBalanceCash, BalanceCash)
-KV_CLIENT_WRITER(AddBalancePayout, BalancePayout)
-KV_CLIENT_WRITER(AddBalanceCard, BalanceCard)
-KV_CLIENT_WRITER(AddBalanceHealthFund, BalanceHealthFund)
-KV_CLIENT_WRITER(AddBalanceTransfer, BalanceTransfer)
-KV_CLIENT_WRITER(AddBalanceVoucher, BalanceVoucher)
-KV_CLIENT_WRITER(AddBalanceHolidayCheque, BalanceHolidayCheque)
-KV_GROUP_WRITER(AddGroupPassCash, PassCash)
-KV_GROUP_WRITER(AddGroupPassCard, PassCard)
-KV_GROUP_WRITER(AddGroupPassHealthFund, PassHealthFund)
-KV_GROUP_WRITER(AddGroupPassTransfer, PassTransfer)
-KV_GROUP_WRITER(AddGroupPassVoucher, PassVoucher)
-KV_GROUP_WRITER(AddGroupPassHolidayCheque, PassHolidayCheque)
-KV_GROUP_WRITER(AddGroupBalanceCash, GroupBalanceCash)
-KV_GROUP_WRITER(AddGroupBalanceCard, GroupBalanceCard)
-KV_GROUP_WRITER(AddGroupBalanceHealthFund, GroupBalanceHealthFund)
-KV_GROUP_WRITER(AddGroupBalanceTransfer, GroupBalanceTransfer)
-KV_GROUP_WRITER(AddGroupBalanceVoucher, GroupBalanceVoucher)
-
+KV_CASH_CLIENT_WRITERS(KV_CLIENT_WRITER)
+KV_CASH_GROUP_WRITERS(KV_GROUP_WRITER)
 #undef KV_CLIENT_WRITER
 #undef KV_GROUP_WRITER
 

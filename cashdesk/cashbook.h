@@ -132,6 +132,46 @@ struct CashItem {
     int openingId = 0;
 };
 
+// The typed writers of the cash book and the type each books: the client writers (client 0: nobody)
+// over AddEntry, the group writers over AddGroupEntry.
+// clang-format off
+#define KV_CASH_CLIENT_WRITERS(X) \
+    X(AddManualCash, ManualCash) \
+    X(AddBuffetCash, BuffetCash) \
+    X(AddBuffetCard, BuffetCard) \
+    X(AddBuffetHealthFund, BuffetHealthFund) \
+    X(AddBuffetTransfer, BuffetTransfer) \
+    X(AddBuffetVoucher, BuffetVoucher) \
+    X(AddBuffetHolidayCheque, BuffetHolidayCheque) \
+    X(AddReceiptCash, ReceiptCash) \
+    X(AddReceiptTransfer, ReceiptTransfer) \
+    X(AddPassCash, PassCash) \
+    X(AddPassCard, PassCard) \
+    X(AddPassHealthFund, PassHealthFund) \
+    X(AddPassTransfer, PassTransfer) \
+    X(AddPassVoucher, PassVoucher) \
+    X(AddPassHolidayCheque, PassHolidayCheque) \
+    X(AddBalanceCash, BalanceCash) \
+    X(AddBalancePayout, BalancePayout) \
+    X(AddBalanceCard, BalanceCard) \
+    X(AddBalanceHealthFund, BalanceHealthFund) \
+    X(AddBalanceTransfer, BalanceTransfer) \
+    X(AddBalanceVoucher, BalanceVoucher) \
+    X(AddBalanceHolidayCheque, BalanceHolidayCheque)
+#define KV_CASH_GROUP_WRITERS(X) \
+    X(AddGroupPassCash, PassCash) \
+    X(AddGroupPassCard, PassCard) \
+    X(AddGroupPassHealthFund, PassHealthFund) \
+    X(AddGroupPassTransfer, PassTransfer) \
+    X(AddGroupPassVoucher, PassVoucher) \
+    X(AddGroupPassHolidayCheque, PassHolidayCheque) \
+    X(AddGroupBalanceCash, GroupBalanceCash) \
+    X(AddGroupBalanceCard, GroupBalanceCard) \
+    X(AddGroupBalanceHealthFund, GroupBalanceHealthFund) \
+    X(AddGroupBalanceTransfer, GroupBalanceTransfer) \
+    X(AddGroupBalanceVoucher, GroupBalanceVoucher)
+// clang-format on
+
 class CashBook {
 public:
     // Books as the desk: its login and club go into every row. The register of a booking is the
@@ -173,47 +213,14 @@ public:
     int AddGroupEntry(int registerId, int groupId, Money amount, const QString& text, int type,
                       int documentId);
 
-    // The typed writers (register, client or group, amount, text, document).
-    int AddManualCash(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBuffetCash(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBuffetCard(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBuffetHealthFund(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBuffetTransfer(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBuffetVoucher(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBuffetHolidayCheque(int registerId, int clientId, Money amount, const QString& text,
-                               int documentId);
-    int AddReceiptCash(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddReceiptTransfer(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddPassCash(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddPassCard(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddPassHealthFund(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddPassTransfer(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddPassVoucher(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddPassHolidayCheque(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBalanceCash(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBalancePayout(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBalanceCard(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBalanceHealthFund(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBalanceTransfer(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBalanceVoucher(int registerId, int clientId, Money amount, const QString& text, int documentId);
-    int AddBalanceHolidayCheque(int registerId, int clientId, Money amount, const QString& text,
-                                int documentId);
-    int AddGroupPassCash(int registerId, int groupId, Money amount, const QString& text, int documentId);
-    int AddGroupPassCard(int registerId, int groupId, Money amount, const QString& text, int documentId);
-    int AddGroupPassHealthFund(int registerId, int groupId, Money amount, const QString& text,
-                               int documentId);
-    int AddGroupPassTransfer(int registerId, int groupId, Money amount, const QString& text, int documentId);
-    int AddGroupPassVoucher(int registerId, int groupId, Money amount, const QString& text, int documentId);
-    int AddGroupPassHolidayCheque(int registerId, int groupId, Money amount, const QString& text,
-                                  int documentId);
-    int AddGroupBalanceCash(int registerId, int groupId, Money amount, const QString& text, int documentId);
-    int AddGroupBalanceCard(int registerId, int groupId, Money amount, const QString& text, int documentId);
-    int AddGroupBalanceHealthFund(int registerId, int groupId, Money amount, const QString& text,
-                                  int documentId);
-    int AddGroupBalanceTransfer(int registerId, int groupId, Money amount, const QString& text,
-                                int documentId);
-    int AddGroupBalanceVoucher(int registerId, int groupId, Money amount, const QString& text,
-                               int documentId);
+    // The typed writers (register, client or group, amount, text, document), one per type of the
+    // KV_CASH_*_WRITERS lists above: AddManualCash books type 3 for a client, AddGroupPassCard type 9
+    // for a client group, and so on.
+#define KV_CASH_WRITER_DECL(name, type)                                                                      \
+    int name(int registerId, int partyId, Money amount, const QString& text, int documentId);
+    KV_CASH_CLIENT_WRITERS(KV_CASH_WRITER_DECL)
+    KV_CASH_GROUP_WRITERS(KV_CASH_WRITER_DECL)
+#undef KV_CASH_WRITER_DECL
 
     // ---- Reading and reversing --------------------------------------------------------------------
     // Reads one item; false when there is none (lastError set on a database error).

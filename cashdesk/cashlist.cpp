@@ -167,23 +167,17 @@ const DocumentScreen* FindDocumentScreen(CashDocument kind) {
 
 // ---- The invoice from selected items -----------------------------------------------------------------
 
-InvoiceDocuments ChooseInvoiceDocuments(const QList<std::pair<int, int>>& selected) {
-    InvoiceDocuments d;
+QList<std::pair<CashDocument, int>> ChooseInvoiceDocuments(const QList<std::pair<int, int>>& selected) {
+    QList<std::pair<CashDocument, int>> documents;
     QSet<int> passes, sales;
     for (const auto& [type, document] : selected) {
-        if (IsPassType(type)) {
-            if (!passes.contains(document)) {
-                passes.insert(document);
-                d.passes << document;
-            }
-        } else if (IsBuffetType(type)) {
-            if (!sales.contains(document)) {
-                sales.insert(document);
-                d.sales << document;
-            }
-        }
+        QSet<int>* seen = IsPassType(type) ? &passes : IsBuffetType(type) ? &sales : nullptr;
+        if (!seen || seen->contains(document))
+            continue;
+        seen->insert(document);
+        documents.append({DocumentOf(type), document});
     }
-    return d;
+    return documents;
 }
 
 bool ReadSaleLines(DbConnection& connection, int saleId, QList<SaleLine>* lines, QString* error) {

@@ -83,14 +83,11 @@ const DocumentScreen* FindDocumentScreen(CashDocument kind);
 
 // ---- The invoice from selected items (F3) -------------------------------------------------------------
 
-// The documents that the selected items (type, document id) put on an invoice: each pass once, each
-// buffet sale once, in the order of the selection; every other item (manual, balance, group balance
-// and goods-receipt items) adds nothing.
-struct InvoiceDocuments {
-    QList<int> passes;
-    QList<int> sales;
-};
-InvoiceDocuments ChooseInvoiceDocuments(const QList<std::pair<int, int>>& selectedTypeAndDocument);
+// The documents that the selected items (type, document id) put on an invoice, in the order of the
+// items: each pass once, each buffet sale once; every other item (manual, balance, group balance and
+// goods-receipt items, whose document id is no sale) adds nothing.
+QList<std::pair<CashDocument, int>>
+ChooseInvoiceDocuments(const QList<std::pair<int, int>>& selectedTypeAndDocument);
 
 // One line of a buffet sale, as the invoice takes it.
 struct SaleLine {

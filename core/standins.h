@@ -28,7 +28,6 @@
     X(FORM, TF_printcsoplista, F_printcsoplista) \
     X(FORM, TF_print_tmozg, F_print_tmozg) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
-    X(BUTTONS, TFR_beallitasokbutt, FR_beallitasokbutt) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(WIDE, TFR_azon_ugyfelek, FR_azon_ugyfelek) \
@@ -40,8 +39,6 @@
     X(BUTTONS, TFR_oltozokulcsbutt, FR_oltozokulcsbutt) \
     X(CONTENT, TFR_tartozasok, FR_tartozasok) \
     X(BUTTONS, TFR_tartozasokbutt, FR_tartozasokbutt) \
-    X(CONTENT, TFR_penztar, FR_penztar) \
-    X(BUTTONS, TFR_penztarbutt, FR_penztarbutt) \
     X(CONTENT, TFR_berletmintak, FR_berletmintak) \
     X(BUTTONS, TFR_berletmintakbutt, FR_berletmintakbutt) \
     X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
@@ -97,8 +94,6 @@
     X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
     X(BUTTONS, TFR_munkaallomas_butt, FR_munkaallomas_butt) \
     X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
-    X(BUTTONS, TFR_penztarak_butt, FR_penztarak_butt) \
-    X(CONTENT, TFR_penztarak, FR_penztarak) \
     X(BUTTONS, TFR_csucsido_butt, FR_csucsido_butt) \
     X(CONTENT, TFR_csucsido, FR_csucsido) \
     X(BUTTONS, TFR_termekmozgas_butt, FR_termekmozgas_butt) \
@@ -111,7 +106,6 @@
     X(BUTTONS, TFR_ucsopimport_butt, FR_ucsopimport_butt) \
     X(CONTENT, TFR_usrprint, FR_usrprint) \
     X(BUTTONS, TFR_usrprint_butt, FR_usrprint_butt) \
-    X(CONTENT, TFR_klubok, FR_klubok) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(CONTENT, TFR_fenykep, FR_fenykep) \
     X(BUTTONS, TFR_fenykep_butt, FR_fenykep_butt) \

@@ -6,6 +6,7 @@
 #include "cashbook.h"
 #include "dataset.h"
 #include "dbconnection.h"
+#include "dbrow.h"
 #include "money.h"
 #include "testdb.h"
 #include "transaction.h"
@@ -64,17 +65,7 @@ protected:
     }
 
     // One row read on a connection of its own, so nothing of the booking connection stands between.
-    static QVariantMap row(const QString& sql, const QVariantList& values = {}) {
-        auto c = kvtest::OpenRoot();
-        DataSet q(c.get());
-        QString err;
-        EXPECT_TRUE(q.open(Sql(sql, values), &err)) << err.toStdString();
-        QVariantMap m;
-        if (!q.isEmpty())
-            for (const QString& f : q.fieldNames())
-                m.insert(f, q.value(f));
-        return m;
-    }
+    static QVariantMap row(const QString& sql, const QVariantList& values = {}) { return DbRow(sql, values); }
     static QVariantMap item(int id) {
         return row(QStringLiteral("SELECT * FROM kv_ptetel WHERE pt_id = ?"), {id});
     }

@@ -166,20 +166,20 @@ TEST(CashStorno, EveryTypeHasItsAnswerAndLinkedItemsAreRefused) {
 TEST(CashInvoice, EachPassAndEachSaleOnceAndNoOtherDocument) {
     // Two items of one pass (a mixed payment), two of one sale, and items whose document id is no
     // sale: a manual entry, a balance pay-in, a goods receipt, a group pay-in.
-    const InvoiceDocuments d = ChooseInvoiceDocuments({{1, 10},
-                                                       {3, 20},
-                                                       {9, 10},
-                                                       {2, 20},
-                                                       {7, 20},
-                                                       {4, 30},
-                                                       {6, 30},
-                                                       {14, 30},
-                                                       {25, 11},
-                                                       {26, 21},
-                                                       {11, 20}});
-    EXPECT_EQ(d.passes, (QList<int>{10, 11}));
-    EXPECT_EQ(d.sales, (QList<int>{20, 21}));
-    EXPECT_TRUE(ChooseInvoiceDocuments({}).passes.isEmpty());
+    const auto d = ChooseInvoiceDocuments({{1, 10},
+                                           {3, 20},
+                                           {9, 10},
+                                           {2, 20},
+                                           {7, 20},
+                                           {4, 30},
+                                           {6, 30},
+                                           {14, 30},
+                                           {25, 11},
+                                           {26, 21},
+                                           {11, 20}});
+    using D = CashDocument;
+    EXPECT_EQ(d, (QList<std::pair<D, int>>{{D::Pass, 10}, {D::Buffet, 20}, {D::Pass, 11}, {D::Buffet, 21}}));
+    EXPECT_TRUE(ChooseInvoiceDocuments({}).isEmpty());
 }
 
 TEST_F(CashListTest, ASalesLinesAreReadForTheInvoice) {
