@@ -174,6 +174,13 @@ TFR_penztar::TFR_penztar() : TFrameBase("TFR_penztar", "FR_penztar") {
     connect(cb_pl_interval, &QCheckBox::toggled, this, reload);
     connect(e_penztar_osszeg, &QLineEdit::textEdited, this, &TFR_penztar::amountEdited);
 
+    // The workstation's register from the start: the login's first load lists it.
+    if (F_Main) {
+        setEditQuietly(e_ppenztar, QString::number(F_Main->RegisterId));
+        e_ppenztar_name->setText(F_Main->RegisterName);
+        RegisterFilter = F_Main->RegisterId;
+    }
+
     for (QWidget* w :
          std::initializer_list<QWidget*>{e_ppenztar_name, e_penztar_uname, e_penztar_klubname, dbg_ptetel})
         w->installEventFilter(this);
