@@ -8,6 +8,7 @@
 #include "transaction.h"
 
 #include <QHash>
+#include <QMutex>
 
 // ---- Types ------------------------------------------------------------------------------------------
 
@@ -60,6 +61,8 @@ QString CashTypeNameKey(int type) {
 // ---- The cash book -------------------------------------------------------------------------------
 
 namespace {
+// The listeners, guarded: a unit may commit on a thread of its own.
+QMutex g_listenersLock;
 QHash<int, CashBook::BookedListener>& listeners() {
     static QHash<int, CashBook::BookedListener> map;
     return map;
@@ -129,19 +132,25 @@ bool CashBook::inUnit(const std::function<bool()>& work) {
 }
 
 int CashBook::AddBookedListener(BookedListener listener) {
+    QMutexLocker lock(&g_listenersLock);
     static int next = 0;
     listeners().insert(++next, std::move(listener));
     return next;
 }
 
 void CashBook::RemoveBookedListener(int handle) {
+    QMutexLocker lock(&g_listenersLock);
     listeners().remove(handle);
 }
 
 void CashBook::tellListsAfterCommit() {
     DbConnection* connection = &m_connection;
     m_unit->afterCommit([connection] {
-        const auto all = listeners();
+        QHash<int, BookedListener> all;
+        {
+            QMutexLocker lock(&g_listenersLock);
+            all = listeners();
+        }
         for (const auto& listener : all)
             listener(*connection);
     });

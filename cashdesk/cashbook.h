@@ -194,8 +194,9 @@ public:
     enum class Lock { Shared, Exclusive };
     // Locks the register's row (step 1 of the lock order) and tests it with a locking read of its
     // newest kv_pzaras row: the id of the opening while it is open; 0 when it is closed, was never
-    // opened or does not exist ("e_pznn"), for register 0 ("e_nopz"), or on a database error. Call it
-    // inside a unit; outside one the locks end with the statement.
+    // opened or does not exist ("e_pznn"), for register 0 ("e_nopz"), or on a database error. The row
+    // stays locked whatever the answer (an opening locks a closed register exclusively, then writes).
+    // Call it inside a unit; outside one the locks end with the statement.
     int LockRegister(int registerId, Lock mode = Lock::Shared);
 
     // The open test of the screens (no unit, no lock): the newest kv_pzaras row of the register.
