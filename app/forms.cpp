@@ -9,6 +9,10 @@
 #include "forms.h"
 
 #include "beallitasokbutt.h"
+#include "crm.h"
+#include "crmkerdoiv.h"
+#include "crmugyfel.h"
+#include "email.h"
 #include "gridfilter.h"
 #include "klubok.h"
 #include "logframe.h"
@@ -17,6 +21,7 @@
 #include "msgbox.h"
 #include "penztar.h"
 #include "penztarak.h"
+#include "pontkiosztas.h"
 #include "pzaras.h"
 #include "quicklocate.h"
 #include "standins.h"
