@@ -225,6 +225,11 @@ int CashBook::ReversalRegister(int itemRegisterId, int screenRegisterId) {
 
 int CashBook::book(int registerId, int clientId, int groupId, Money amount, const QString& text, int type,
                    int documentId, int direction) {
+    if (m_connection.readOnly()) {
+        clear();
+        fail(QStringLiteral("db_rosave"));
+        return 0;
+    }
     if (type < CashType::First || type > CashType::Last) {
         fail(QString(), QStringLiteral("Unknown cash item type %1").arg(type));
         return 0;
@@ -306,6 +311,10 @@ bool CashBook::LockForReversal(int itemId, CashItem* item) {
 }
 
 bool CashBook::MarkStorno(int reversedId, int reversingId) {
+    if (m_connection.readOnly()) {
+        clear();
+        return fail(QStringLiteral("db_rosave"));
+    }
     if (reversedId == reversingId || reversedId == 0 || reversingId == 0) {
         clear();
         return fail(QStringLiteral("er_pzs"));

@@ -185,8 +185,9 @@ public:
     const DeskInfo& desk() const { return m_desk; }
     void setDesk(const DeskInfo& desk) { m_desk = desk; }
 
-    // Why the last call answered 0 or false: a message key ("e_pznn", "e_nopz", "er_pzs"), or empty
-    // with the database's text in lastError(). Both are cleared by every call.
+    // Why the last call answered 0 or false: a message key ("e_pznn", "e_nopz", "er_pzs"; "db_rosave" on a
+    // read-only database, where nothing is booked), or empty with the database's text in lastError().
+    // Both are cleared by every call.
     const QString& lastMessageKey() const { return m_messageKey; }
     const QString& lastError() const { return m_error; }
 

@@ -158,6 +158,13 @@ TEST_F(CashBookTest, AClosedOrUnknownRegisterRefusesAndTheCallersWholeUnitRollsB
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(row("SELECT count(*) AS c FROM kv_berletek").value("c").toInt(), 0);
 
+    // A read-only database books nothing and says so.
+    conn->setReadOnly(true);
+    EXPECT_EQ(book->AddPassCash(1, client, M("9000"), QStringLiteral("-"), 0), 0);
+    EXPECT_EQ(book->lastMessageKey(), QStringLiteral("db_rosave"));
+    conn->setReadOnly(false);
+    EXPECT_EQ(count(), 0);
+
     // An opening after the closing opens it again: the item goes under the new opening.
     const int opening = openRegister(2);
     const int id = book->AddPassCash(2, client, M("9000"), QStringLiteral("-"), 0);
