@@ -56,11 +56,21 @@ bool DataSet::open(const Sql& sql, QString* error) {
         m_fields << rec.fieldName(i);
         m_types.push_back(rec.field(i).metaType());
     }
+    const bool calc = q->isSelect() && m_calc && !m_calcNames.isEmpty();
+    if (calc) {
+        for (int i = 0; i < m_calcNames.size(); ++i) {
+            m_fields << m_calcNames[i];
+            m_types.push_back(m_calcTypes.value(i, QMetaType::fromType<QString>()));
+        }
+    }
+    const size_t width = size_t(m_fields.size());
     if (q->isSelect()) {
         while (q->next()) {
-            Row r(static_cast<size_t>(n));
+            Row r(width);
             for (int i = 0; i < n; ++i)
                 r[size_t(i)] = q->value(i);
+            if (calc)
+                m_calc(*this, r);
             m_rows.push_back(std::move(r));
         }
     }
@@ -143,6 +153,13 @@ bool DataSet::refresh(QString* error) {
         target = 0;
     setCursor(target);
     return true;
+}
+
+void DataSet::setCalculatedFields(const QStringList& names, const QList<QMetaType>& types,
+                                  CalcFunction calc) {
+    m_calcNames = names;
+    m_calcTypes = types;
+    m_calc = std::move(calc);
 }
 
 QMetaType DataSet::fieldType(int column) const {

@@ -108,6 +108,13 @@ public:
     void setFilterFunction(std::function<bool(const DataSet&, const Row&)> test);
     const std::function<bool(const DataSet&, const Row&)>& filterFunction() const { return m_filterFn; }
 
+    // Calculated fields: fields that the program computes from each row as it is read (translated texts
+    // of codes, say), appended after the select's own fields with the given types. Every open and
+    // refresh calls <calc> once for each row read, with the row's own fields filled in; filters,
+    // locate and grids see them like any other field.
+    using CalcFunction = std::function<void(const DataSet& ds, Row& row)>;
+    void setCalculatedFields(const QStringList& names, const QList<QMetaType>& types, CalcFunction calc);
+
     void setAfterScrollEnabled(bool on) { m_afterScrollEnabled = on; }
     bool afterScrollEnabled() const { return m_afterScrollEnabled; }
 
@@ -146,6 +153,9 @@ private:
     bool m_filterCi = false;
     std::function<bool(const DataSet&, const Row&)> m_filterFn;
     bool m_afterScrollEnabled = true;
+    QStringList m_calcNames;
+    QList<QMetaType> m_calcTypes;
+    CalcFunction m_calc;
 };
 
 // A table model over a data set for grids: the listed columns (or every field), their titles and

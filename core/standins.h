@@ -3,7 +3,7 @@
 // Stand-ins for the screens, print forms and dialogs whose own work comes with a later part of the
 // program: each exists with its class name, its instance name and its global pointer, and nothing else,
 // so that the start-up creates every screen, the module buttons and keys switch between them and the
-// language tables list them. Two of them also hold the least form of an operation that the login
+// language tables list them. One of them also holds the least form of an operation that the login
 // calls (below the list). When a screen is built, its line leaves this list and its class moves to
 // its subsystem's folder (see forms.cpp).
 //
@@ -28,7 +28,6 @@
     X(FORM, TF_printcsoplista, F_printcsoplista) \
     X(FORM, TF_print_tmozg, F_print_tmozg) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
-    X(BUTTONS, TFR_beallitasokbutt, FR_beallitasokbutt) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(WIDE, TFR_azon_ugyfelek, FR_azon_ugyfelek) \
@@ -40,8 +39,6 @@
     X(BUTTONS, TFR_oltozokulcsbutt, FR_oltozokulcsbutt) \
     X(CONTENT, TFR_tartozasok, FR_tartozasok) \
     X(BUTTONS, TFR_tartozasokbutt, FR_tartozasokbutt) \
-    X(CONTENT, TFR_penztar, FR_penztar) \
-    X(BUTTONS, TFR_penztarbutt, FR_penztarbutt) \
     X(CONTENT, TFR_berletmintak, FR_berletmintak) \
     X(BUTTONS, TFR_berletmintakbutt, FR_berletmintakbutt) \
     X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
@@ -97,8 +94,6 @@
     X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
     X(BUTTONS, TFR_munkaallomas_butt, FR_munkaallomas_butt) \
     X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
-    X(BUTTONS, TFR_penztarak_butt, FR_penztarak_butt) \
-    X(CONTENT, TFR_penztarak, FR_penztarak) \
     X(BUTTONS, TFR_csucsido_butt, FR_csucsido_butt) \
     X(CONTENT, TFR_csucsido, FR_csucsido) \
     X(BUTTONS, TFR_termekmozgas_butt, FR_termekmozgas_butt) \
@@ -109,7 +104,6 @@
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(CONTENT, TFR_usrprint, FR_usrprint) \
     X(BUTTONS, TFR_usrprint_butt, FR_usrprint_butt) \
-    X(CONTENT, TFR_klubok, FR_klubok) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(CONTENT, TFR_fenykep, FR_fenykep) \
     X(BUTTONS, TFR_fenykep_butt, FR_fenykep_butt) \
@@ -146,7 +140,6 @@
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(FORM, TF_printbevet, F_printbevet) \
     X(FORM, TF_print_eblokk, F_print_eblokk) \
-    X(DIALOG, TVegyesFizDlg, VegyesFizDlg) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
     X(BUTTONS, TFR_OraadokStat_Butt, FR_OraadokStat_Butt) \
     X(CONTENT, TFR_OraadokStatSetup, FR_OraadokStatSetup) \
@@ -179,16 +172,6 @@
 KV_STANDINS(KV_DECLARE_STANDIN)
 
 #undef KV_DECLARE_STANDIN
-
-// The register opening and closing screen; for now only the register test of the login.
-class TFR_pzaras : public TFrameBase {
-public:
-    TFR_pzaras();
-    // pz_nyitas of the register's newest opening or closing row: true when it is an opening. Without
-    // any row, or when the query fails, "pzny_err" is shown and the result is false.
-    bool IsRegisterOpen(int registerId);
-};
-extern TFR_pzaras* FR_pzaras;
 
 // The logins and rights screen; for now only the operator's own password change.
 class TFR_jogosultsag : public TFrameBase {

@@ -1,0 +1,31 @@
+#include "beallitasokbutt.h"
+
+#include "forms.h"
+#include "main.h"
+
+TFR_beallitasokbutt* FR_beallitasokbutt = nullptr;
+
+namespace {
+// One key of the settings: its button, caption and the screen pair it shows (instance names).
+struct SettingsKey {
+    int n;
+    const char* button;
+    const char* caption;
+    const char* content;
+    const char* buttons;
+};
+
+const SettingsKey SettingsKeys[] = {
+    {7, "sb_beall_7", "F7 - Pénztárak", "FR_penztarak", "FR_penztarak_butt"},
+};
+} // namespace
+
+TFR_beallitasokbutt::TFR_beallitasokbutt() : TButtonFrameBase("TFR_beallitasokbutt", "FR_beallitasokbutt") {
+    gb_beallmuv = CreateGroup("gb_beallmuv", QStringLiteral("[ Beállítások műveletei ]"));
+    for (const SettingsKey& k : SettingsKeys) {
+        AddKeyButton(k.n, k.button, QString::fromUtf8(k.caption), [k](QObject*) {
+            F_Main->ShowFrames(FindForm(QString::fromLatin1(k.content)),
+                               FindForm(QString::fromLatin1(k.buttons)));
+        });
+    }
+}
