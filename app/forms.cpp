@@ -5,18 +5,21 @@
 // When a subsystem builds a screen that is a stand-in today: remove its line from the list in
 // core/standins.h, include the subsystem's header here; its line below stays as it is.
 
-#include "createforms.h"
 #include "forms.h"
+#include "createforms.h"
 
+#include "fenykep.h"
 #include "gridfilter.h"
 #include "logframe.h"
 #include "login.h"
 #include "main.h"
 #include "msgbox.h"
+#include "printusers.h"
 #include "quicklocate.h"
 #include "standins.h"
 #include "ugyfelcsop.h"
 #include "users.h"
+#include "usrprint.h"
 
 namespace {
 template <class T> void make(T*& pointer) {

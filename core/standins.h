@@ -16,7 +16,6 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_printcikk, F_printcikk) \
-    X(FORM, TF_printusers, F_printusers) \
     X(FORM, TF_rep, F_rep) \
     X(FORM, TF_pzaras, F_pzaras) \
     X(FORM, TF_PrintStand, F_PrintStand) \
@@ -109,12 +108,8 @@
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(CONTENT, TFR_ucsopimport, FR_ucsopimport) \
     X(BUTTONS, TFR_ucsopimport_butt, FR_ucsopimport_butt) \
-    X(CONTENT, TFR_usrprint, FR_usrprint) \
-    X(BUTTONS, TFR_usrprint_butt, FR_usrprint_butt) \
     X(CONTENT, TFR_klubok, FR_klubok) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(CONTENT, TFR_fenykep, FR_fenykep) \
-    X(BUTTONS, TFR_fenykep_butt, FR_fenykep_butt) \
     X(CONTENT, TFR_email, FR_email) \
     X(BUTTONS, TFR_email_butt, FR_email_butt) \
     X(BUTTONS, TFR_orasuly_butt, FR_orasuly_butt) \

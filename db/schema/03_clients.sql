@@ -125,6 +125,14 @@ CREATE TABLE IF NOT EXISTS kv_pontcsoportok (
   PRIMARY KEY (pcs_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
+-- The counter of fingerprint ids: one row (fs_id 1), whose lock puts the desks that choose a new id one
+-- after the other; fs_last is the last id handed out, which is never handed out again.
+CREATE TABLE IF NOT EXISTS kv_fingerseq (
+  fs_id TINYINT NOT NULL,
+  fs_last INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (fs_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
 -- Every client (the statements pick the active ones) with his category code, display name, address
 -- and birth date for display: the client list and the client pop-ups of every screen.
 CREATE OR REPLACE VIEW kw_ugyfelek_ossz AS
