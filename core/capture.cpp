@@ -185,12 +185,17 @@ bool FileCaptureDriver::Attach(QVideoSink* sink) {
     connect(m_own, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
         if (f.isValid()) {
             m_last = f;
+            m_lastPicture = QImage();
             forward(f);
         }
     });
     connect(m_repeat, &QTimer::timeout, this, [this] {
-        if (m_last.isValid())
-            forward(m_last);
+        // A sink passes on a frame only when it is another frame than the last: each repeat is a new
+        // frame of the same picture.
+        if (m_lastPicture.isNull() && m_last.isValid())
+            m_lastPicture = m_last.toImage();
+        if (!m_lastPicture.isNull())
+            forward(VideoFrameOf(m_lastPicture, QVideoFrameFormat::Format_BGRA8888));
     });
     // A picture is one frame, and a video that ends stops: from then on the last frame is sent again,
     // as a camera keeps sending what it sees.
@@ -223,6 +228,7 @@ bool FileCaptureDriver::Detach() {
     m_repeat = nullptr;
     m_target = nullptr;
     m_last = QVideoFrame();
+    m_lastPicture = QImage();
     return true;
 }
 
@@ -265,6 +271,7 @@ bool GeneratedCaptureDriver::Push(const QVideoFrame& frame) {
 }
 
 QVideoFrame VideoFrameOf(const QImage& picture, QVideoFrameFormat::PixelFormat pixelFormat) {
+    PrepareMediaBackend();
     const QImage src = picture.convertToFormat(QImage::Format_RGB32);
     const int w = src.width(), h = src.height();
     QVideoFrameFormat format(src.size(), pixelFormat);
@@ -329,6 +336,7 @@ QVideoFrame VideoFrameOf(const QImage& picture, QVideoFrameFormat::PixelFormat p
 // ---- The capture window ---------------------------------------------------------------------------
 
 CaptureView::CaptureView(QWidget* parent) : QWidget(parent) {
+    PrepareMediaBackend();
     setObjectName(
         QStringLiteral("qt_capturewindow")); // made for one visit: no control of the language tables
     setWindowTitle(QStringLiteral("My Capture Window"));

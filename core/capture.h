@@ -33,7 +33,8 @@ class QTimer;
 
 // Chooses the FFmpeg media backend unless $QT_MEDIA_BACKEND already names one: Qt's default backend on
 // this platform needs plug-ins that the program does not bring. Takes effect only before the first use
-// of Qt Multimedia, so the program calls it before it creates the application.
+// of Qt Multimedia, so the program calls it before it creates the application (and the capture layer
+// calls it before it makes its first sink or frame).
 void PrepareMediaBackend();
 
 // The environment variable that adds a picture or video file as the last capture driver.
@@ -117,6 +118,7 @@ private:
     QVideoSink* m_own = nullptr;
     QTimer* m_repeat = nullptr;
     QVideoFrame m_last;
+    QImage m_lastPicture;
 };
 
 // A driver that tests feed: every pushed frame goes to the sink at once.
