@@ -384,8 +384,10 @@ QImage TFR_usrprint::ComposeCardImage() {
     face.firstName = CardFirstName;
     face.color = F_Main->CardQColor();
     const QImage card = ::ComposeCardImage(face);
-    if (F_Main->CardCheckFile)
+    if (F_Main->CardCheckFile) {
+        QDir().mkpath(F_Main->PictureDir);
         card.save(QDir(F_Main->PictureDir).filePath(QStringLiteral("magnet.jpg")), "JPG", 90);
+    }
     return card;
 }
 
