@@ -6,6 +6,7 @@
 // fills it with generated clients (skipped when it already holds that many and --keep was given
 // before), runs each operation many times and prints the median and the 95th percentile.
 
+#include "benchtiming.h"
 #include "clientgroups.h"
 #include "clientlist.h"
 #include "clientservice.h"
@@ -72,28 +73,6 @@ QString sqlFilesOf(const QString& folder) {
             all += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
     }
     return all;
-}
-
-struct Figures {
-    double median = 0;
-    double p95 = 0;
-};
-
-Figures measure(int rounds, const std::function<void(int)>& op) {
-    std::vector<double> ms;
-    ms.reserve(rounds);
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        op(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
-}
-
-void report(const char* what, const Figures& f, const QString& note = QString()) {
-    std::printf("%-46s median %8.3f ms   p95 %8.3f ms   %s\n", what, f.median, f.p95, qPrintable(note));
 }
 
 bool generate(DbConnection& c, int count) {

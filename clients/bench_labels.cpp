@@ -7,6 +7,7 @@
 // one id, for a group of 500 clients and for a surname prefix; the sheet of 1 000 labels with bar codes
 // laid out and written as a PDF; composing and turning a card.
 
+#include "benchtiming.h"
 #include "cardimage.h"
 #include "dataset.h"
 #include "dbconnection.h"
@@ -23,27 +24,6 @@
 #include <vector>
 
 namespace {
-
-struct Figures {
-    double median = 0;
-    double p95 = 0;
-};
-
-Figures measure(int rounds, const std::function<void(int)>& op) {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        op(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
-}
-
-void report(const char* what, const Figures& f, const QString& note = QString()) {
-    std::printf("%-46s median %8.3f ms   p95 %8.3f ms   %s\n", what, f.median, f.p95, qPrintable(note));
-}
 
 int scalar(DbConnection& c, const Sql& sql) {
     DataSet q(&c);

@@ -122,3 +122,9 @@ QUrl MailtoUrl(const QString& email) {
     url.setPath(address, QUrl::DecodedMode);
     return url;
 }
+
+int WholeNumber(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}

@@ -9,6 +9,9 @@
 
 // Small rules of the client register that need no database.
 
+// The whole number an edit holds, 0 when it holds none.
+int WholeNumber(const QString& text);
+
 // A surname initial as the letter bar shows it: in capitals, with Á, É, Í, Ó, Ö, Ő, Ú, Ü and Ű folded
 // to their plain letters; any other character in capitals, unchanged otherwise. The database keeps
 // the same fold of every surname in kv_users.u_elso.

@@ -683,7 +683,11 @@ int TFR_users::GetFingerId(int clientId) {
 }
 
 void TFR_users::SetFingerId(int clientId, int fingerId) {
-    if (!Service().SetFingerId(clientId, fingerId)) {
+    fingerIdChanged(Service().SetFingerId(clientId, fingerId));
+}
+
+void TFR_users::fingerIdChanged(bool stored) {
+    if (!stored) {
         showError(Service().lastError());
         return;
     }
@@ -725,13 +729,7 @@ void TFR_users::EnrollFinger() {
         return;
     }
     F_Main->AddMessage(QStringLiteral("fr_exists"), 1, true);
-    if (!Service().TakeOverFingerId(clientId, known)) {
-        showError(Service().lastError());
-        return;
-    }
-    QString err;
-    usrQ->refresh(&err);
-    showError(err);
+    fingerIdChanged(Service().TakeOverFingerId(clientId, known));
 }
 
 void TFR_users::RemoveFinger() {
@@ -745,13 +743,7 @@ void TFR_users::RemoveFinger() {
     // server removed it.
     if (F_Main->FingerRemove(fingerId) != 0)
         return;
-    if (!Service().ClearFingerId(clientId, fingerId)) {
-        showError(Service().lastError());
-        return;
-    }
-    QString err;
-    usrQ->refresh(&err);
-    showError(err);
+    fingerIdChanged(Service().ClearFingerId(clientId, fingerId));
 }
 
 void TFR_users::ToggleGroup() {

@@ -154,6 +154,8 @@ private:
     ClientForm formValues() const;
     bool keyDown(QObject* watched, QKeyEvent* event);
     bool uvonalkodKeyPress(QLineEdit* edit, QKeyEvent* event);
+    // After a change of a fingerprint id: the list read again, or the failure shown.
+    void fingerIdChanged(bool stored);
 
     std::unique_ptr<ClientService> m_service;
     ClientList* m_list = nullptr;

@@ -2,6 +2,7 @@
 
 #include "cardimage.h"
 #include "cardprinter.h"
+#include "clientutil.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -29,12 +30,6 @@ TFR_usrprint* FR_usrprint = nullptr;
 TFR_usrprint_butt* FR_usrprint_butt = nullptr;
 
 namespace {
-
-int wholeNumber(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
 
 // A number typed into a start-position box: what is not a number counts as 1.
 int positionOf(const QString& text) {
@@ -191,7 +186,7 @@ void TFR_usrprint::e_magnet_uidChange() {
 }
 
 void TFR_usrprint::ShowCardClient() {
-    CardClientId = wholeNumber(e_magnet_uid->text());
+    CardClientId = WholeNumber(e_magnet_uid->text());
     if (FR_users)
         FR_users->ReadClient(CardClientId);
     const S_client& c = CurrentClientRecord();
@@ -264,10 +259,10 @@ void TFR_usrprint::NormalizeStartPosition(bool rowChanged) {
 
 LabelFilter TFR_usrprint::Filter() const {
     LabelFilter f;
-    f.idFrom = wholeNumber(e_uid_tol->text());
-    f.idTo = wholeNumber(e_uid_ig->text());
-    f.group = wholeNumber(e_eucsopid->text());
-    f.category = wholeNumber(e_usr_katid->text());
+    f.idFrom = WholeNumber(e_uid_tol->text());
+    f.idTo = WholeNumber(e_uid_ig->text());
+    f.group = WholeNumber(e_eucsopid->text());
+    f.category = WholeNumber(e_usr_katid->text());
     f.surname = e_vezeteknev->text();
     f.firstName = e_keresztnev->text();
     f.categoryLetter = e_kat_chr->text();

@@ -3,8 +3,7 @@
 // an inch and the stripe record sent raw to the same printer.
 
 #include "cardimage.h"
-#include "cardprinter.h"
-#include "rawprinter.h"
+#include "cardprinters.h"
 #include "reporttesting.h"
 
 #include <QPrinter>
@@ -35,38 +34,6 @@ QImage solid(int w, int h, QRgb c) {
     img.fill(c);
     return img;
 }
-
-class RecordingRawPrinter : public rpt::RawPrinter {
-public:
-    bool send(const QString& printer, const QByteArray& data, const QString&, QString*) override {
-        jobs.append({printer, data});
-        return true;
-    }
-    QList<std::pair<QString, QByteArray>> jobs;
-};
-
-// A card printer whose queue is a PDF file at 300 dots an inch.
-class PdfCardPrinter : public CardPrinter {
-public:
-    explicit PdfCardPrinter(const QString& path) : m_path(path) {}
-    QStringList Printers() const override { return {QStringLiteral("Irodai"), QStringLiteral("Kartya")}; }
-    bool DefaultOrientation(const QString&, Orientation* o, QString*) const override {
-        *o = Orientation::Portrait;
-        return true;
-    }
-    std::unique_ptr<QPrinter> OpenPrinter(const QString& printer, QString*) const override {
-        opened << printer;
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(m_path);
-        p->setResolution(300);
-        return p;
-    }
-    mutable QStringList opened;
-
-private:
-    QString m_path;
-};
 
 } // namespace
 
@@ -146,9 +113,8 @@ TEST(Card, TheStripeRecordIsEscapeNumberReturn) {
 
 TEST(Card, ThePrinterGetsThePictureAndThenTheStripe) {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
-    PdfCardPrinter printer(pdf);
-    RecordingRawPrinter raw;
+    kvtest::PdfCardPrinter printer(dir.path());
+    kvtest::RecordingRawPrinter raw;
     rpt::setRawPrinter(&raw);
     CardFace face;
     face.text = QStringLiteral("B1042");
@@ -160,11 +126,11 @@ TEST(Card, ThePrinterGetsThePictureAndThenTheStripe) {
     rpt::setRawPrinter(nullptr);
 
     // One card page of 648 x 1016 dots at 300 dots an inch, and the stripe to the same printer.
-    const rpt::testing::PdfInfo info = rpt::testing::pdfInfo(pdf, &err);
+    const rpt::testing::PdfInfo info = rpt::testing::pdfInfo(printer.pdf(1), &err);
     ASSERT_EQ(info.pages, 1) << err.toStdString();
     EXPECT_NEAR(info.pageSizes[0].width(), 648 * 25.4 / 300, 0.2);
     EXPECT_NEAR(info.pageSizes[0].height(), 1016 * 25.4 / 300, 0.2);
-    EXPECT_EQ(printer.opened, QStringList{QStringLiteral("Kartya")});
+    EXPECT_EQ(printer.jobs, QStringList{QStringLiteral("Kartya")});
     ASSERT_EQ(raw.jobs.size(), 1);
     EXPECT_EQ(raw.jobs[0].first, QStringLiteral("Kartya"));
     EXPECT_EQ(raw.jobs[0].second, QByteArray::fromHex("1B446D3B323B313034320D"));

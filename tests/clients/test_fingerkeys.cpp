@@ -5,10 +5,7 @@
 
 #include "cardsfixture.h"
 
-#include "dactyra.h"
-#include "dactyraserver.h"
-#include "fakefingerserver.h"
-#include "fingerprintkit.h"
+#include "fingeronfake.h"
 
 using kvtest::CardsScreenTest;
 
@@ -16,24 +13,14 @@ class FingerKeysTest : public CardsScreenTest {
 protected:
     void SetUp() override {
         CardsScreenTest::SetUp();
-        control = F_Main->Dactyra1;
-        ASSERT_NE(control, nullptr);
-        kit = dynamic_cast<SimulatedFingerprintKit*>(control->kit());
+        reader = std::make_unique<kvtest::FingerOnFakeServer>(server);
+        kit = reader->kit;
         ASSERT_NE(kit, nullptr);
-        kit->setFinger(QString());
-        F_Main->FingerHost = QStringLiteral("127.0.0.1");
-        F_Main->FingerPortText = QString::number(server.port());
-        control->setRemoteTimeOut(2);
-        control->setAnswerQuietInterval(30);
         kvtest::MainFormEnv::sql(QStringLiteral("UPDATE kv_fingerseq SET fs_last = 0;"
                                                 "DELETE FROM kv_quicklogin WHERE ql_name = 'ujjas_kezelo';"));
     }
     void TearDown() override {
-        kit->setFinger(QString());
-        control->setRemoteTimeOut(Dactyra::DefaultRemoteTimeOut);
-        control->setAnswerQuietInterval(DactyraServer::DefaultQuietInterval);
-        F_Main->FingerHost.clear();
-        F_Main->FingerPortText.clear();
+        reader.reset();
         kvtest::MainFormEnv::sql(QStringLiteral("DELETE FROM kv_quicklogin WHERE ql_name = 'ujjas_kezelo';"));
         CardsScreenTest::TearDown();
     }
@@ -52,7 +39,7 @@ protected:
     }
 
     FakeFingerServer server;
-    Dactyra* control = nullptr;
+    std::unique_ptr<kvtest::FingerOnFakeServer> reader;
     SimulatedFingerprintKit* kit = nullptr;
 };
 
