@@ -225,6 +225,9 @@ void TFR_usrprint::ShowCardClient() {
     e_mc_ukat->setText(CardCategoryId);
     e_mc_ukat_chr->setText(CardCategoryCode);
     e_mc_ukat_name->setText(CardCategoryName);
+    // On the screen the list follows the client put into the filter, so that F7 prints what it shows.
+    if (isVisible())
+        BuildLabelQueries();
 }
 
 // ---- Start position ---------------------------------------------------------------------------------

@@ -13,9 +13,11 @@
 #include "reporttesting.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 using kvtest::CardsScreenTest;
 
@@ -51,6 +53,13 @@ protected:
             "INSERT IGNORE INTO kv_ukategoriak (uk_id, uk_name, uk_chrcode) VALUES (2, 'ukat_2', 'B');"));
         FR_usrprint->StartRow = 0;
         FR_usrprint->StartColumn = 1;
+        // The screen keeps its filter from one visit to the next: each test starts without one.
+        for (QLineEdit* e : {FR_usrprint->e_uid_tol, FR_usrprint->e_uid_ig, FR_usrprint->e_eucsopid,
+                             FR_usrprint->e_eucsopname, FR_usrprint->e_usr_katid, FR_usrprint->e_usr_katname,
+                             FR_usrprint->e_kat_chr, FR_usrprint->e_vezeteknev, FR_usrprint->e_keresztnev}) {
+            const QSignalBlocker block(e);
+            e->clear();
+        }
         F_printusers->ApplySettings();
     }
     int client(const QString& surname, const QString& given, const QString& card, const QString& code,
@@ -240,4 +249,55 @@ TEST_F(PrintScreenTest, NoCardPrinterPrintsNothingAndABadOneSaysSo) {
     EXPECT_EQ(shownBoxes, QStringList{QStringLiteral("Error|a sor nem olvasható")});
     EXPECT_EQ(printer->jobs, QStringList{QStringLiteral("Kartya")});
     EXPECT_EQ(raw.jobs.size(), 1);
+}
+
+TEST_F(PrintScreenTest, ThePopUpsFillTheirBoxesAndTheReadOnlyBoxesPassTheFocusOn) {
+    const int anna =
+        client(QStringLiteral("Kovács"), QStringLiteral("Anna"), QStringLiteral("K-1"), QString());
+    const int zoli =
+        client(QStringLiteral("Zsiga"), QStringLiteral("Zoli"), QStringLiteral("Z-9"), QString());
+    const int group =
+        exec(QStringLiteral("INSERT INTO kv_ucsoportok (ucs_csoport) VALUES ('Reggeli torna')"));
+    exec(QStringLiteral("INSERT INTO kv_ucsusers (uu_userid, uu_ucsop) VALUES (?, ?)"), {zoli, group});
+    showClientScreen();
+    ASSERT_TRUE(formShows(anna));
+    key(Qt::Key_F7);
+    ASSERT_EQ(F_Main->ContentFrame, FR_usrprint);
+
+    // The client pop-up over the client list, filtered by the letter typed: Enter loads the client.
+    FR_usrprint->e_magnet_uname->setFocus();
+    keys(FR_usrprint->e_magnet_uname, QStringLiteral("Z"));
+    ASSERT_TRUE(FR_QuickLocate->isVisible());
+    EXPECT_EQ(FR_QuickLocate->QuickDataSet(), FR_users->usrQ);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    kvtest::processEvents();
+    EXPECT_EQ(FR_usrprint->e_magnet_uid->text(), QString::number(zoli));
+    EXPECT_EQ(FR_usrprint->e_umagnet->text(), QStringLiteral("Z-9"));
+    EXPECT_EQ(listedIds(), QStringList{QString::number(zoli)});
+
+    // The group pop-up: the group's members.
+    FR_usrprint->e_eucsopname->setFocus();
+    keys(FR_usrprint->e_eucsopname, QStringLiteral("R"));
+    ASSERT_TRUE(FR_QuickLocate->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    kvtest::processEvents();
+    EXPECT_EQ(FR_usrprint->e_eucsopid->text(), QString::number(group));
+    EXPECT_EQ(FR_usrprint->e_eucsopname->text(), QStringLiteral("Reggeli torna"));
+    EXPECT_EQ(listedIds(), QStringList{QString::number(zoli)});
+
+    // Read-only boxes hand the focus to the box the operator types into.
+    const struct {
+        QLineEdit* entered;
+        QLineEdit* focused;
+    } moves[] = {{FR_usrprint->e_magnet_uid, FR_usrprint->e_magnet_uname},
+                 {FR_usrprint->e_mc_ukat_chr, FR_usrprint->e_magnet_uname},
+                 {FR_usrprint->e_etsorok, FR_usrprint->e_kezd_sor},
+                 {FR_usrprint->e_uesel, FR_usrprint->e_uid_tol},
+                 {FR_usrprint->e_eucsopid, FR_usrprint->e_eucsopname},
+                 {FR_usrprint->e_usr_katid, FR_usrprint->e_usr_katname}};
+    for (const auto& m : moves) {
+        m.entered->setFocus();
+        kvtest::processEvents();
+        EXPECT_TRUE(m.focused->hasFocus()) << m.entered->objectName().toStdString();
+    }
 }
