@@ -5,15 +5,20 @@
 // When a subsystem builds a screen that is a stand-in today: remove its line from the list in
 // core/standins.h, include the subsystem's header here; its line below stays as it is.
 
-#include "forms.h"
 #include "createforms.h"
+#include "forms.h"
 
+#include "crm.h"
+#include "crmkerdoiv.h"
+#include "crmugyfel.h"
+#include "email.h"
 #include "fenykep.h"
 #include "gridfilter.h"
 #include "logframe.h"
 #include "login.h"
 #include "main.h"
 #include "msgbox.h"
+#include "pontkiosztas.h"
 #include "printusers.h"
 #include "quicklocate.h"
 #include "standins.h"

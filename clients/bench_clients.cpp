@@ -6,7 +6,7 @@
 // fills it with generated clients (skipped when it already holds that many and --keep was given
 // before), runs each operation many times and prints the median and the 95th percentile.
 
-#include "benchtiming.h"
+#include "benchsupport.h"
 #include "clientgroups.h"
 #include "clientlist.h"
 #include "clientservice.h"
@@ -15,65 +15,12 @@
 #include "transaction.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
+
+using namespace kvbench;
 
 namespace {
 const char* const DbName = "kv_bench_clients";
-
-const char* const Surnames[] = {
-    "Nagy",    "Kovács",  "Tóth",     "Szabó",  "Horváth", "Varga",    "Kiss",     "Molnár", "Németh",
-    "Farkas",  "Balogh",  "Papp",     "Takács", "Juhász",  "Lakatos",  "Mészáros", "Oláh",   "Simon",
-    "Rácz",    "Fekete",  "Szilágyi", "Török",  "Fehér",   "Balázs",   "Gál",      "Kis",    "Szűcs",
-    "Kocsis",  "Orsós",   "Pintér",   "Fodor",  "Szalai",  "Sipos",    "Magyar",   "Lukács", "Gulyás",
-    "Biró",    "Király",  "Katona",   "László", "Jakab",   "Bogdán",   "Balog",    "Sándor", "Boros",
-    "Fazekas", "Kelemen", "Antal",    "Orosz",  "Somogyi", "Ördög",    "Őri",      "Ürmös",  "Űrhegyi",
-    "Ujvári",  "Ábrahám", "Érsek",    "Illés",  "Vass",    "Zsigmond",
-};
-const char* const GivenNames[] = {"Péter",   "László", "István", "József", "János",     "Zoltán",
-                                  "Sándor",  "Gábor",  "Ferenc", "Attila", "Mária",     "Erzsébet",
-                                  "Katalin", "Éva",    "Ilona",  "Anna",   "Zsuzsanna", "Margit",
-                                  "Judit",   "Ágnes",  "Eszter", "Réka",   "Dóra",      "Bence"};
-
-QString sourceDir() {
-    QString s = qEnvironmentVariable("KELVORAT_SOURCE_DIR");
-    return s.isEmpty() ? QStringLiteral(KV_SOURCE_DIR) : s;
-}
-
-bool runScript(const QString& socket, const QString& database, const QString& sql, QString* out) {
-    QProcess p;
-    p.setProgram(QStringLiteral("mariadb"));
-    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                    QStringLiteral("-uroot"), QStringLiteral("--default-character-set=utf8mb4"),
-                    QStringLiteral("--batch"), database});
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start();
-    if (!p.waitForStarted(10000))
-        return false;
-    p.write(sql.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(600000);
-    *out = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QString sqlFilesOf(const QString& folder) {
-    QDir dir(folder);
-    QString all;
-    for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(f));
-        if (file.open(QIODevice::ReadOnly))
-            all += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
-    }
-    return all;
-}
 
 bool generate(DbConnection& c, int count) {
     QRandomGenerator rng(20240315);
@@ -167,12 +114,7 @@ int main(int argc, char** argv) {
     if (fresh) {
         QString out;
         std::fprintf(stderr, "creating %s with %d clients\n", DbName, count);
-        if (!runScript(socket, QStringLiteral("mysql"),
-                       QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(db), &out) ||
-            !runScript(socket, db,
-                       sqlFilesOf(sourceDir() + QStringLiteral("/db/schema")) +
-                           sqlFilesOf(sourceDir() + QStringLiteral("/db/seed")),
-                       &out)) {
+        if (!createDatabase(socket, db, &out)) {
             std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
             return 1;
         }
@@ -226,6 +168,36 @@ int main(int argc, char** argv) {
            }));
     report("AddToBalance",
            measure(Rounds, [&](int) { found += svc.AddToBalance(anyId(), Money::fromInt(1)); }));
+    // The commit token's cost: the unit as AddToBalance runs it (its update, its token, COMMIT) against
+    // the same statements sent by hand without a token, taken in turns so both meet the same server.
+    {
+        constexpr int Pairs = 2000;
+        std::vector<double> with, without;
+        with.reserve(Pairs);
+        without.reserve(Pairs);
+        const Sql update(QStringLiteral("update kv_users set u_egyenleg = ROUND(u_egyenleg + CAST(? AS "
+                                        "DECIMAL(19,4)), 4) where u_id = ?"));
+        for (int i = 0; i < 2 * Pairs; ++i) {
+            const int id = anyId();
+            QElapsedTimer t;
+            t.start();
+            if (i % 2 == 0) {
+                found += svc.AddToBalance(id, Money::fromInt(1));
+                with.push_back(t.nsecsElapsed() / 1e6);
+            } else {
+                QString e;
+                found += c.run(Sql(QStringLiteral("START TRANSACTION")), nullptr, &e) &&
+                         c.run(Sql(update.text(), {Money::fromInt(1), id}), nullptr, &e) &&
+                         c.run(Sql(QStringLiteral("COMMIT")), nullptr, &e);
+                without.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+        const Figures w = figuresOf(with);
+        const Figures wo = figuresOf(without);
+        report("Balance change, unit with its commit token", w);
+        report("Balance change, same statements without token", wo,
+               QStringLiteral("token costs %1 ms at the median").arg(w.median - wo.median, 0, 'f', 3));
+    }
     report("NextFingerId", measure(100, [&](int) { found += svc.NextFingerId() != 0; }));
 
     ClientList list(c);

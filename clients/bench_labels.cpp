@@ -7,7 +7,7 @@
 // one id, for a group of 500 clients and for a surname prefix; the sheet of 1 000 labels with bar codes
 // laid out and written as a PDF; composing and turning a card.
 
-#include "benchtiming.h"
+#include "benchsupport.h"
 #include "cardimage.h"
 #include "dataset.h"
 #include "dbconnection.h"
@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+using namespace kvbench;
 
 namespace {
 

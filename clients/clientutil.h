@@ -9,9 +9,6 @@
 
 // Small rules of the client register that need no database.
 
-// The whole number an edit holds, 0 when it holds none.
-int WholeNumber(const QString& text);
-
 // A surname initial as the letter bar shows it: in capitals, with Á, É, Í, Ó, Ö, Ő, Ú, Ü and Ű folded
 // to their plain letters; any other character in capitals, unchanged otherwise. The database keeps
 // the same fold of every surname in kv_users.u_elso.
@@ -20,6 +17,10 @@ QChar FoldInitial(QChar c);
 // a Hungarian keyboard (186 E; 187, 192, 219 O; 191, 220, 221 U; 222 A; 226 I), else the key as a
 // character, folded as above. 0 gives no letter (a null QChar).
 QChar InitialOfKey(int key);
+
+// A number box as the screens read it: the whole number typed (blanks around it allowed), 0 for
+// anything else ("H-1234", "60 kg", "").
+int WholeNumber(const QString& text);
 
 // The bar code of a new client: "000000" followed by his id (42 gives "00000042").
 QString NewClientBarcode(int clientId);

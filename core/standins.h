@@ -110,8 +110,6 @@
     X(BUTTONS, TFR_ucsopimport_butt, FR_ucsopimport_butt) \
     X(CONTENT, TFR_klubok, FR_klubok) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(CONTENT, TFR_email, FR_email) \
-    X(BUTTONS, TFR_email_butt, FR_email_butt) \
     X(BUTTONS, TFR_orasuly_butt, FR_orasuly_butt) \
     X(CONTENT, TFR_orasuly, FR_orasuly) \
     X(CONTENT, TFR_ucsegyen, FR_ucsegyen) \
@@ -162,17 +160,9 @@
     X(FORM, TF_print_a4_szla, F_print_a4_szla) \
     X(CONTENT, TFR_Irattar, FR_Irattar) \
     X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
-    X(CONTENT, TFR_CRM, FR_CRM) \
-    X(BUTTONS, TFR_CRM_Butt, FR_CRM_Butt) \
-    X(BUTTONS, TFR_CRM_UgyfelButt, FR_CRM_UgyfelButt) \
-    X(CONTENT, TFR_CRM_Kerdoiv, FR_CRM_Kerdoiv) \
-    X(BUTTONS, TFR_CRM_KerdoivButt, FR_CRM_KerdoivButt) \
-    X(CONTENT, TFR_CRM_Ugyfel, FR_CRM_Ugyfel) \
     X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv) \
     X(CONTENT, TFR_InaktivTermekek, FR_InaktivTermekek) \
-    X(BUTTONS, TFR_InaktivTerm_Butt, FR_InaktivTerm_Butt) \
-    X(CONTENT, TFR_PontKiosztas, FR_PontKiosztas) \
-    X(BUTTONS, TFR_PontKiosztas_Butt, FR_PontKiosztas_Butt)
+    X(BUTTONS, TFR_InaktivTerm_Butt, FR_InaktivTerm_Butt)
 // clang-format on
 
 #define KV_STANDIN_BASE_CONTENT TFrameBase

@@ -1,8 +1,9 @@
 // Fingerprint ids of clients: a new id reserved under the counter's lock (two desks at once, ids never
-// handed out twice), the take-over of an id the server knows as one unit (a connection killed between
-// its two statements leaves both clients as they were until the unit runs again), operators' ids.
+// handed out twice), the take-over of an id the server knows, both as units cut at every kill point,
+// operators' ids.
 
 #include "fixture.h"
+#include "killhelper.h"
 
 #include <QSet>
 #include <QThread>
@@ -90,79 +91,59 @@ TEST_F(FingerIdTest, TakeOverMovesTheIdOrChangesNothing) {
     EXPECT_EQ(fingerOf(b).toInt(), 5001);
 }
 
-// The take-over killed between its two statements (the connection dies while the second waits for a
-// row lock): the first statement's change is gone with the connection, and the unit runs again once
-// the lock is free, so the end is the whole take-over, reported as done.
-TEST_F(FingerIdTest, AKilledTakeOverLeavesBothOrNeither) {
-    const int a = addClient(QStringLiteral("Tartó"));
-    const int b = addClient(QStringLiteral("Átvevő"));
-    exec(Sql(QStringLiteral("UPDATE kv_users SET u_finger = 5002 WHERE u_id = ?"), {a}));
-
-    auto holder = kvtest::OpenRoot();
-    QString err;
-    ASSERT_TRUE(holder->run(Sql(QStringLiteral("START TRANSACTION")), nullptr, &err));
-    ASSERT_FALSE(
-        scalar(*holder, QStringLiteral("SELECT u_id FROM kv_users WHERE u_id = ? FOR UPDATE"), {b}).isNull());
-
-    std::atomic<int> deskId{0};
-    std::atomic<int> result{-1};
-    std::thread desk;
-    // Whatever fails below, the lock goes and the desk ends before the test does.
-    struct Release {
-        DbConnection& holder;
-        std::thread& desk;
-        ~Release() {
-            QString e;
-            holder.run(Sql(QStringLiteral("ROLLBACK")), nullptr, &e);
-            if (desk.joinable())
-                desk.join();
-        }
-    } release{*holder, desk};
-    desk = std::thread([&] {
-        auto c = kvtest::OpenRoot();
-        deskId = scalar(*c, QStringLiteral("SELECT CONNECTION_ID()")).toInt();
-        ClientService s(*c);
-        result = s.TakeOverFingerId(b, 5002) ? 1 : 0;
-    });
-    // The server refreshes its list of transactions only when nobody read it for 100 ms.
-    auto waitsForLock = [&] {
-        for (int i = 0; i < 60; ++i) {
-            if (deskId != 0 &&
-                scalar(*conn,
-                       QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE "
-                                      "trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT'"),
-                       {deskId.load()})
-                        .toInt() == 1)
-                return true;
-            QThread::msleep(150);
-        }
-        return false;
+// The take-over and the reservation with the desk's session cut at every point: all or nothing, reported
+// as it happened, and every cut recovered by running the unit again.
+TEST_F(FingerIdTest, TakeOverAndReservationBookWhollyOnceAtEveryKillPoint) {
+    const int holder = addClient(QStringLiteral("Tartó"));
+    const int taker = addClient(QStringLiteral("Átvevő"));
+    auto fingers = [&] {
+        const QVariant a = fingerOf(holder), b = fingerOf(taker);
+        return (a.isNull() ? QStringLiteral("-") : a.toString()) + QLatin1Char('|') +
+               (b.isNull() ? QStringLiteral("-") : b.toString());
     };
-    ASSERT_TRUE(waitsForLock());
-    const int killed = deskId;
-    ASSERT_TRUE(conn->run(Sql(QStringLiteral("KILL CONNECTION %1").arg(killed)), nullptr, &err))
-        << err.toStdString();
-    // The killed unit left nothing: the holder still has the id. The unit runs again on a new connection
-    // and waits for the lock once more.
-    int again = 0;
-    for (int i = 0; i < 60 && again == 0; ++i) {
-        again = scalar(*conn,
-                       QStringLiteral(
-                           "SELECT IFNULL(MAX(trx_mysql_thread_id), 0) FROM information_schema.INNODB_TRX "
-                           "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id <> ?"),
-                       {killed})
-                    .toInt();
-        if (again == 0)
-            QThread::msleep(150);
+    int reserved = 0;
+    const struct {
+        const char* name;
+        std::function<void()> setup;
+        std::function<bool(QString&)> operation;
+        std::function<QString()> state;
+        QString before, after;
+    } cases[] = {
+        {"TakeOverFingerId",
+         [&] {
+             exec(Sql(QStringLiteral("UPDATE kv_users SET u_finger = NULL WHERE u_id = ?"), {taker}));
+             exec(Sql(QStringLiteral("UPDATE kv_users SET u_finger = 5002 WHERE u_id = ?"), {holder}));
+         },
+         [&](QString& error) {
+             const bool ok = svc->TakeOverFingerId(taker, 5002);
+             error = svc->lastError();
+             return ok;
+         },
+         fingers, QStringLiteral("5002|-"), QStringLiteral("-|5002")},
+        {"ReserveFingerId",
+         [&] {
+             exec(Sql(QStringLiteral("UPDATE kv_users SET u_finger = NULL")));
+             exec(Sql(QStringLiteral("UPDATE kv_fingerseq SET fs_last = 100")));
+         },
+         [&](QString& error) {
+             reserved = svc->ReserveFingerId();
+             error = svc->lastError();
+             return reserved != 0;
+         },
+         [&] { return value(QStringLiteral("SELECT fs_last FROM kv_fingerseq")).toString(); },
+         QStringLiteral("100"), QStringLiteral("101")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<kvtest::KillRun> runs =
+            kvtest::ForEachKillPoint(*conn, c.setup, c.operation, [&](const kvtest::KillRun& run) {
+                const std::string where = run.describe().toStdString();
+                EXPECT_EQ(c.state(), run.ok ? c.after : c.before) << where;
+                EXPECT_TRUE(run.ok) << where;
+                if (run.ok && QLatin1String(c.name) == QLatin1String("ReserveFingerId")) {
+                    EXPECT_EQ(reserved, 101) << where; // the id handed out is the one the counter keeps
+                }
+            });
+        EXPECT_GE(runs.size(), 6);
     }
-    EXPECT_NE(again, 0);
-    EXPECT_EQ(fingerOf(a).toInt(), 5002);
-    EXPECT_TRUE(fingerOf(b).isNull());
-    EXPECT_EQ(result.load(), -1); // not reported yet
-
-    ASSERT_TRUE(holder->run(Sql(QStringLiteral("ROLLBACK")), nullptr, &err));
-    desk.join();
-    EXPECT_EQ(result.load(), 1);
-    EXPECT_TRUE(fingerOf(a).isNull());
-    EXPECT_EQ(fingerOf(b).toInt(), 5002);
 }
