@@ -14,6 +14,7 @@
 #include "crmkerdoiv.h"
 #include "crmugyfel.h"
 #include "email.h"
+#include "fenykep.h"
 #include "gridfilter.h"
 #include "klubok.h"
 #include "logframe.h"
@@ -26,12 +27,14 @@
 #include "penztarak.h"
 #include "pontkiosztas.h"
 #include "pzaras.h"
+#include "printusers.h"
 #include "quicklocate.h"
 #include "standins.h"
 #include "ucsopimport.h"
 #include "ugyfelcsop.h"
 #include "users.h"
 #include "vegyesfiz.h"
+#include "usrprint.h"
 
 namespace {
 template <class T> void make(T*& pointer) {

@@ -119,6 +119,26 @@ bool DataSet::execute(const Sql& sql, QString* error) {
     return true;
 }
 
+void DataSet::setRows(const QStringList& fields, std::vector<Row> rows) {
+    m_sql = Sql();
+    m_fields = fields;
+    m_types.assign(size_t(fields.size()), QMetaType());
+    for (int i = 0; i < fields.size() && !rows.empty(); ++i)
+        if (size_t(i) < rows.front().size())
+            m_types[size_t(i)] = rows.front()[size_t(i)].metaType();
+    for (Row& r : rows)
+        r.resize(size_t(fields.size()));
+    m_rows = std::move(rows);
+    m_visible.clear();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    m_lastOpenSeconds = 0;
+    m_open = true;
+    FilterExpr f;
+    m_filter = f.parse(m_filterText, m_fields) ? std::move(f) : FilterExpr();
+    applyFilter(-1);
+}
+
 void DataSet::close() {
     const bool was = m_open || !m_rows.empty();
     m_open = false;

@@ -32,6 +32,9 @@ public:
     // Runs the select and holds its rows; the cursor goes to the first row. On failure (of the
     // statement, or of reading its rows) the data set is closed and the error text set.
     bool open(const Sql& sql, QString* error = nullptr);
+    // Holds rows that the program made instead of a select's (the fields' types are those of the first
+    // row's values); the cursor goes to the first row. refresh() then fails, as there is no statement.
+    void setRows(const QStringList& fields, std::vector<Row> rows);
     // Runs a statement that returns no rows; the data set is left closed.
     bool execute(const Sql& sql, QString* error = nullptr);
     void close();

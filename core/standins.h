@@ -16,7 +16,6 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_printcikk, F_printcikk) \
-    X(FORM, TF_printusers, F_printusers) \
     X(FORM, TF_rep, F_rep) \
     X(FORM, TF_pzaras, F_pzaras) \
     X(FORM, TF_PrintStand, F_PrintStand) \
@@ -102,11 +101,7 @@
     X(BUTTONS, TFR_osszpenztar_butt, FR_osszpenztar_butt) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
-    X(CONTENT, TFR_usrprint, FR_usrprint) \
-    X(BUTTONS, TFR_usrprint_butt, FR_usrprint_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(CONTENT, TFR_fenykep, FR_fenykep) \
-    X(BUTTONS, TFR_fenykep_butt, FR_fenykep_butt) \
     X(BUTTONS, TFR_orasuly_butt, FR_orasuly_butt) \
     X(CONTENT, TFR_orasuly, FR_orasuly) \
     X(CONTENT, TFR_ucsegyen, FR_ucsegyen) \

@@ -22,7 +22,8 @@ CREATE TABLE IF NOT EXISTS kv_media (
 -- compare exactly (binary), as the readers send them. u_elso is the surname's initial in capitals
 -- with the Hungarian accents folded (Ö, Ő, Ó to O ...), kept by the server on every write: the
 -- letter bar of the client list groups and filters by it. ix_users_list holds every column that the
--- client list shows, in its order, so the list of one initial is read from the index alone.
+-- client list shows, in its order, so the list of one initial is read from the index alone;
+-- ix_users_surname serves the label sheets' surname and given-name prefixes.
 CREATE TABLE IF NOT EXISTS kv_users (
   u_id INT NOT NULL AUTO_INCREMENT,
   u_kategoria INT NOT NULL DEFAULT 1,
@@ -83,7 +84,8 @@ CREATE TABLE IF NOT EXISTS kv_users (
   KEY ix_users_tagkod (u_tagkod),
   KEY ix_users_list (u_inaktiv, u_elso, u_vezeteknev, u_keresztnev, u_sorszam, u_vonalkod, u_tgsid, u_kategoria,
                      u_irsz, u_ut, u_hsz, u_szuletett, u_foglalhat, kv_klubid),
-  KEY ix_users_reg_date (u_reg_date)
+  KEY ix_users_reg_date (u_reg_date),
+  KEY ix_users_surname (u_inaktiv, u_vezeteknev, u_keresztnev)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Client groups, shown as the code "B " and the id. ucs_egyenleg is the group's own balance (money
@@ -123,6 +125,14 @@ CREATE TABLE IF NOT EXISTS kv_pontcsoportok (
   pcs_ig INT NOT NULL DEFAULT 0,
   pcs_megnevezes VARCHAR(100) NOT NULL DEFAULT '',
   PRIMARY KEY (pcs_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The counter of fingerprint ids: one row (fs_id 1), whose lock puts the desks that choose a new id one
+-- after the other; fs_last is the last id handed out, which is never handed out again.
+CREATE TABLE IF NOT EXISTS kv_fingerseq (
+  fs_id TINYINT NOT NULL,
+  fs_last INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (fs_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Every client (the statements pick the active ones) with his category code, display name, address
