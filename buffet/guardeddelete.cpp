@@ -1,0 +1,56 @@
+#include "guardeddelete.h"
+
+#include "transaction.h"
+
+bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QString* refTable) {
+    QString err;
+    const QString table = FirstReferencingTable(&db.q(), guards, id, &err);
+    db.setError(err);
+    if (refTable)
+        *refTable = table;
+    return !table.isEmpty();
+}
+
+DeleteResult GuardedDelete(ClientDb& db, const GuardedDeleteSpec& spec, int id) {
+    DeleteResult r;
+    db.clearError();
+    if (id <= 0)
+        return r;
+    QString err;
+    bool referenced = false;
+    // Table and column names are the program's own; only the id is a value.
+    const bool ok = RunInTransaction(
+        db.connection(),
+        [&](Transaction&) {
+            referenced = false;
+            if (!db.select(Sql(QStringLiteral("select %1 from %2 where %1 = ? for update")
+                                   .arg(spec.keyColumn, spec.table),
+                               {id})) &&
+                !db.error().isEmpty())
+                return false;
+            if (CountReferences(db, spec.guards, id, &r.refTable)) {
+                referenced = true;
+                return true;
+            }
+            for (const RefColumn& d : spec.dependents)
+                if (!db.remove(
+                        Sql(QStringLiteral("delete from %1 where %2 = ?").arg(d.table, d.column), {id})))
+                    return false;
+            return db.remove(
+                Sql(QStringLiteral("delete from %1 where %2 = ?").arg(spec.table, spec.keyColumn), {id}));
+        },
+        err);
+    if (!ok) {
+        r.outcome = DeleteOutcome::Failed;
+        r.error = db.error().isEmpty() ? err : db.error();
+        db.setError(r.error);
+        return r;
+    }
+    if (referenced) {
+        r.outcome = DeleteOutcome::Referenced;
+        return r;
+    }
+    r.outcome = DeleteOutcome::Deleted;
+    r.messageKey = spec.deletedKey;
+    return r;
+}

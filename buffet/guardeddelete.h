@@ -1,0 +1,33 @@
+#pragma once
+
+#include "clientdb.h"
+#include "clientservice.h"
+#include "deleteguard.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The result of a guarded delete (product, product group, store): Deleted, Referenced (refTable names
+// the table for the "delref" text), Failed (error holds the database's text) or Nothing (id 0).
+using DeleteResult = ClientService::DeleteResult;
+using DeleteOutcome = ClientService::DeleteOutcome;
+
+// A row of a register table that may be deleted only while nothing refers to it.
+struct GuardedDeleteSpec {
+    QString table;     // the program's own table name
+    QString keyColumn; // its integer key
+    QList<RefColumn> guards;
+    // Rows that leave with it: tables and columns that hold its id, deleted before the row itself.
+    QList<RefColumn> dependents;
+    QString deletedKey; // the information after the delete
+};
+
+// Counts the referring rows, table by table; true when one holds the id or a count fails, *refTable
+// naming that table (emptied otherwise). The database's text of a failed count goes to db.error().
+bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QString* refTable);
+
+// Deletes the row of the id unless a guard table refers to it: the row is locked, counted and deleted
+// in one transaction, so nothing can come to refer to it between the guard and the deletion (a writer
+// that reads the row locked waits). Id 0 or less does nothing.
+DeleteResult GuardedDelete(ClientDb& db, const GuardedDeleteSpec& spec, int id);
