@@ -9,12 +9,18 @@
 #include "forms.h"
 
 #include "gridfilter.h"
+#include "iconlist.h"
+#include "inaktivtermekek.h"
 #include "logframe.h"
 #include "login.h"
 #include "main.h"
 #include "msgbox.h"
+#include "printcikk.h"
 #include "quicklocate.h"
+#include "raktar.h"
 #include "standins.h"
+#include "termekcsop.h"
+#include "termekek.h"
 #include "ugyfelcsop.h"
 #include "users.h"
 

@@ -7,6 +7,7 @@
 #include "dbconnection.h"
 #include "deskinfo.h"
 #include "money.h"
+#include "qtprint.h"
 #include "stockservice.h"
 #include "testdb.h"
 #include "transaction.h"
