@@ -2,11 +2,13 @@
 
 #include "dataset.h"
 #include "dbgrid.h"
+#include "deleteguard.h"
 #include "forms.h"
 #include "main.h"
 #include "productgroups.h"
 #include "quicklocate.h"
 #include "sqlhelpers.h"
+#include "users.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -14,14 +16,133 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
+
+namespace {
+class EventHook : public QObject {
+public:
+    EventHook(QWidget* widget, std::function<bool(QEvent*)> handler)
+        : QObject(widget), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return m_handler(event); }
+
+private:
+    std::function<bool(QEvent*)> m_handler;
+};
+} // namespace
+
+// ---- Messages and lists ------------------------------------------------------------------------------
+
+void ShowDbErrorText(const QString& text) {
+    if (F_Main && !text.isEmpty())
+        F_Main->ShowDbError(text);
+}
+
+void ShowReferencedBy(const QString& table) {
+    F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), table), 0, false);
+}
+
+bool ShowDeleteOutcome(const DeleteResult& result) {
+    switch (result.outcome) {
+    case DeleteOutcome::Nothing:
+        return false;
+    case DeleteOutcome::Failed:
+        ShowDbErrorText(result.error);
+        return false;
+    case DeleteOutcome::Referenced:
+        ShowReferencedBy(result.refTable);
+        return false;
+    case DeleteOutcome::Deleted:
+        return true;
+    }
+    return false;
+}
+
+bool ShowSaveOutcome(bool ok, const QString& error, const QString& refusalKey, int refusalType) {
+    if (ok)
+        return true;
+    if (!error.isEmpty())
+        ShowDbErrorText(error);
+    else if (!refusalKey.isEmpty())
+        F_Main->AddMessage(refusalKey, refusalType, true);
+    return false;
+}
+
+void RereadList(DataSet* list, const std::function<void()>& open) {
+    if (!list->isOpen()) {
+        if (open)
+            open();
+        return;
+    }
+    QString err;
+    list->refresh(&err);
+    ShowDbErrorText(err);
+}
+
+// ---- Focus and keys -----------------------------------------------------------------------------------
+
+void OnEvent(QWidget* widget, std::function<bool(QEvent*)> handler) {
+    widget->installEventFilter(new EventHook(widget, std::move(handler)));
+}
+
+void PassFocusOnEnter(QWidget* from, QWidget* to) {
+    from->setProperty("ownFocusHandlers", true);
+    OnEvent(from, [from, to](QEvent* e) {
+        if (e->type() == QEvent::FocusIn) {
+            F_Main->ControlEnter(from);
+            to->setFocus();
+        } else if (e->type() == QEvent::FocusOut) {
+            F_Main->ControlExit(from);
+        }
+        return false;
+    });
+}
+
+void ShowRowWhenEntered(DbGrid* grid, std::function<void()> show) {
+    grid->setProperty("ownFocusHandlers", true);
+    OnEvent(grid, [grid, show](QEvent* e) {
+        if (e->type() == QEvent::FocusIn) {
+            F_Main->ControlEnter(grid);
+            QTimer::singleShot(0, grid, [grid, show] {
+                if (grid->hasFocus())
+                    show();
+            });
+        } else if (e->type() == QEvent::FocusOut) {
+            F_Main->ControlExit(grid);
+        }
+        return false;
+    });
+}
+
+void EnterGrid(DbGrid* grid, const std::function<void()>& show) {
+    const bool had = grid->hasFocus();
+    grid->setFocus();
+    if (had || !grid->hasFocus())
+        show();
+}
+
+void QuickLocateFromGrid(DbGrid* grid, const QString& keyField, const QString& displayField) {
+    OnEvent(grid, [grid, keyField, displayField](QEvent* e) {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const int vk = QuickVirtualKey(ke);
+        if (vk == 38 || vk == 40)
+            return false; // the grid moves by itself
+        F_Main->ClearQuickFields();
+        F_Main->AddQuickField(keyField, 30, true);
+        F_Main->AddQuickField(displayField, 150, true);
+        return F_Main->QuickLocateKey(grid->dataSet(), nullptr, nullptr, ke, keyField, displayField, grid);
+    });
+}
 
 PickField::PickField(QLineEdit* idEdit, QLineEdit* nameEdit, std::function<DataSet*()> list,
                      const QString& keyField, const QString& displayField, QObject* parent)
     : QObject(parent), m_id(idEdit), m_name(nameEdit), m_list(std::move(list)), m_key(keyField),
       m_display(displayField) {
     m_id->setReadOnly(true);
-    m_id->setProperty("ownFocusHandlers", true);
-    m_id->installEventFilter(this);
+    PassFocusOnEnter(m_id, m_name);
     m_name->installEventFilter(this);
     connect(m_id, &QLineEdit::textChanged, this, &PickField::changed);
 }
@@ -41,15 +162,6 @@ void PickField::set(int id, const QString& name) {
 }
 
 bool PickField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_id) {
-        if (event->type() == QEvent::FocusIn) {
-            F_Main->ControlEnter(m_id);
-            m_name->setFocus();
-        } else if (event->type() == QEvent::FocusOut) {
-            F_Main->ControlExit(m_id);
-        }
-        return false;
-    }
     if (watched == m_name && event->type() == QEvent::KeyPress) {
         DataSet* list = m_list ? m_list() : nullptr;
         if (!list)
@@ -134,25 +246,8 @@ void ShowIconPicture(QAbstractButton* button, const QString& iconDir, const QStr
 
 DataSet* DeviceTypeList() {
     // The device-type screen keeps the device types in its query btipQ once it is built.
-    if (QWidget* types = FindForm(QStringLiteral("FR_berendtip")))
-        if (auto q = types->findChild<DataSet*>(QStringLiteral("btipQ")))
-            return q;
-    if (!F_Main)
-        return nullptr;
-    static QPointer<DataSet> own;
-    if (!own) {
-        own = new DataSet(F_Main->DB, F_Main);
-        own->setObjectName(QStringLiteral("buffet_btipQ"));
-        own->setKeyField(QStringLiteral("mat_id"));
-    }
-    if (!own->isOpen()) {
-        QString err;
-        SqlSelect(
-            own,
-            Sql(QStringLiteral("select mat_id, mat_type_name from kv_machine_type order by mat_type_name")),
-            err);
-        if (!err.isEmpty())
-            F_Main->ShowDbError(err);
-    }
-    return own;
+    return ScreenListOrOwn(
+        QStringLiteral("FR_berendtip"), QStringLiteral("btipQ"), QStringLiteral("buffet_btipQ"),
+        QStringLiteral("mat_id"),
+        Sql(QStringLiteral("select mat_id, mat_type_name from kv_machine_type order by mat_type_name")));
 }

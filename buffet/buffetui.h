@@ -4,6 +4,8 @@
 // pick field, the yes/no pictures of flag columns, the icon shown for a product or group, and the
 // lists of other subsystems that the pick fields read.
 
+#include "registerrows.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,7 +15,41 @@
 class DataSet;
 class DbGrid;
 class QAbstractButton;
+class QEvent;
 class QLineEdit;
+class QWidget;
+
+// ---- Messages and lists ------------------------------------------------------------------------------
+
+// Shows a database error text on the message line (type 3); nothing for an empty text.
+void ShowDbErrorText(const QString& text);
+// The line of a refused delete: the text of "delref" and the table in brackets (type 0).
+void ShowReferencedBy(const QString& table);
+// A guarded delete's outcome on the message line: a failure's text, or the "delref" line of a
+// referenced row. True when the row was deleted (the caller re-reads its list and says so).
+bool ShowDeleteOutcome(const DeleteResult& result);
+// Shows why a save or a key stored nothing: the database's text, else the refusal's message key with
+// the given type. True when it stored.
+bool ShowSaveOutcome(bool ok, const QString& error, const QString& refusalKey, int refusalType = 0);
+// Re-reads an open list keeping its row (a failure shown), or opens it with <open>.
+void RereadList(DataSet* list, const std::function<void()>& open);
+
+// ---- Focus and keys -----------------------------------------------------------------------------------
+
+// Calls <handler> with every event of the widget before the widget sees it; true swallows the event.
+void OnEvent(QWidget* widget, std::function<bool(QEvent*)> handler);
+// A read-only edit whose entering passes the focus to another control, coloured as the main form
+// colours a control that has the focus.
+void PassFocusOnEnter(QWidget* from, QWidget* to);
+// A grid whose entering shows its current row: <show> runs once the focus has stayed on the grid (focus
+// only passes through it when a pop-up closes or a control is hidden).
+void ShowRowWhenEntered(DbGrid* grid, std::function<void()> show);
+// Puts the focus on the grid as a screen's activation does, showing its row when no focus event will
+// (the grid had the focus already, or the window is not active).
+void EnterGrid(DbGrid* grid, const std::function<void()>& show);
+// Keys in a grid: Up and Down move it, every other key opens the quick-locate pop-up over its data set
+// (key 30, display 150 pixels wide) at the grid.
+void QuickLocateFromGrid(DbGrid* grid, const QString& keyField, const QString& displayField);
 
 // A pick field: a read-only id edit whose entering passes the focus to its name edit, and a name edit
 // whose keys open the quick-locate pop-up over a list (the key column goes to the id edit, the display

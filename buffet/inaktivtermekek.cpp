@@ -1,5 +1,6 @@
 #include "inaktivtermekek.h"
 
+#include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -54,13 +55,10 @@ void TFR_InaktivTermekek::ReactivateProduct() {
         return;
     ProductService svc(*F_Main->DB, F_Main->LanguageCode);
     if (!svc.ReactivateProduct(inaktivcikkQ->toInt(QStringLiteral("c_id")))) {
-        F_Main->ShowDbError(svc.lastError());
+        ShowDbErrorText(svc.lastError());
         return;
     }
-    QString err;
-    inaktivcikkQ->refresh(&err);
-    if (!err.isEmpty())
-        F_Main->ShowDbError(err);
+    RereadList(inaktivcikkQ, nullptr);
 }
 
 void TFR_InaktivTermekek::FrameShown() {

@@ -49,34 +49,17 @@ ProductGroupSaveResult ProductGroupService::SaveGroup(const ProductGroupForm& fo
     r.messageKey = ValidateGroup(form, iconDir);
     if (!r.messageKey.isEmpty())
         return r;
-    const bool isNew = form.id == 0;
-    int id = form.id;
-    bool stored = false;
-    if (isNew) {
-        stored =
-            m_db.insert(Sql(QStringLiteral("insert into kv_cikkcsop (ccs_id, ccs_name, ccs_ikon, ccs_bufe,"
-                                           " ccs_berletminta, ccs_button, kv_klubid)"
-                                           " values (0, ?, ?, ?, ?, ?, ?)"),
-                            {txt(form.name), txt(form.icon), form.bufe ? 1 : 0, form.berletminta ? 1 : 0,
-                             txt(form.button), clubId}));
-        if (stored)
-            id = m_db.lastInsertId();
-    } else {
-        stored =
-            m_db.modify(Sql(QStringLiteral("update kv_cikkcsop set ccs_name = ?, ccs_ikon = ?, ccs_bufe = ?,"
-                                           " ccs_berletminta = ?, ccs_button = ? where ccs_id = ?"),
-                            {txt(form.name), txt(form.icon), form.bufe ? 1 : 0, form.berletminta ? 1 : 0,
-                             txt(form.button), id}));
-    }
-    if (!stored) {
-        r.error = m_db.error();
-        return r;
-    }
-    r.ok = true;
-    r.inserted = isNew;
-    r.id = id;
-    r.messageKey = isNew ? QStringLiteral("tcsop_save") : QStringLiteral("tcsop_upd");
-    return r;
+    const QVariantList values = {txt(form.name), txt(form.icon), form.bufe ? 1 : 0, form.berletminta ? 1 : 0,
+                                 txt(form.button)};
+    return SaveRegisterRow(
+        m_db, form.id,
+        Sql(QStringLiteral("insert into kv_cikkcsop (ccs_id, ccs_name, ccs_ikon, ccs_bufe,"
+                           " ccs_berletminta, ccs_button, kv_klubid) values (0, ?, ?, ?, ?, ?, ?)"),
+            values + QVariantList{clubId}),
+        Sql(QStringLiteral("update kv_cikkcsop set ccs_name = ?, ccs_ikon = ?, ccs_bufe = ?,"
+                           " ccs_berletminta = ?, ccs_button = ? where ccs_id = ?"),
+            values + QVariantList{form.id}),
+        QStringLiteral("tcsop_save"), QStringLiteral("tcsop_upd"));
 }
 
 bool ProductGroupService::IsReferenced(int groupId, QString* refTable) {

@@ -27,14 +27,8 @@ struct ProductGroupForm {
     bool berletminta = false; // cb_ccsbm
 };
 
-struct ProductGroupSaveResult {
-    bool ok = false;
-    bool inserted = false;
-    int id = 0;
-    // "tcsop_save" / "tcsop_upd"; a refusal "err_tcsnam", "er_csgomb" or "err_ikonf".
-    QString messageKey;
-    QString error;
-};
+// "tcsop_save" / "tcsop_upd"; a refusal "err_tcsnam", "er_csgomb" or "err_ikonf".
+using ProductGroupSaveResult = RegisterSaveResult;
 
 class ProductGroupService {
 public:

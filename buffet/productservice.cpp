@@ -15,10 +15,9 @@ const QList<RefColumn> ProductRefTables = {
 };
 
 namespace {
+// A whole number typed into an edit; 0 when it is not one.
 int wholeNumber(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return text.trimmed().toInt();
 }
 
 // A quantity or amount typed into an edit ("1,5", "1 234.25"); 0 when it is not a number.
@@ -286,46 +285,43 @@ bool ProductService::ReactivateProduct(int productId) {
 
 // ---- Prices, further bar codes, store restrictions ------------------------------------------------------
 
+// The refusal of a price key without a product or a category ("" when both are there).
+static QString priceKeyRefusal(int productId, int categoryId) {
+    if (productId == 0)
+        return QStringLiteral("e_ckakcid");
+    if (categoryId == 0)
+        return QStringLiteral("e_ckakakid");
+    return QString();
+}
+
 PriceResult ProductService::AddPrice(int productId, int categoryId, Money price) {
     m_db.clearError();
     PriceResult r;
-    if (productId == 0)
-        r.messageKey = QStringLiteral("e_ckakcid");
-    else if (categoryId == 0)
-        r.messageKey = QStringLiteral("e_ckakakid");
-    else if (price.isZero())
+    r.messageKey = priceKeyRefusal(productId, categoryId);
+    if (r.messageKey.isEmpty() && price.isZero())
         r.messageKey = QStringLiteral("e_ckakar");
     if (!r.messageKey.isEmpty())
         return r;
     // One row per product and category: a second price of the pair replaces the first.
-    if (!m_db.insert(
-            Sql(QStringLiteral("insert into kv_cikkarak (car_cikk, car_arkat, car_brutto) values (?, ?, ?)"
-                               " on duplicate key update car_brutto = values(car_brutto)"),
-                {productId, categoryId, price}))) {
-        r.error = m_db.error();
-        return r;
-    }
-    r.ok = true;
-    r.messageKey = QStringLiteral("addck_ar");
+    r.ok = m_db.insert(
+        Sql(QStringLiteral("insert into kv_cikkarak (car_cikk, car_arkat, car_brutto) values (?, ?, ?)"
+                           " on duplicate key update car_brutto = values(car_brutto)"),
+            {productId, categoryId, price}));
+    r.error = m_db.error();
+    r.messageKey = r.ok ? QStringLiteral("addck_ar") : QString();
     return r;
 }
 
 PriceResult ProductService::DeletePrice(int productId, int categoryId) {
     m_db.clearError();
     PriceResult r;
-    if (productId == 0)
-        r.messageKey = QStringLiteral("e_ckakcid");
-    else if (categoryId == 0)
-        r.messageKey = QStringLiteral("e_ckakakid");
+    r.messageKey = priceKeyRefusal(productId, categoryId);
     if (!r.messageKey.isEmpty())
         return r;
-    if (!m_db.remove(Sql(QStringLiteral("delete from kv_cikkarak where car_cikk = ? and car_arkat = ?"),
-                         {productId, categoryId}))) {
-        r.error = m_db.error();
-        return r;
-    }
-    r.ok = true;
-    r.messageKey = QStringLiteral("delck_ar");
+    r.ok = m_db.remove(Sql(QStringLiteral("delete from kv_cikkarak where car_cikk = ? and car_arkat = ?"),
+                           {productId, categoryId}));
+    r.error = m_db.error();
+    r.messageKey = r.ok ? QStringLiteral("delck_ar") : QString();
     return r;
 }
 
@@ -333,33 +329,14 @@ ToggleOutcome ProductService::ToggleBarcode(int productId, const QString& code) 
     m_db.clearError();
     if (productId == 0 || code.isEmpty())
         return ToggleOutcome::Nothing;
-    ToggleOutcome outcome = ToggleOutcome::Nothing;
-    QString err;
-    // The look-up locks the code's index range, so two desks toggling one code take turns.
-    const bool ok = RunInTransaction(
-        connection(),
-        [&](Transaction&) {
-            if (m_db.select(Sql(QStringLiteral("select cv_id from kv_cikk_vonalkod where cv_vonalkod = ?"
-                                               " order by cv_id limit 1 for update"),
-                                {code}))) {
-                outcome = ToggleOutcome::Removed;
-                return m_db.remove(Sql(QStringLiteral("delete from kv_cikk_vonalkod where cv_id = ?"),
-                                       {m_db.q().toInt(QStringLiteral("cv_id"))}));
-            }
-            if (!m_db.error().isEmpty())
-                return false;
-            outcome = ToggleOutcome::Added;
-            return m_db.insert(
-                Sql(QStringLiteral("insert into kv_cikk_vonalkod (cv_id, cv_cikk_id, cv_vonalkod)"
-                                   " values (0, ?, ?)"),
-                    {productId, code}));
-        },
-        err);
-    if (!ok) {
-        m_db.setError(m_db.error().isEmpty() ? err : m_db.error());
-        return ToggleOutcome::Failed;
-    }
-    return outcome;
+    return ToggleRow(
+        m_db,
+        Sql(QStringLiteral("select cv_id from kv_cikk_vonalkod where cv_vonalkod = ?"
+                           " order by cv_id limit 1 for update"),
+            {code}),
+        QStringLiteral("kv_cikk_vonalkod"), QStringLiteral("cv_id"),
+        Sql(QStringLiteral("insert into kv_cikk_vonalkod (cv_id, cv_cikk_id, cv_vonalkod) values (0, ?, ?)"),
+            {productId, code}));
 }
 
 ToggleOutcome ProductService::ToggleStoreRestriction(int productId, int storeId, bool moveAllowed,
@@ -367,30 +344,13 @@ ToggleOutcome ProductService::ToggleStoreRestriction(int productId, int storeId,
     m_db.clearError();
     if (productId == 0 || storeId == 0)
         return ToggleOutcome::Nothing;
-    ToggleOutcome outcome = ToggleOutcome::Nothing;
-    QString err;
-    const bool ok = RunInTransaction(
-        connection(),
-        [&](Transaction&) {
-            if (m_db.select(Sql(QStringLiteral("select cr_id from kv_cikk_mozg_rakt where cr_cikkid = ?"
-                                               " and cr_raktarid = ? for update"),
-                                {productId, storeId}))) {
-                outcome = ToggleOutcome::Removed;
-                return m_db.remove(Sql(QStringLiteral("delete from kv_cikk_mozg_rakt where cr_id = ?"),
-                                       {m_db.q().toInt(QStringLiteral("cr_id"))}));
-            }
-            if (!m_db.error().isEmpty())
-                return false;
-            outcome = ToggleOutcome::Added;
-            return m_db.insert(
-                Sql(QStringLiteral("insert into kv_cikk_mozg_rakt (cr_id, cr_cikkid, cr_raktarid,"
-                                   " cr_mozg, cr_bevet) values (0, ?, ?, ?, ?)"),
-                    {productId, storeId, moveAllowed ? 1 : 2, receiveAllowed ? 1 : 2}));
-        },
-        err);
-    if (!ok) {
-        m_db.setError(m_db.error().isEmpty() ? err : m_db.error());
-        return ToggleOutcome::Failed;
-    }
-    return outcome;
+    return ToggleRow(
+        m_db,
+        Sql(QStringLiteral("select cr_id from kv_cikk_mozg_rakt where cr_cikkid = ? and cr_raktarid = ?"
+                           " for update"),
+            {productId, storeId}),
+        QStringLiteral("kv_cikk_mozg_rakt"), QStringLiteral("cr_id"),
+        Sql(QStringLiteral("insert into kv_cikk_mozg_rakt (cr_id, cr_cikkid, cr_raktarid, cr_mozg,"
+                           " cr_bevet) values (0, ?, ?, ?, ?)"),
+            {productId, storeId, moveAllowed ? 1 : 2, receiveAllowed ? 1 : 2}));
 }

@@ -11,8 +11,8 @@
 // row run in one transaction of their own, or join the caller's.
 
 #include "clientdb.h"
-#include "guardeddelete.h"
 #include "money.h"
+#include "registerrows.h"
 #include "sql.h"
 
 #include <QList>
@@ -72,8 +72,6 @@ struct PriceResult {
     QString messageKey; // "addck_ar" / "delck_ar", or the refusal
     QString error;
 };
-
-enum class ToggleOutcome { Nothing, Added, Removed, Failed };
 
 class ProductService {
 public:

@@ -10,20 +10,12 @@
 #include "termekcsop.h"
 #include "termekek.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 TFR_raktar* FR_raktar = nullptr;
 TFR_raktar_butt* FR_raktar_butt = nullptr;
-
-namespace {
-void showError(const QString& text) {
-    if (F_Main && !text.isEmpty())
-        F_Main->ShowDbError(text);
-}
-} // namespace
 
 TFR_raktar::TFR_raktar() : TFrameBase("TFR_raktar", "FR_raktar") {
     RegisterListLoader(QStringLiteral("FR_raktar"), QStringLiteral("OpenStores"), [this] { OpenStores(); });
@@ -55,7 +47,6 @@ TFR_raktar::TFR_raktar() : TFrameBase("TFR_raktar", "FR_raktar") {
     Label(gb_raktar, "lc_raktid", QStringLiteral("Id / Név :"), QRect(6, 21, 70, 16));
     e_raktid = Edit(gb_raktar, "e_raktid", QRect(78, 18, 40, H));
     e_raktid->setReadOnly(true);
-    e_raktid->setProperty("ownFocusHandlers", true);
     e_raktname = Edit(gb_raktar, "e_raktname", QRect(120, 18, 174, H));
     dbg_rakt = DBGrid(gb_raktar, "dbg_rakt", QRect(6, 44, 288, 150));
     dbg_rakt->setDataSet(raktQ);
@@ -139,7 +130,7 @@ TFR_raktar::TFR_raktar() : TFrameBase("TFR_raktar", "FR_raktar") {
                 [this] { applyFilter(raktlQ, m_kbStore, m_kbProduct, m_kbGroup); });
 
     connect(raktQ, &DataSet::afterScroll, this, &TFR_raktar::ShowStore);
-    e_raktid->installEventFilter(this);
+    PassFocusOnEnter(e_raktid, e_raktname);
 }
 
 TFR_raktar::~TFR_raktar() {
@@ -163,27 +154,23 @@ void TFR_raktar::GetDefaultStore(int& storeId, QString& storeName) const {
 void TFR_raktar::OpenStores() {
     QString err;
     SqlSelect(raktQ, StockService::StoreListSql(), err);
-    showError(err);
+    ShowDbErrorText(err);
 }
 
 void TFR_raktar::OpenStockList() {
     QString err;
     SqlSelect(raktlQ, StockService::StockListSql(), err);
-    showError(err);
+    ShowDbErrorText(err);
 }
 
 void TFR_raktar::RefreshStockList() {
-    if (!raktlQ->isOpen())
-        return;
-    QString err;
-    raktlQ->refresh(&err);
-    showError(err);
+    RereadList(raktlQ, nullptr);
 }
 
 void TFR_raktar::OpenStockTotals() {
     QString err;
     SqlSelect(raktsQ, StockService::StockTotalsSql(), err);
-    showError(err);
+    ShowDbErrorText(err);
 }
 
 // ---- The screen ----------------------------------------------------------------------------------------
@@ -202,20 +189,9 @@ void TFR_raktar::NewStore() {
 
 void TFR_raktar::SaveStore() {
     const StoreSaveResult r = Service().SaveStore(EditNumber(e_raktid), e_raktname->text(), F_Main->ClubId);
-    if (!r.ok) {
-        if (!r.error.isEmpty())
-            showError(r.error);
-        else
-            F_Main->AddMessage(r.messageKey, 0, true);
+    if (!ShowSaveOutcome(r.ok, r.error, r.messageKey))
         return;
-    }
-    if (raktQ->isOpen()) {
-        QString err;
-        raktQ->refresh(&err);
-        showError(err);
-    } else {
-        OpenStores();
-    }
+    RereadList(raktQ, [this] { OpenStores(); });
     F_Main->LocateInt(raktQ, QStringLiteral("rakt_id"), r.id);
     F_Main->AddMessage(r.messageKey, 1, true);
 }
@@ -224,36 +200,24 @@ bool TFR_raktar::StoreInUse(int storeId) {
     QString table;
     const bool used = Service().StoreInUse(storeId, &table);
     if (used)
-        F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), table), 0, false);
+        ShowReferencedBy(table);
     return used;
 }
 
 void TFR_raktar::DeleteStore() {
     const DeleteResult r = Service().DeleteStore(EditNumber(e_raktid));
-    QString err;
-    switch (r.outcome) {
-    case DeleteOutcome::Nothing:
+    if (!ShowDeleteOutcome(r))
         return;
-    case DeleteOutcome::Failed:
-        showError(r.error);
-        return;
-    case DeleteOutcome::Referenced:
-        F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), r.refTable), 0, false);
-        return;
-    case DeleteOutcome::Deleted:
-        raktQ->refresh(&err);
-        showError(err);
-        ShowStore();
-        F_Main->AddMessage(r.messageKey, 1, true);
-        return;
-    }
+    RereadList(raktQ, nullptr);
+    ShowStore();
+    F_Main->AddMessage(r.messageKey, 1, true);
 }
 
 void TFR_raktar::RecalculateStock() {
     const RecalculationResult r = Service().RecalculateStock(m_kbStore->id(), m_kbProduct->id());
     if (!r.ok) {
         if (!r.error.isEmpty()) {
-            showError(r.error);
+            ShowDbErrorText(r.error);
         } else {
             F_Main->AddMessage(r.messageKey, 0, true);
             e_kb_rname->setFocus();
@@ -278,7 +242,7 @@ void TFR_raktar::applyFilter(DataSet* list, const PickField* store, const PickFi
     add(group, "ccs_id");
     QString err;
     if (!list->setFilter(terms.join(QStringLiteral(" and ")), &err)) {
-        showError(err);
+        ShowDbErrorText(err);
         return;
     }
     list->setFiltered(!terms.isEmpty());
@@ -288,33 +252,12 @@ void TFR_raktar::applyFilter(DataSet* list, const PickField* store, const PickFi
 
 void TFR_raktar::FrameShown() {
     if (F_Main->Ready && F_Main->OperatorLoggedIn()) {
-        QString err;
-        for (DataSet* list : {raktQ, raktlQ}) {
-            if (list->isOpen())
-                list->refresh(&err);
-            else if (list == raktQ)
-                OpenStores();
-            else
-                OpenStockList();
-            showError(err);
-            err.clear();
-        }
+        RereadList(raktQ, [this] { OpenStores(); });
+        RereadList(raktlQ, [this] { OpenStockList(); });
         OpenStockTotals();
     }
     ShowStore();
     e_raktname->setFocus();
-}
-
-bool TFR_raktar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == e_raktid) {
-        if (event->type() == QEvent::FocusIn) {
-            F_Main->ControlEnter(e_raktid);
-            e_raktname->setFocus();
-        } else if (event->type() == QEvent::FocusOut) {
-            F_Main->ControlExit(e_raktid);
-        }
-    }
-    return TFrameBase::eventFilter(watched, event);
 }
 
 // ---- The button frame ---------------------------------------------------------------------------------

@@ -60,7 +60,6 @@ public:
 
 protected:
     void FrameShown() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyFilter(DataSet* list, const PickField* store, const PickField* product, const PickField* group);

@@ -90,28 +90,12 @@ StoreSaveResult StockService::SaveStore(int storeId, const QString& name, int cl
         r.messageKey = QStringLiteral("err_raktna");
         return r;
     }
-    const bool isNew = storeId == 0;
-    int id = storeId;
-    bool stored;
-    if (isNew) {
-        stored = m_db.insert(
-            Sql(QStringLiteral("insert into kv_raktarak (rakt_id, rakt_name, kv_klubid) values (0, ?, ?)"),
-                {txt(name), clubId}));
-        if (stored)
-            id = m_db.lastInsertId();
-    } else {
-        stored = m_db.modify(Sql(QStringLiteral("update kv_raktarak set rakt_name = ? where rakt_id = ?"),
-                                 {txt(name), storeId}));
-    }
-    if (!stored) {
-        r.error = m_db.error();
-        return r;
-    }
-    r.ok = true;
-    r.inserted = isNew;
-    r.id = id;
-    r.messageKey = isNew ? QStringLiteral("rakt_save") : QStringLiteral("rakt_upd");
-    return r;
+    return SaveRegisterRow(
+        m_db, storeId,
+        Sql(QStringLiteral("insert into kv_raktarak (rakt_id, rakt_name, kv_klubid) values (0, ?, ?)"),
+            {txt(name), clubId}),
+        Sql(QStringLiteral("update kv_raktarak set rakt_name = ? where rakt_id = ?"), {txt(name), storeId}),
+        QStringLiteral("rakt_save"), QStringLiteral("rakt_upd"));
 }
 
 bool StockService::StoreInUse(int storeId, QString* refTable) {

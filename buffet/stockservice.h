@@ -16,8 +16,8 @@
 
 #include "clientdb.h"
 #include "deskinfo.h"
-#include "guardeddelete.h"
 #include "money.h"
+#include "registerrows.h"
 #include "sql.h"
 
 #include <QString>
@@ -29,13 +29,8 @@ class DbConnection;
 // source and by their target).
 extern const QList<RefColumn> StoreRefTables;
 
-struct StoreSaveResult {
-    bool ok = false;
-    bool inserted = false;
-    int id = 0;
-    QString messageKey; // "rakt_save" / "rakt_upd"; "err_raktna" for an empty name
-    QString error;
-};
+// "rakt_save" / "rakt_upd"; "err_raktna" for an empty name.
+using StoreSaveResult = RegisterSaveResult;
 
 struct RecalculationResult {
     bool ok = false;

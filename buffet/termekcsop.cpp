@@ -13,20 +13,11 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 TFR_termekcsop* FR_termekcsop = nullptr;
 TFR_termekcsopbutt* FR_termekcsopbutt = nullptr;
-
-namespace {
-void showError(const QString& text) {
-    if (F_Main && !text.isEmpty())
-        F_Main->ShowDbError(text);
-}
-} // namespace
 
 TFR_termekcsop::TFR_termekcsop() : TRegisterFrame("TFR_termekcsop", "FR_termekcsop") {
     RegisterListLoader(QStringLiteral("FR_termekcsop"), QStringLiteral("RefreshList"),
@@ -51,7 +42,6 @@ TFR_termekcsop::TFR_termekcsop() : TRegisterFrame("TFR_termekcsop", "FR_termekcs
     label("lc_tcsid", QStringLiteral("Id :"), 0);
     e_tcsid = Edit(this, "e_tcsid", QRect(E, Y, 60, H));
     e_tcsid->setReadOnly(true);
-    e_tcsid->setProperty("ownFocusHandlers", true);
     label("lc_tcsname", QStringLiteral("Név :"), 1);
     e_tcsname = Edit(this, "e_tcsname", QRect(E, Y + S, 260, H));
     label("lc_ccs_gomb", QStringLiteral("Gomb felirat :"), 2);
@@ -83,9 +73,9 @@ TFR_termekcsop::TFR_termekcsop() : TRegisterFrame("TFR_termekcsop", "FR_termekcs
     connect(cikkcsQ, &DataSet::afterScroll, this, &TFR_termekcsop::ShowGroup);
     connect(e_tcsikon, &QLineEdit::textChanged, this, &TFR_termekcsop::showIcon);
     connect(BB_csIkonList, &QPushButton::clicked, this, &TFR_termekcsop::OpenIconPicker);
-    dbg_tcsop->setProperty("ownFocusHandlers", true);
-    for (QWidget* w : std::initializer_list<QWidget*>{e_tcsid, dbg_tcsop})
-        w->installEventFilter(this);
+    PassFocusOnEnter(e_tcsid, e_tcsname);
+    ShowRowWhenEntered(dbg_tcsop, [this] { ShowGroup(); });
+    QuickLocateFromGrid(dbg_tcsop, QStringLiteral("ccs_id"), QStringLiteral("ccs_name"));
 }
 
 TFR_termekcsop::~TFR_termekcsop() {
@@ -101,7 +91,7 @@ ProductGroupService& TFR_termekcsop::Service() {
 void TFR_termekcsop::RefreshList() {
     QString err;
     SqlSelect(cikkcsQ, ProductGroupService::GroupListSql(), err);
-    showError(err);
+    ShowDbErrorText(err);
 }
 
 void TFR_termekcsop::ShowGroup() {
@@ -141,20 +131,9 @@ void TFR_termekcsop::SaveGroup() {
     if (!ValidateGroup())
         return;
     const ProductGroupSaveResult r = Service().SaveGroup(formValues(), F_Main->IconDir, F_Main->ClubId);
-    if (!r.ok) {
-        if (!r.error.isEmpty())
-            showError(r.error);
-        else
-            F_Main->AddMessage(r.messageKey, 0, true);
+    if (!ShowSaveOutcome(r.ok, r.error, r.messageKey))
         return;
-    }
-    if (cikkcsQ->isOpen()) {
-        QString err;
-        cikkcsQ->refresh(&err);
-        showError(err);
-    } else {
-        RefreshList();
-    }
+    RereadList(cikkcsQ, [this] { RefreshList(); });
     F_Main->LocateInt(cikkcsQ, QStringLiteral("ccs_id"), r.id);
     ShowGroup();
     F_Main->AddMessage(r.messageKey, 1, true);
@@ -168,31 +147,18 @@ void TFR_termekcsop::CopyGroup() {
 bool TFR_termekcsop::IsReferenced(int groupId) {
     const bool referenced = Service().IsReferenced(groupId, &RefTable);
     if (referenced)
-        F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), RefTable), 0, false);
+        ShowReferencedBy(RefTable);
     return referenced;
 }
 
 void TFR_termekcsop::DeleteGroup() {
     const DeleteResult r = Service().DeleteGroup(EditNumber(e_tcsid));
-    QString err;
-    switch (r.outcome) {
-    case DeleteOutcome::Nothing:
+    RefTable = r.refTable;
+    if (!ShowDeleteOutcome(r))
         return;
-    case DeleteOutcome::Failed:
-        showError(r.error);
-        return;
-    case DeleteOutcome::Referenced:
-        RefTable = r.refTable;
-        F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), RefTable), 0, false);
-        return;
-    case DeleteOutcome::Deleted:
-        RefTable.clear();
-        cikkcsQ->refresh(&err);
-        showError(err);
-        ShowGroup();
-        F_Main->AddMessage(r.messageKey, 1, true);
-        return;
-    }
+    RereadList(cikkcsQ, nullptr);
+    ShowGroup();
+    F_Main->AddMessage(r.messageKey, 1, true);
 }
 
 void TFR_termekcsop::OpenIconPicker() {
@@ -205,56 +171,15 @@ void TFR_termekcsop::FrameShown() {
     if (F_Main->Ready) {
         // A refresh is no scroll: the edits keep what they show until the grid is entered.
         cikkcsQ->setAfterScrollEnabled(false);
-        if (cikkcsQ->isOpen()) {
-            QString err;
-            cikkcsQ->refresh(&err);
-            showError(err);
-        } else if (F_Main->OperatorLoggedIn()) {
-            RefreshList();
-        }
+        RereadList(cikkcsQ, [this] {
+            if (F_Main->OperatorLoggedIn())
+                RefreshList(); // the list is opened at login; a screen shown before any load opens it
+        });
         cikkcsQ->setAfterScrollEnabled(true);
     }
     if (e_tcsikondir->text() != F_Main->IconDir)
         e_tcsikondir->setText(F_Main->IconDir);
-    const bool had = dbg_tcsop->hasFocus();
-    dbg_tcsop->setFocus();
-    if (had || !dbg_tcsop->hasFocus())
-        ShowGroup(); // the grid is entered without a focus event
-}
-
-bool TFR_termekcsop::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        QWidget* w = qobject_cast<QWidget*>(watched);
-        if (!w || !w->property("ownFocusHandlers").toBool())
-            return false;
-        if (event->type() == QEvent::FocusOut) {
-            F_Main->ControlExit(w);
-            return false;
-        }
-        F_Main->ControlEnter(w);
-        if (w == e_tcsid)
-            e_tcsname->setFocus();
-        else if (w == dbg_tcsop)
-            // Focus passes through the grid when a pop-up closes: only a grid that still holds the
-            // focus once the events are done was entered.
-            QTimer::singleShot(0, this, [this] {
-                if (dbg_tcsop->hasFocus())
-                    ShowGroup();
-            });
-        return false;
-    }
-    if (watched == dbg_tcsop && event->type() == QEvent::KeyPress) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        const int vk = QuickVirtualKey(e);
-        if (vk == 38 || vk == 40)
-            return false;
-        F_Main->ClearQuickFields();
-        F_Main->AddQuickField(QStringLiteral("ccs_id"), 30, true);
-        F_Main->AddQuickField(QStringLiteral("ccs_name"), 150, true);
-        return F_Main->QuickLocateKey(cikkcsQ, nullptr, nullptr, e, QStringLiteral("ccs_id"),
-                                      QStringLiteral("ccs_name"), dbg_tcsop);
-    }
-    return TRegisterFrame::eventFilter(watched, event);
+    EnterGrid(dbg_tcsop, [this] { ShowGroup(); });
 }
 
 // ---- The button frame ---------------------------------------------------------------------------------

@@ -49,7 +49,6 @@ public:
 
 protected:
     void FrameShown() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ProductGroupForm formValues() const;

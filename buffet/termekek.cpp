@@ -23,17 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 TFR_termekek* FR_termekek = nullptr;
 TFR_termekekbutt* FR_termekekbutt = nullptr;
 
 namespace {
-void showError(const QString& text) {
-    if (F_Main && !text.isEmpty())
-        F_Main->ShowDbError(text);
-}
-
 QString priceFilter(int productId) {
     return QStringLiteral(" car_cikk = %1").arg(productId);
 }
@@ -92,7 +86,6 @@ TFR_termekek::TFR_termekek() : TFrameBase("TFR_termekek", "FR_termekek") {
     label("lc_cikk_id", QStringLiteral("Id :"), 0);
     e_cikk_id = edit("e_cikk_id", E, 0, 60);
     e_cikk_id->setReadOnly(true);
-    e_cikk_id->setProperty("ownFocusHandlers", true);
     label("lc_cikk_name", QStringLiteral("Név :"), 1);
     e_cikk_name = edit("e_cikk_name", E, 1, 250);
     label("lc_cikk_kat", QStringLiteral("Kategória :"), 2);
@@ -199,10 +192,11 @@ TFR_termekek::TFR_termekek() : TFrameBase("TFR_termekek", "FR_termekek") {
     connect(e_cikkmax, &QLineEdit::textChanged, this, &TFR_termekek::showBarcodeText);
     connect(e_cikk_ikon, &QLineEdit::textChanged, this, &TFR_termekek::showIcon);
     connect(BB_IkonList, &QPushButton::clicked, this, &TFR_termekek::OpenIconPicker);
-    for (QWidget* w : std::initializer_list<QWidget*>{dbg_cikk, e_cikk_vonalkod, e_cikk_id, dbg_cikk_ak})
-        w->installEventFilter(this);
-    dbg_cikk->setProperty("ownFocusHandlers", true);
-    dbg_cikk_ak->setProperty("ownFocusHandlers", true);
+    PassFocusOnEnter(e_cikk_id, e_cikk_name);
+    ShowRowWhenEntered(dbg_cikk, [this] { ShowProduct(); });
+    ShowRowWhenEntered(dbg_cikk_ak, [this] { ShowPrice(); });
+    QuickLocateFromGrid(dbg_cikk, QStringLiteral("c_id"), QStringLiteral("c_name"));
+    OnEvent(e_cikk_vonalkod, [this](QEvent* e) { return barcodeKeyPress(e); });
 }
 
 TFR_termekek::~TFR_termekek() {
@@ -218,41 +212,34 @@ ProductService& TFR_termekek::Service() {
 
 // ---- Operations of other screens ----------------------------------------------------------------------
 
+template <class T> T TFR_termekek::answer(T value) {
+    ShowDbErrorText(Service().lastError());
+    return value;
+}
+
 double TFR_termekek::NetFromGross(double gross, int vatId) {
-    const double net = Service().NetFromGross(gross, vatId);
-    showError(Service().lastError());
-    return net;
+    return answer(Service().NetFromGross(gross, vatId));
 }
 
 int TFR_termekek::GetVatId(int productId) {
-    const int v = Service().GetVatId(productId);
-    showError(Service().lastError());
-    return v;
+    return answer(Service().GetVatId(productId));
 }
 
 int TFR_termekek::GetMinutes(int productId) {
-    const int v = Service().GetMinutes(productId);
-    showError(Service().lastError());
-    return v;
+    return answer(Service().GetMinutes(productId));
 }
 
 QString TFR_termekek::GetProductName(int productId) {
-    if (!F_Main->Ready)
-        return QString();
-    const QString name = Service().GetProductName(productId);
-    showError(Service().lastError());
-    return name;
+    return F_Main->Ready ? answer(Service().GetProductName(productId)) : QString();
 }
 
 Money TFR_termekek::GetLastPurchasePrice(int productId) {
-    const Money m = Service().GetLastPurchasePrice(productId);
-    showError(Service().lastError());
-    return m;
+    return answer(Service().GetLastPurchasePrice(productId));
 }
 
 void TFR_termekek::SetLastPurchasePrice(int productId, Money price) {
     if (!Service().SetLastPurchasePrice(productId, price)) {
-        showError(Service().lastError());
+        ShowDbErrorText(Service().lastError());
         return;
     }
     refresh(cikkQ);
@@ -267,7 +254,7 @@ void TFR_termekek::RefreshLists() {
                              std::pair{cikkQ, ProductService::ProductListSql(lng)}}) {
         SqlSelect(list, sql, err);
         if (!err.isEmpty()) {
-            showError(err);
+            ShowDbErrorText(err);
             return;
         }
     }
@@ -279,14 +266,10 @@ void TFR_termekek::BarcodeRead(const QString& code) {
 }
 
 void TFR_termekek::refresh(DataSet* list) {
-    if (!list->isOpen()) {
+    RereadList(list, [this] {
         if (F_Main->OperatorLoggedIn())
             RefreshLists();
-        return;
-    }
-    QString err;
-    list->refresh(&err);
-    showError(err);
+    });
     if (list == cikkQ)
         showListCounts();
 }
@@ -343,20 +326,20 @@ void TFR_termekek::ShowPrice() {
     e_cikk_akname->setText(row ? ckakQ->str(QStringLiteral("ak_nev")) : QString());
 }
 
-void TFR_termekek::RefreshStoreLinks() {
+void TFR_termekek::openForProduct(DataSet* list, const Sql& sql) {
     if (!F_Main->OperatorLoggedIn())
         return;
     QString err;
-    SqlSelect(raktQ, ProductService::StoreLinkListSql(EditNumber(e_cikk_id)), err);
-    showError(err);
+    SqlSelect(list, sql, err);
+    ShowDbErrorText(err);
+}
+
+void TFR_termekek::RefreshStoreLinks() {
+    openForProduct(raktQ, ProductService::StoreLinkListSql(EditNumber(e_cikk_id)));
 }
 
 void TFR_termekek::RefreshBarcodes() {
-    if (!F_Main->OperatorLoggedIn())
-        return;
-    QString err;
-    SqlSelect(voncodeQ, ProductService::BarcodeListSql(EditNumber(e_cikk_id)), err);
-    showError(err);
+    openForProduct(voncodeQ, ProductService::BarcodeListSql(EditNumber(e_cikk_id)));
 }
 
 void TFR_termekek::NewProduct() {
@@ -413,13 +396,8 @@ void TFR_termekek::SaveProduct() {
     if (!ValidateProduct())
         return;
     const ProductSaveResult r = Service().SaveProduct(formValues(), F_Main->ClubId);
-    if (!r.ok) {
-        if (!r.error.isEmpty())
-            showError(r.error);
-        else if (!r.messageKey.isEmpty())
-            F_Main->AddMessage(r.messageKey, 0, true);
+    if (!ShowSaveOutcome(r.ok, r.error, r.messageKey))
         return;
-    }
     if (r.inserted)
         e_cikk_vonalkod->setText(r.barcode);
     refresh(cikkQ);
@@ -430,7 +408,7 @@ void TFR_termekek::SaveProduct() {
 bool TFR_termekek::IsReferenced(int productId) {
     const bool referenced = Service().IsReferenced(productId, &RefTable);
     if (referenced)
-        F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), RefTable), 0, false);
+        ShowReferencedBy(RefTable);
     return referenced;
 }
 
@@ -439,30 +417,21 @@ void TFR_termekek::DeleteProduct() {
     if (id == 0)
         return;
     const DeleteResult r = Service().DeleteProduct(id);
-    switch (r.outcome) {
-    case DeleteOutcome::Nothing:
-        return;
-    case DeleteOutcome::Failed:
-        showError(r.error);
-        return;
-    case DeleteOutcome::Referenced:
-        RefTable = r.refTable;
-        F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), RefTable), 0, false);
-        if (F_Main->AskYesNo(QStringLiteral("dc_ref"))) {
-            if (!Service().DeactivateProduct(id))
-                showError(Service().lastError());
-            else
-                refresh(cikkQ);
-        }
-        return;
-    case DeleteOutcome::Deleted:
-        RefTable.clear();
+    RefTable = r.refTable;
+    if (ShowDeleteOutcome(r)) {
         refresh(ckakQ);
         refresh(cikkQ);
         ShowPrice();
         F_Main->AddMessage(r.messageKey, 1, true);
         return;
     }
+    // A product that something refers to can be made inactive instead.
+    if (r.outcome != DeleteOutcome::Referenced || !F_Main->AskYesNo(QStringLiteral("dc_ref")))
+        return;
+    if (!Service().DeactivateProduct(id))
+        ShowDbErrorText(Service().lastError());
+    else
+        refresh(cikkQ);
 }
 
 void TFR_termekek::AddPrice() {
@@ -471,13 +440,8 @@ void TFR_termekek::AddPrice() {
     if (!ParseAmount(e_cikk_ar->text(), &price))
         price = Money(); // 0 when the edit holds no number
     const PriceResult r = Service().AddPrice(EditNumber(e_cikk_id), category, price);
-    if (!r.ok) {
-        if (!r.error.isEmpty())
-            showError(r.error);
-        else
-            F_Main->AddMessage(r.messageKey, 3, true);
+    if (!ShowSaveOutcome(r.ok, r.error, r.messageKey, 3)) // the price keys' refusals show as type 3
         return;
-    }
     refresh(ckakQ);
     F_Main->LocateInt(ckakQ, QStringLiteral("car_arkat"), category);
     ShowPrice();
@@ -486,13 +450,8 @@ void TFR_termekek::AddPrice() {
 
 void TFR_termekek::DeletePrice() {
     const PriceResult r = Service().DeletePrice(EditNumber(e_cikk_id), EditNumber(e_cikk_akid));
-    if (!r.ok) {
-        if (!r.error.isEmpty())
-            showError(r.error);
-        else
-            F_Main->AddMessage(r.messageKey, 3, true);
+    if (!ShowSaveOutcome(r.ok, r.error, r.messageKey, 3)) // the price keys' refusals show as type 3
         return;
-    }
     refresh(ckakQ);
     ShowPrice();
     F_Main->AddMessage(r.messageKey, 1, true);
@@ -506,7 +465,7 @@ void TFR_termekek::ToggleWarehouse() {
             Service().ToggleStoreRestriction(EditNumber(e_cikk_id), EditNumber(e_cikk_rid),
                                              cb_term_mozg->isChecked(), cb_term_bev->isChecked());
         if (r == ToggleOutcome::Failed) {
-            showError(Service().lastError());
+            ShowDbErrorText(Service().lastError());
             return;
         }
     }
@@ -519,7 +478,7 @@ void TFR_termekek::ToggleBarcode() {
     case ToggleOutcome::Nothing:
         return;
     case ToggleOutcome::Failed:
-        showError(Service().lastError());
+        ShowDbErrorText(Service().lastError());
         return;
     case ToggleOutcome::Removed:
         ShowProduct();
@@ -556,53 +515,15 @@ void TFR_termekek::FrameShown() {
     }
     if (e_cikk_ikondir->text() != F_Main->IconDir)
         e_cikk_ikondir->setText(F_Main->IconDir);
-    const bool had = dbg_cikk->hasFocus();
-    dbg_cikk->setFocus();
-    if (had || !dbg_cikk->hasFocus())
-        ShowProduct(); // the grid is entered without a focus event
+    EnterGrid(dbg_cikk, [this] { ShowProduct(); });
     RefreshStoreLinks();
     RefreshBarcodes();
 }
 
-bool TFR_termekek::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        QWidget* w = qobject_cast<QWidget*>(watched);
-        if (!w || !w->property("ownFocusHandlers").toBool())
-            return false;
-        if (event->type() == QEvent::FocusOut) {
-            F_Main->ControlExit(w);
-            return false;
-        }
-        F_Main->ControlEnter(w);
-        if (w == e_cikk_id)
-            e_cikk_name->setFocus();
-        else if (w == dbg_cikk || w == dbg_cikk_ak)
-            showWhenStillEntered(w);
+bool TFR_termekek::barcodeKeyPress(QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
         return false;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if (watched == e_cikk_vonalkod)
-            return barcodeKeyPress(ke);
-        return keyDown(watched, ke);
-    }
-    return TFrameBase::eventFilter(watched, event);
-}
-
-void TFR_termekek::showWhenStillEntered(QWidget* grid) {
-    // Focus passes through a grid when a pop-up closes or a control is hidden: only a grid that still
-    // holds the focus once the events are done was entered.
-    QTimer::singleShot(0, this, [this, grid] {
-        if (!grid->hasFocus())
-            return;
-        if (grid == dbg_cikk)
-            ShowProduct();
-        else
-            ShowPrice();
-    });
-}
-
-bool TFR_termekek::barcodeKeyPress(QKeyEvent* event) {
+    auto* event = static_cast<QKeyEvent*>(e);
     // The numeric keypad's "+" lists the product's further bar codes; the one chosen comes into the
     // edit, so that F12 can take it off.
     if (event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier)) {
@@ -624,20 +545,6 @@ bool TFR_termekek::barcodeKeyPress(QKeyEvent* event) {
     if (c >= u'a' && c <= u'z')
         e_cikk_vonalkod->insert(QString(QChar(char16_t(c - u'a' + u'A'))));
     return true;
-}
-
-bool TFR_termekek::keyDown(QObject* watched, QKeyEvent* e) {
-    if (watched == dbg_cikk) {
-        const int vk = QuickVirtualKey(e);
-        if (vk == 38 || vk == 40)
-            return false; // the grid moves by itself
-        F_Main->ClearQuickFields();
-        F_Main->AddQuickField(QStringLiteral("c_id"), 30, true);
-        F_Main->AddQuickField(QStringLiteral("c_name"), 150, true);
-        return F_Main->QuickLocateKey(cikkQ, nullptr, nullptr, e, QStringLiteral("c_id"),
-                                      QStringLiteral("c_name"), dbg_cikk);
-    }
-    return false;
 }
 
 // ---- The button frame ---------------------------------------------------------------------------------

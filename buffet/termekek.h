@@ -90,17 +90,17 @@ public:
 
 protected:
     void FrameShown() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the service's error, if any, and returns the value.
+    template <class T> T answer(T value);
     ProductForm formValues() const;
     void refresh(DataSet* list);
+    void openForProduct(DataSet* list, const Sql& sql);
     void showListCounts();
     void showIcon();
     void showBarcodeText();
-    void showWhenStillEntered(QWidget* grid);
-    bool barcodeKeyPress(QKeyEvent* event);
-    bool keyDown(QObject* watched, QKeyEvent* event);
+    bool barcodeKeyPress(QEvent* event);
 
     std::unique_ptr<ProductService> m_service;
     PickField *m_category, *m_group, *m_vat, *m_device, *m_priceCategory, *m_store;

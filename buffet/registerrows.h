@@ -1,5 +1,9 @@
 #pragma once
 
+// The rows of the buffet's registers (products, groups, stores and what hangs off a product): the
+// save that inserts or updates one row, the toggle that adds a row or takes it away, and the delete
+// that a guard of referring tables allows.
+
 #include "clientdb.h"
 #include "clientservice.h"
 #include "deleteguard.h"
@@ -31,3 +35,25 @@ bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QStri
 // in one transaction, so nothing can come to refer to it between the guard and the deletion (a writer
 // that reads the row locked waits). Id 0 or less does nothing.
 DeleteResult GuardedDelete(ClientDb& db, const GuardedDeleteSpec& spec, int id);
+
+// The outcome of a register row's save.
+struct RegisterSaveResult {
+    bool ok = false;
+    bool inserted = false;
+    int id = 0;
+    QString messageKey; // the save's information, or the key of a refusal
+    QString error;      // the database's text when nothing was stored
+};
+
+// Inserts the row (id 0; the new id is read back) or updates the row of the id, with the message of
+// each case.
+RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, const Sql& update,
+                                   const QString& insertedKey, const QString& updatedKey);
+
+enum class ToggleOutcome { Nothing, Added, Removed, Failed };
+
+// A row that a key adds when it is missing and takes away when it is there: <find> selects the row's
+// key (its first column) with a lock, so two desks toggling the same row take turns; the row found is
+// deleted from the table by that key, else <insert> adds one. One transaction.
+ToggleOutcome ToggleRow(ClientDb& db, const Sql& find, const QString& table, const QString& keyColumn,
+                        const Sql& insert);

@@ -1,4 +1,4 @@
-#include "guardeddelete.h"
+#include "registerrows.h"
 
 #include "transaction.h"
 
@@ -53,4 +53,46 @@ DeleteResult GuardedDelete(ClientDb& db, const GuardedDeleteSpec& spec, int id) 
     r.outcome = DeleteOutcome::Deleted;
     r.messageKey = spec.deletedKey;
     return r;
+}
+
+RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, const Sql& update,
+                                   const QString& insertedKey, const QString& updatedKey) {
+    RegisterSaveResult r;
+    r.inserted = id == 0;
+    r.id = id;
+    if (r.inserted ? !db.insert(insert) : !db.modify(update)) {
+        r.error = db.error();
+        return r;
+    }
+    if (r.inserted)
+        r.id = db.lastInsertId();
+    r.ok = true;
+    r.messageKey = r.inserted ? insertedKey : updatedKey;
+    return r;
+}
+
+ToggleOutcome ToggleRow(ClientDb& db, const Sql& find, const QString& table, const QString& keyColumn,
+                        const Sql& insert) {
+    ToggleOutcome outcome = ToggleOutcome::Nothing;
+    QString err;
+    const bool ok = RunInTransaction(
+        db.connection(),
+        [&](Transaction&) {
+            if (db.select(find)) {
+                outcome = ToggleOutcome::Removed;
+                // The table and column are the program's own; only the key is a value.
+                return db.remove(Sql(QStringLiteral("delete from %1 where %2 = ?").arg(table, keyColumn),
+                                     {db.q().value(0)}));
+            }
+            if (!db.error().isEmpty())
+                return false;
+            outcome = ToggleOutcome::Added;
+            return db.insert(insert);
+        },
+        err);
+    if (!ok) {
+        db.setError(db.error().isEmpty() ? err : db.error());
+        return ToggleOutcome::Failed;
+    }
+    return outcome;
 }
