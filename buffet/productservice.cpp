@@ -217,6 +217,7 @@ ProductSaveResult ProductService::SaveProduct(const ProductForm& form, int clubI
     const bool ok = RunInTransaction(
         connection(),
         [&](Transaction&) {
+            m_db.clearError(); // a run again after a lost connection starts clean
             if (!isNew) {
                 QVariantList values = common;
                 values << txt(form.vonalkod) << id;

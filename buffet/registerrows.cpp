@@ -22,6 +22,7 @@ DeleteResult GuardedDelete(ClientDb& db, const GuardedDeleteSpec& spec, int id) 
     const bool ok = RunInTransaction(
         db.connection(),
         [&](Transaction&) {
+            db.clearError(); // a run again after a lost connection starts clean
             referenced = false;
             if (!db.select(Sql(QStringLiteral("select %1 from %2 where %1 = ? for update")
                                    .arg(spec.keyColumn, spec.table),
@@ -78,6 +79,7 @@ ToggleOutcome ToggleRow(ClientDb& db, const Sql& find, const QString& table, con
     const bool ok = RunInTransaction(
         db.connection(),
         [&](Transaction&) {
+            db.clearError(); // a run again after a lost connection starts clean
             if (db.select(find)) {
                 outcome = ToggleOutcome::Removed;
                 // The table and column are the program's own; only the key is a value.

@@ -133,6 +133,8 @@ RecalculationResult StockService::RecalculateStock(int storeId, int productId) {
     const bool ok = RunInTransaction(
         connection(),
         [&](Transaction&) {
+            // A run again after a lost connection starts clean.
+            m_db.clearError();
             r.rows = 0;
             // 1. The store's stock rows, locked: a movement into the store waits until this run is
             //    committed and then adds to what it set. Locking before any plain read also makes
