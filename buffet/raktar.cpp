@@ -10,6 +10,7 @@
 #include "termekcsop.h"
 #include "termekek.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,7 +215,10 @@ void TFR_raktar::DeleteStore() {
 }
 
 void TFR_raktar::RecalculateStock() {
+    // A store of many movements takes a moment (half a second for 400,000 lines).
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const RecalculationResult r = Service().RecalculateStock(m_kbStore->id(), m_kbProduct->id());
+    QApplication::restoreOverrideCursor();
     if (!r.ok) {
         if (!r.error.isEmpty()) {
             ShowDbErrorText(r.error);

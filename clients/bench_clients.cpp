@@ -6,6 +6,7 @@
 // fills it with generated clients (skipped when it already holds that many and --keep was given
 // before), runs each operation many times and prints the median and the 95th percentile.
 
+#include "benchkit.h"
 #include "clientgroups.h"
 #include "clientlist.h"
 #include "clientservice.h"
@@ -40,61 +41,6 @@ const char* const GivenNames[] = {"Péter",   "László", "István", "József", 
                                   "Sándor",  "Gábor",  "Ferenc", "Attila", "Mária",     "Erzsébet",
                                   "Katalin", "Éva",    "Ilona",  "Anna",   "Zsuzsanna", "Margit",
                                   "Judit",   "Ágnes",  "Eszter", "Réka",   "Dóra",      "Bence"};
-
-QString sourceDir() {
-    QString s = qEnvironmentVariable("KELVORAT_SOURCE_DIR");
-    return s.isEmpty() ? QStringLiteral(KV_SOURCE_DIR) : s;
-}
-
-bool runScript(const QString& socket, const QString& database, const QString& sql, QString* out) {
-    QProcess p;
-    p.setProgram(QStringLiteral("mariadb"));
-    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                    QStringLiteral("-uroot"), QStringLiteral("--default-character-set=utf8mb4"),
-                    QStringLiteral("--batch"), database});
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start();
-    if (!p.waitForStarted(10000))
-        return false;
-    p.write(sql.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(600000);
-    *out = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QString sqlFilesOf(const QString& folder) {
-    QDir dir(folder);
-    QString all;
-    for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(f));
-        if (file.open(QIODevice::ReadOnly))
-            all += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
-    }
-    return all;
-}
-
-struct Figures {
-    double median = 0;
-    double p95 = 0;
-};
-
-Figures measure(int rounds, const std::function<void(int)>& op) {
-    std::vector<double> ms;
-    ms.reserve(rounds);
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        op(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
-}
-
-void report(const char* what, const Figures& f, const QString& note = QString()) {
-    std::printf("%-46s median %8.3f ms   p95 %8.3f ms   %s\n", what, f.median, f.p95, qPrintable(note));
-}
 
 bool generate(DbConnection& c, int count) {
     QRandomGenerator rng(20240315);
@@ -188,12 +134,7 @@ int main(int argc, char** argv) {
     if (fresh) {
         QString out;
         std::fprintf(stderr, "creating %s with %d clients\n", DbName, count);
-        if (!runScript(socket, QStringLiteral("mysql"),
-                       QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(db), &out) ||
-            !runScript(socket, db,
-                       sqlFilesOf(sourceDir() + QStringLiteral("/db/schema")) +
-                           sqlFilesOf(sourceDir() + QStringLiteral("/db/seed")),
-                       &out)) {
+        if (!bench::CreateDatabase(socket, db, bench::SourceDir(KV_SOURCE_DIR), &out)) {
             std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
             return 1;
         }
@@ -217,41 +158,45 @@ int main(int argc, char** argv) {
     int found = 0;
     std::printf("%d clients\n", count);
 
-    report("FindByCard", measure(Rounds, [&](int) {
-               const int id = anyId();
-               found += svc.FindByCard(
-                            QStringLiteral("C%1").arg(id * 7919 % 10000019, 8, 10, QLatin1Char('0'))) != 0;
-           }));
-    report("FindByBarcode (as stored)", measure(Rounds, [&](int) {
-               found += svc.FindByBarcode(QStringLiteral("000000") + QString::number(anyId())) != 0;
-           }));
-    report("FindByBarcode (without its leading zeros)",
-           measure(Rounds, [&](int) { found += svc.FindByBarcode(QString::number(anyId())) != 0; }));
-    report("FindByBarcode (unknown code)", measure(Rounds, [&](int) {
-               found += svc.FindByBarcode(QStringLiteral("X%1").arg(anyId())) != 0;
-           }));
-    report("FindByPhone", measure(Rounds, [&](int) {
-               found +=
-                   svc.FindByPhone(QStringLiteral("+36 1 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
-           }));
-    report("FindByMobile", measure(Rounds, [&](int) {
-               found +=
-                   svc.FindByMobile(QStringLiteral("+36 30 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
-           }));
-    report("FindByFinger", measure(Rounds, [&](int) { found += svc.FindByFinger(10 + anyId() / 10) != 0; }));
+    bench::Report("FindByCard", bench::Measure(Rounds, [&](int) {
+                      const int id = anyId();
+                      found += svc.FindByCard(QStringLiteral("C%1").arg(id * 7919 % 10000019, 8, 10,
+                                                                        QLatin1Char('0'))) != 0;
+                  }));
+    bench::Report("FindByBarcode (as stored)", bench::Measure(Rounds, [&](int) {
+                      found += svc.FindByBarcode(QStringLiteral("000000") + QString::number(anyId())) != 0;
+                  }));
+    bench::Report("FindByBarcode (without its leading zeros)", bench::Measure(Rounds, [&](int) {
+                      found += svc.FindByBarcode(QString::number(anyId())) != 0;
+                  }));
+    bench::Report("FindByBarcode (unknown code)", bench::Measure(Rounds, [&](int) {
+                      found += svc.FindByBarcode(QStringLiteral("X%1").arg(anyId())) != 0;
+                  }));
+    bench::Report("FindByPhone", bench::Measure(Rounds, [&](int) {
+                      found += svc.FindByPhone(
+                                   QStringLiteral("+36 1 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
+                  }));
+    bench::Report("FindByMobile", bench::Measure(Rounds, [&](int) {
+                      found += svc.FindByMobile(
+                                   QStringLiteral("+36 30 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
+                  }));
+    bench::Report("FindByFinger",
+                  bench::Measure(Rounds, [&](int) { found += svc.FindByFinger(10 + anyId() / 10) != 0; }));
     S_client record;
-    report("ReadClient", measure(Rounds, [&](int) { found += svc.ReadClient(anyId(), record); }));
-    report("WithinDebtTolerance", measure(Rounds, [&](int) {
-               Money b;
-               found += svc.WithinDebtTolerance(anyId(), &b);
-           }));
-    report("AddToBalance",
-           measure(Rounds, [&](int) { found += svc.AddToBalance(anyId(), Money::fromInt(1)); }));
-    report("NextFingerId", measure(100, [&](int) { found += svc.NextFingerId() != 0; }));
+    bench::Report("ReadClient",
+                  bench::Measure(Rounds, [&](int) { found += svc.ReadClient(anyId(), record); }));
+    bench::Report("WithinDebtTolerance", bench::Measure(Rounds, [&](int) {
+                      Money b;
+                      found += svc.WithinDebtTolerance(anyId(), &b);
+                  }));
+    bench::Report("AddToBalance", bench::Measure(Rounds, [&](int) {
+                      found += svc.AddToBalance(anyId(), Money::fromInt(1));
+                  }));
+    bench::Report("NextFingerId", bench::Measure(100, [&](int) { found += svc.NextFingerId() != 0; }));
 
     ClientList list(c);
-    const Figures bar = measure(100, [&](int) { list.BuildLetterBar(); });
-    report("BuildLetterBar", bar, QStringLiteral("%1 letters").arg(list.letters().size() - 1));
+    const bench::Figures bar = bench::Measure(100, [&](int) { list.BuildLetterBar(); });
+    bench::Report("BuildLetterBar", bar, QStringLiteral("%1 letters").arg(list.letters().size() - 1));
     // The letter with the most clients.
     QChar biggest;
     int most = 0;
@@ -264,17 +209,19 @@ int main(int argc, char** argv) {
             biggest = l;
         }
     }
-    const Figures big = measure(30, [&](int) { list.FilterByLetter(biggest, true); });
-    report("FilterByInitial (largest letter)", big,
-           QStringLiteral("letter %1, %2 rows, of which the select %3 ms")
-               .arg(biggest)
-               .arg(list.recordCount())
-               .arg(list.lastQuerySeconds() * 1000, 0, 'f', 0));
-    const Figures o = measure(30, [&](int) { list.FilterByInitial('O', true); });
-    report("FilterByInitial (letter O: O, Ó, Ö, Ő)", o, QStringLiteral("%1 rows").arg(list.recordCount()));
-    const Figures u = measure(30, [&](int) { list.FilterByInitial('U', true); });
-    report("FilterByInitial (letter U: U, Ú, Ü, Ű)", u, QStringLiteral("%1 rows").arg(list.recordCount()));
-    report("LocateClient", measure(30, [&](int) { list.LocateClient(anyId()); }));
+    const bench::Figures big = bench::Measure(30, [&](int) { list.FilterByLetter(biggest, true); });
+    bench::Report("FilterByInitial (largest letter)", big,
+                  QStringLiteral("letter %1, %2 rows, of which the select %3 ms")
+                      .arg(biggest)
+                      .arg(list.recordCount())
+                      .arg(list.lastQuerySeconds() * 1000, 0, 'f', 0));
+    const bench::Figures o = bench::Measure(30, [&](int) { list.FilterByInitial('O', true); });
+    bench::Report("FilterByInitial (letter O: O, Ó, Ö, Ő)", o,
+                  QStringLiteral("%1 rows").arg(list.recordCount()));
+    const bench::Figures u = bench::Measure(30, [&](int) { list.FilterByInitial('U', true); });
+    bench::Report("FilterByInitial (letter U: U, Ú, Ü, Ű)", u,
+                  QStringLiteral("%1 rows").arg(list.recordCount()));
+    bench::Report("LocateClient", bench::Measure(30, [&](int) { list.LocateClient(anyId()); }));
     std::printf("(%d lookups answered)\n", found);
     return 0;
 }
