@@ -68,10 +68,10 @@ bool ProductGroupService::IsReferenced(int groupId, QString* refTable) {
 
 DeleteResult ProductGroupService::DeleteGroup(int groupId) {
     // Discount rules bound to the group do not hold it.
-    static const GuardedDeleteSpec spec{QStringLiteral("kv_cikkcsop"),
-                                        QStringLiteral("ccs_id"),
-                                        ProductGroupRefTables,
-                                        {},
-                                        QStringLiteral("tcsop_del")};
-    return GuardedDelete(m_db, spec, groupId);
+    static const GuardedRow guarded{QStringLiteral("kv_cikkcsop"),
+                                    QStringLiteral("ccs_id"),
+                                    ProductGroupRefTables,
+                                    {},
+                                    QStringLiteral("tcsop_del")};
+    return GuardedDelete(m_db, guarded, groupId);
 }

@@ -265,13 +265,13 @@ bool ProductService::IsReferenced(int productId, QString* refTable) {
 DeleteResult ProductService::DeleteProduct(int productId) {
     // The prices are among the guard's tables; the further codes and store restrictions leave with the
     // product, so that no code finds a product that is gone.
-    static const GuardedDeleteSpec spec{
+    static const GuardedRow guarded{
         QStringLiteral("kv_cikk"),
         QStringLiteral("c_id"),
         ProductRefTables,
         {{"kv_cikkarak", "car_cikk"}, {"kv_cikk_vonalkod", "cv_cikk_id"}, {"kv_cikk_mozg_rakt", "cr_cikkid"}},
         QStringLiteral("termek_del")};
-    return GuardedDelete(m_db, spec, productId);
+    return GuardedDelete(m_db, guarded, productId);
 }
 
 bool ProductService::DeactivateProduct(int productId) {

@@ -11,7 +11,7 @@ bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QStri
     return !table.isEmpty();
 }
 
-DeleteResult GuardedDelete(ClientDb& db, const GuardedDeleteSpec& spec, int id) {
+DeleteResult GuardedDelete(ClientDb& db, const GuardedRow& guarded, int id) {
     DeleteResult r;
     db.clearError();
     if (id <= 0)
@@ -25,20 +25,20 @@ DeleteResult GuardedDelete(ClientDb& db, const GuardedDeleteSpec& spec, int id) 
             db.clearError(); // a run again after a lost connection starts clean
             referenced = false;
             if (!db.select(Sql(QStringLiteral("select %1 from %2 where %1 = ? for update")
-                                   .arg(spec.keyColumn, spec.table),
+                                   .arg(guarded.keyColumn, guarded.table),
                                {id})) &&
                 !db.error().isEmpty())
                 return false;
-            if (CountReferences(db, spec.guards, id, &r.refTable)) {
+            if (CountReferences(db, guarded.guards, id, &r.refTable)) {
                 referenced = true;
                 return true;
             }
-            for (const RefColumn& d : spec.dependents)
+            for (const RefColumn& d : guarded.dependents)
                 if (!db.remove(
                         Sql(QStringLiteral("delete from %1 where %2 = ?").arg(d.table, d.column), {id})))
                     return false;
-            return db.remove(
-                Sql(QStringLiteral("delete from %1 where %2 = ?").arg(spec.table, spec.keyColumn), {id}));
+            return db.remove(Sql(
+                QStringLiteral("delete from %1 where %2 = ?").arg(guarded.table, guarded.keyColumn), {id}));
         },
         err);
     if (!ok) {
@@ -52,7 +52,7 @@ DeleteResult GuardedDelete(ClientDb& db, const GuardedDeleteSpec& spec, int id) 
         return r;
     }
     r.outcome = DeleteOutcome::Deleted;
-    r.messageKey = spec.deletedKey;
+    r.messageKey = guarded.deletedKey;
     return r;
 }
 

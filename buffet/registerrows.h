@@ -18,7 +18,7 @@ using DeleteResult = ClientService::DeleteResult;
 using DeleteOutcome = ClientService::DeleteOutcome;
 
 // A row of a register table that may be deleted only while nothing refers to it.
-struct GuardedDeleteSpec {
+struct GuardedRow {
     QString table;     // the program's own table name
     QString keyColumn; // its integer key
     QList<RefColumn> guards;
@@ -34,7 +34,7 @@ bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QStri
 // Deletes the row of the id unless a guard table refers to it: the row is locked, counted and deleted
 // in one transaction, so nothing can come to refer to it between the guard and the deletion (a writer
 // that reads the row locked waits). Id 0 or less does nothing.
-DeleteResult GuardedDelete(ClientDb& db, const GuardedDeleteSpec& spec, int id);
+DeleteResult GuardedDelete(ClientDb& db, const GuardedRow& guarded, int id);
 
 // The outcome of a register row's save.
 struct RegisterSaveResult {

@@ -103,12 +103,12 @@ bool StockService::StoreInUse(int storeId, QString* refTable) {
 }
 
 DeleteResult StockService::DeleteStore(int storeId) {
-    static const GuardedDeleteSpec spec{QStringLiteral("kv_raktarak"),
-                                        QStringLiteral("rakt_id"),
-                                        StoreRefTables,
-                                        {},
-                                        QStringLiteral("rakt_del")};
-    return GuardedDelete(m_db, spec, storeId);
+    static const GuardedRow guarded{QStringLiteral("kv_raktarak"),
+                                    QStringLiteral("rakt_id"),
+                                    StoreRefTables,
+                                    {},
+                                    QStringLiteral("rakt_del")};
+    return GuardedDelete(m_db, guarded, storeId);
 }
 
 // ---- Recalculation ------------------------------------------------------------------------------------
