@@ -77,36 +77,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_stock <server socket> [--keep]\n");
         return 2;
     }
-    const QString socket = args.at(1);
-    const QString db = QString::fromLatin1(DbName);
-    DbParams params;
-    params.socket = socket;
-    params.user = QStringLiteral("root");
-    params.database = db;
     DbConnection c;
-    QString err;
     bool fresh = true;
-    if (args.contains(QStringLiteral("--keep")) && c.open(params, &err)) {
-        DataSet q(&c);
-        if (q.open(Sql(QStringLiteral(
-                       "select (select count(*) from kv_bufe) + (select count(*) from kv_bevetelezes) as n")),
-                   &err) &&
-            q.toInt(QStringLiteral("n")) == SaleLines + ReceiptLines)
-            fresh = false;
-        c.close();
-    }
-    if (fresh) {
-        QString out;
-        std::fprintf(stderr, "creating %s\n", DbName);
-        if (!bench::CreateDatabase(socket, db, bench::SourceDir(KV_SOURCE_DIR), &out)) {
-            std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
-            return 1;
-        }
-    }
-    if (!c.open(params, &err)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    const auto filled = [](DbConnection& db) {
+        DataSet q(&db);
+        return q.open(Sql(QStringLiteral(
+                   "select (select count(*) from kv_bufe) + (select count(*) from kv_bevetelezes) as n"))) &&
+               q.toInt(QStringLiteral("n")) == SaleLines + ReceiptLines;
+    };
+    if (!bench::OpenDatabase(c, args.at(1), QString::fromLatin1(DbName), bench::SourceDir(KV_SOURCE_DIR),
+                             args.contains(QStringLiteral("--keep")), filled, &fresh))
         return 1;
-    }
     StockService stock(c);
     if (fresh) {
         QElapsedTimer t;

@@ -115,34 +115,16 @@ int main(int argc, char** argv) {
     const QString socket = args.at(1);
     const int count = args.size() > 2 && args.at(2) != QLatin1String("--keep") ? args.at(2).toInt() : 200000;
     const bool keep = args.contains(QStringLiteral("--keep"));
-    const QString db = QString::fromLatin1(DbName);
-
-    DbParams params;
-    params.socket = socket;
-    params.user = QStringLiteral("root");
-    params.database = db;
     DbConnection c;
-    QString err;
     bool fresh = true;
-    if (keep && c.open(params, &err)) {
-        DataSet q(&c);
-        if (q.open(Sql(QStringLiteral("select count(*) as n from kv_users")), &err) &&
-            q.toInt(QStringLiteral("n")) == count)
-            fresh = false;
-        c.close();
-    }
-    if (fresh) {
-        QString out;
-        std::fprintf(stderr, "creating %s with %d clients\n", DbName, count);
-        if (!bench::CreateDatabase(socket, db, bench::SourceDir(KV_SOURCE_DIR), &out)) {
-            std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
-            return 1;
-        }
-    }
-    if (!c.open(params, &err)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    const auto filled = [count](DbConnection& db) {
+        DataSet q(&db);
+        return q.open(Sql(QStringLiteral("select count(*) as n from kv_users"))) &&
+               q.toInt(QStringLiteral("n")) == count;
+    };
+    if (!bench::OpenDatabase(c, socket, QString::fromLatin1(DbName), bench::SourceDir(KV_SOURCE_DIR), keep,
+                             filled, &fresh))
         return 1;
-    }
     if (fresh) {
         QElapsedTimer t;
         t.start();

@@ -4,6 +4,8 @@
 // database created from the schema and seed of the source tree on a server's socket, and the timing of
 // an operation run many times.
 
+#include "dbconnection.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +65,37 @@ inline bool CreateDatabase(const QString& socket, const QString& database, const
                      SqlFilesOf(sourceDir + QStringLiteral("/db/schema")) +
                          SqlFilesOf(sourceDir + QStringLiteral("/db/seed")),
                      out);
+}
+
+// Connects to the benchmark database on the socket as root. With keep, a database for which <filled>
+// answers true is used as it is; otherwise it is created anew (*fresh set: the caller fills it). False,
+// with the reason printed, when there is no database to work on.
+inline bool OpenDatabase(DbConnection& c, const QString& socket, const QString& database,
+                         const QString& sourceDir, bool keep,
+                         const std::function<bool(DbConnection&)>& filled, bool* fresh) {
+    DbParams params;
+    params.socket = socket;
+    params.user = QStringLiteral("root");
+    params.database = database;
+    QString err;
+    *fresh = true;
+    if (keep && c.open(params, &err)) {
+        *fresh = !filled(c);
+        c.close();
+    }
+    if (*fresh) {
+        QString out;
+        std::fprintf(stderr, "creating %s\n", qPrintable(database));
+        if (!CreateDatabase(socket, database, sourceDir, &out)) {
+            std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
+            return false;
+        }
+    }
+    if (!c.open(params, &err)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        return false;
+    }
+    return true;
 }
 
 struct Figures {
