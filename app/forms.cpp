@@ -8,6 +8,10 @@
 #include "createforms.h"
 #include "forms.h"
 
+#include "crm.h"
+#include "crmkerdoiv.h"
+#include "crmugyfel.h"
+#include "email.h"
 #include "gridfilter.h"
 #include "iconlist.h"
 #include "inaktivtermekek.h"
@@ -15,6 +19,7 @@
 #include "login.h"
 #include "main.h"
 #include "msgbox.h"
+#include "pontkiosztas.h"
 #include "printcikk.h"
 #include "quicklocate.h"
 #include "raktar.h"

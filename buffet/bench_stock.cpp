@@ -10,7 +10,7 @@
 // check), a stock movement, and the recalculation of one store, and checks that the recalculation kept
 // the stock it found.
 
-#include "benchkit.h"
+#include "benchsupport.h"
 #include "dataset.h"
 #include "dbconnection.h"
 #include "deskinfo.h"
@@ -77,17 +77,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_stock <server socket> [--keep]\n");
         return 2;
     }
+    const QString socket = args.at(1);
+    const QString db = QString::fromLatin1(DbName);
+    DbParams params;
+    params.socket = socket;
+    params.user = QStringLiteral("root");
+    params.database = db;
     DbConnection c;
+    QString err;
     bool fresh = true;
-    const auto filled = [](DbConnection& db) {
-        DataSet q(&db);
-        return q.open(Sql(QStringLiteral(
-                   "select (select count(*) from kv_bufe) + (select count(*) from kv_bevetelezes) as n"))) &&
-               q.toInt(QStringLiteral("n")) == SaleLines + ReceiptLines;
-    };
-    if (!bench::OpenDatabase(c, args.at(1), QString::fromLatin1(DbName), bench::SourceDir(KV_SOURCE_DIR),
-                             args.contains(QStringLiteral("--keep")), filled, &fresh))
+    if (args.contains(QStringLiteral("--keep")) && c.open(params, &err)) {
+        DataSet q(&c);
+        fresh = !(q.open(Sql(QStringLiteral(
+                      "select (select count(*) from kv_bufe) + (select count(*) from kv_bevetelezes) as n"))) &&
+                  q.toInt(QStringLiteral("n")) == SaleLines + ReceiptLines);
+        c.close();
+    }
+    QString out;
+    if (fresh && !kvbench::createDatabase(socket, db, &out)) {
+        std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
         return 1;
+    }
+    if (!c.open(params, &err)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        return 1;
+    }
     StockService stock(c);
     if (fresh) {
         QElapsedTimer t;
@@ -106,25 +120,25 @@ int main(int argc, char** argv) {
 
     QRandomGenerator rng(11);
     int rows = 0;
-    const bench::Figures list = bench::Measure(50, [&](int i) {
+    const kvbench::Figures list = kvbench::measure(50, [&](int i) {
         DataSet q(&c);
         if (q.open(StockService::StoreStockSql(1 + i % Stores)))
             rows = q.recordCount();
     });
-    bench::Report("stock list of one store", list, QStringLiteral("%1 rows").arg(rows));
-    const bench::Figures totals = bench::Measure(20, [&](int) {
+    kvbench::report("stock list of one store", list, QStringLiteral("%1 rows").arg(rows));
+    const kvbench::Figures totals = kvbench::measure(20, [&](int) {
         DataSet q(&c);
         if (q.open(StockService::StockTotalsSql()))
             rows = q.recordCount();
     });
-    bench::Report("stock totals over all stores", totals, QStringLiteral("%1 rows").arg(rows));
+    kvbench::report("stock totals over all stores", totals, QStringLiteral("%1 rows").arg(rows));
     Money seen;
-    bench::Report("one product's stock in one store", bench::Measure(1000, [&](int) {
+    kvbench::report("one product's stock in one store", kvbench::measure(1000, [&](int) {
                       seen += stock.StockOf(1 + int(rng.bounded(Stores)), 1 + int(rng.bounded(Products)));
                   }));
     DeskInfo desk;
     desk.clubId = 1;
-    bench::Report("a sale line's movement (own transaction)", bench::Measure(500, [&](int) {
+    kvbench::report("a sale line's movement (own transaction)", kvbench::measure(500, [&](int) {
                       QString e;
                       RunInTransaction(
                           c,
@@ -139,13 +153,13 @@ int main(int argc, char** argv) {
     DataSet before(&c);
     before.open(StockService::StoreStockSql(1));
     RecalculationResult r;
-    const bench::Figures recalc = bench::Measure(5, [&](int) { r = stock.RecalculateStock(1); });
+    const kvbench::Figures recalc = kvbench::measure(5, [&](int) { r = stock.RecalculateStock(1); });
     DataSet after(&c);
     after.open(StockService::StoreStockSql(1));
     bool same = before.recordCount() == after.recordCount();
     for (int i = 0; same && i < before.recordCount(); ++i)
         same = before.valueAt(i, QStringLiteral("rm_menny")) == after.valueAt(i, QStringLiteral("rm_menny"));
-    bench::Report("recalculation of one store", recalc,
+    kvbench::report("recalculation of one store", recalc,
                   QStringLiteral("%1 rows set, %2").arg(r.rows).arg(same ? "stock kept" : "STOCK CHANGED"));
     return r.ok && same ? 0 : 1;
 }

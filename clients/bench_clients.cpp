@@ -6,7 +6,7 @@
 // fills it with generated clients (skipped when it already holds that many and --keep was given
 // before), runs each operation many times and prints the median and the 95th percentile.
 
-#include "benchkit.h"
+#include "benchsupport.h"
 #include "clientgroups.h"
 #include "clientlist.h"
 #include "clientservice.h"
@@ -15,32 +15,12 @@
 #include "transaction.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
+
+using namespace kvbench;
 
 namespace {
 const char* const DbName = "kv_bench_clients";
-
-const char* const Surnames[] = {
-    "Nagy",    "Kovács",  "Tóth",     "Szabó",  "Horváth", "Varga",    "Kiss",     "Molnár", "Németh",
-    "Farkas",  "Balogh",  "Papp",     "Takács", "Juhász",  "Lakatos",  "Mészáros", "Oláh",   "Simon",
-    "Rácz",    "Fekete",  "Szilágyi", "Török",  "Fehér",   "Balázs",   "Gál",      "Kis",    "Szűcs",
-    "Kocsis",  "Orsós",   "Pintér",   "Fodor",  "Szalai",  "Sipos",    "Magyar",   "Lukács", "Gulyás",
-    "Biró",    "Király",  "Katona",   "László", "Jakab",   "Bogdán",   "Balog",    "Sándor", "Boros",
-    "Fazekas", "Kelemen", "Antal",    "Orosz",  "Somogyi", "Ördög",    "Őri",      "Ürmös",  "Űrhegyi",
-    "Ujvári",  "Ábrahám", "Érsek",    "Illés",  "Vass",    "Zsigmond",
-};
-const char* const GivenNames[] = {"Péter",   "László", "István", "József", "János",     "Zoltán",
-                                  "Sándor",  "Gábor",  "Ferenc", "Attila", "Mária",     "Erzsébet",
-                                  "Katalin", "Éva",    "Ilona",  "Anna",   "Zsuzsanna", "Margit",
-                                  "Judit",   "Ágnes",  "Eszter", "Réka",   "Dóra",      "Bence"};
 
 bool generate(DbConnection& c, int count) {
     QRandomGenerator rng(20240315);
@@ -115,16 +95,34 @@ int main(int argc, char** argv) {
     const QString socket = args.at(1);
     const int count = args.size() > 2 && args.at(2) != QLatin1String("--keep") ? args.at(2).toInt() : 200000;
     const bool keep = args.contains(QStringLiteral("--keep"));
+    const QString db = QString::fromLatin1(DbName);
+
+    DbParams params;
+    params.socket = socket;
+    params.user = QStringLiteral("root");
+    params.database = db;
     DbConnection c;
+    QString err;
     bool fresh = true;
-    const auto filled = [count](DbConnection& db) {
-        DataSet q(&db);
-        return q.open(Sql(QStringLiteral("select count(*) as n from kv_users"))) &&
-               q.toInt(QStringLiteral("n")) == count;
-    };
-    if (!bench::OpenDatabase(c, socket, QString::fromLatin1(DbName), bench::SourceDir(KV_SOURCE_DIR), keep,
-                             filled, &fresh))
+    if (keep && c.open(params, &err)) {
+        DataSet q(&c);
+        if (q.open(Sql(QStringLiteral("select count(*) as n from kv_users")), &err) &&
+            q.toInt(QStringLiteral("n")) == count)
+            fresh = false;
+        c.close();
+    }
+    if (fresh) {
+        QString out;
+        std::fprintf(stderr, "creating %s with %d clients\n", DbName, count);
+        if (!createDatabase(socket, db, &out)) {
+            std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
+            return 1;
+        }
+    }
+    if (!c.open(params, &err)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
         return 1;
+    }
     if (fresh) {
         QElapsedTimer t;
         t.start();
@@ -140,45 +138,71 @@ int main(int argc, char** argv) {
     int found = 0;
     std::printf("%d clients\n", count);
 
-    bench::Report("FindByCard", bench::Measure(Rounds, [&](int) {
-                      const int id = anyId();
-                      found += svc.FindByCard(QStringLiteral("C%1").arg(id * 7919 % 10000019, 8, 10,
-                                                                        QLatin1Char('0'))) != 0;
-                  }));
-    bench::Report("FindByBarcode (as stored)", bench::Measure(Rounds, [&](int) {
-                      found += svc.FindByBarcode(QStringLiteral("000000") + QString::number(anyId())) != 0;
-                  }));
-    bench::Report("FindByBarcode (without its leading zeros)", bench::Measure(Rounds, [&](int) {
-                      found += svc.FindByBarcode(QString::number(anyId())) != 0;
-                  }));
-    bench::Report("FindByBarcode (unknown code)", bench::Measure(Rounds, [&](int) {
-                      found += svc.FindByBarcode(QStringLiteral("X%1").arg(anyId())) != 0;
-                  }));
-    bench::Report("FindByPhone", bench::Measure(Rounds, [&](int) {
-                      found += svc.FindByPhone(
-                                   QStringLiteral("+36 1 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
-                  }));
-    bench::Report("FindByMobile", bench::Measure(Rounds, [&](int) {
-                      found += svc.FindByMobile(
-                                   QStringLiteral("+36 30 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
-                  }));
-    bench::Report("FindByFinger",
-                  bench::Measure(Rounds, [&](int) { found += svc.FindByFinger(10 + anyId() / 10) != 0; }));
+    report("FindByCard", measure(Rounds, [&](int) {
+               const int id = anyId();
+               found += svc.FindByCard(
+                            QStringLiteral("C%1").arg(id * 7919 % 10000019, 8, 10, QLatin1Char('0'))) != 0;
+           }));
+    report("FindByBarcode (as stored)", measure(Rounds, [&](int) {
+               found += svc.FindByBarcode(QStringLiteral("000000") + QString::number(anyId())) != 0;
+           }));
+    report("FindByBarcode (without its leading zeros)",
+           measure(Rounds, [&](int) { found += svc.FindByBarcode(QString::number(anyId())) != 0; }));
+    report("FindByBarcode (unknown code)", measure(Rounds, [&](int) {
+               found += svc.FindByBarcode(QStringLiteral("X%1").arg(anyId())) != 0;
+           }));
+    report("FindByPhone", measure(Rounds, [&](int) {
+               found +=
+                   svc.FindByPhone(QStringLiteral("+36 1 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
+           }));
+    report("FindByMobile", measure(Rounds, [&](int) {
+               found +=
+                   svc.FindByMobile(QStringLiteral("+36 30 %1").arg(anyId(), 7, 10, QLatin1Char('0'))) != 0;
+           }));
+    report("FindByFinger", measure(Rounds, [&](int) { found += svc.FindByFinger(10 + anyId() / 10) != 0; }));
     S_client record;
-    bench::Report("ReadClient",
-                  bench::Measure(Rounds, [&](int) { found += svc.ReadClient(anyId(), record); }));
-    bench::Report("WithinDebtTolerance", bench::Measure(Rounds, [&](int) {
-                      Money b;
-                      found += svc.WithinDebtTolerance(anyId(), &b);
-                  }));
-    bench::Report("AddToBalance", bench::Measure(Rounds, [&](int) {
-                      found += svc.AddToBalance(anyId(), Money::fromInt(1));
-                  }));
-    bench::Report("NextFingerId", bench::Measure(100, [&](int) { found += svc.NextFingerId() != 0; }));
+    report("ReadClient", measure(Rounds, [&](int) { found += svc.ReadClient(anyId(), record); }));
+    report("WithinDebtTolerance", measure(Rounds, [&](int) {
+               Money b;
+               found += svc.WithinDebtTolerance(anyId(), &b);
+           }));
+    report("AddToBalance",
+           measure(Rounds, [&](int) { found += svc.AddToBalance(anyId(), Money::fromInt(1)); }));
+    // The commit token's cost: the unit as AddToBalance runs it (its update, its token, COMMIT) against
+    // the same statements sent by hand without a token, taken in turns so both meet the same server.
+    {
+        constexpr int Pairs = 2000;
+        std::vector<double> with, without;
+        with.reserve(Pairs);
+        without.reserve(Pairs);
+        const Sql update(QStringLiteral("update kv_users set u_egyenleg = ROUND(u_egyenleg + CAST(? AS "
+                                        "DECIMAL(19,4)), 4) where u_id = ?"));
+        for (int i = 0; i < 2 * Pairs; ++i) {
+            const int id = anyId();
+            QElapsedTimer t;
+            t.start();
+            if (i % 2 == 0) {
+                found += svc.AddToBalance(id, Money::fromInt(1));
+                with.push_back(t.nsecsElapsed() / 1e6);
+            } else {
+                QString e;
+                found += c.run(Sql(QStringLiteral("START TRANSACTION")), nullptr, &e) &&
+                         c.run(Sql(update.text(), {Money::fromInt(1), id}), nullptr, &e) &&
+                         c.run(Sql(QStringLiteral("COMMIT")), nullptr, &e);
+                without.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+        const Figures w = figuresOf(with);
+        const Figures wo = figuresOf(without);
+        report("Balance change, unit with its commit token", w);
+        report("Balance change, same statements without token", wo,
+               QStringLiteral("token costs %1 ms at the median").arg(w.median - wo.median, 0, 'f', 3));
+    }
+    report("NextFingerId", measure(100, [&](int) { found += svc.NextFingerId() != 0; }));
 
     ClientList list(c);
-    const bench::Figures bar = bench::Measure(100, [&](int) { list.BuildLetterBar(); });
-    bench::Report("BuildLetterBar", bar, QStringLiteral("%1 letters").arg(list.letters().size() - 1));
+    const Figures bar = measure(100, [&](int) { list.BuildLetterBar(); });
+    report("BuildLetterBar", bar, QStringLiteral("%1 letters").arg(list.letters().size() - 1));
     // The letter with the most clients.
     QChar biggest;
     int most = 0;
@@ -191,19 +215,17 @@ int main(int argc, char** argv) {
             biggest = l;
         }
     }
-    const bench::Figures big = bench::Measure(30, [&](int) { list.FilterByLetter(biggest, true); });
-    bench::Report("FilterByInitial (largest letter)", big,
-                  QStringLiteral("letter %1, %2 rows, of which the select %3 ms")
-                      .arg(biggest)
-                      .arg(list.recordCount())
-                      .arg(list.lastQuerySeconds() * 1000, 0, 'f', 0));
-    const bench::Figures o = bench::Measure(30, [&](int) { list.FilterByInitial('O', true); });
-    bench::Report("FilterByInitial (letter O: O, Ó, Ö, Ő)", o,
-                  QStringLiteral("%1 rows").arg(list.recordCount()));
-    const bench::Figures u = bench::Measure(30, [&](int) { list.FilterByInitial('U', true); });
-    bench::Report("FilterByInitial (letter U: U, Ú, Ü, Ű)", u,
-                  QStringLiteral("%1 rows").arg(list.recordCount()));
-    bench::Report("LocateClient", bench::Measure(30, [&](int) { list.LocateClient(anyId()); }));
+    const Figures big = measure(30, [&](int) { list.FilterByLetter(biggest, true); });
+    report("FilterByInitial (largest letter)", big,
+           QStringLiteral("letter %1, %2 rows, of which the select %3 ms")
+               .arg(biggest)
+               .arg(list.recordCount())
+               .arg(list.lastQuerySeconds() * 1000, 0, 'f', 0));
+    const Figures o = measure(30, [&](int) { list.FilterByInitial('O', true); });
+    report("FilterByInitial (letter O: O, Ó, Ö, Ő)", o, QStringLiteral("%1 rows").arg(list.recordCount()));
+    const Figures u = measure(30, [&](int) { list.FilterByInitial('U', true); });
+    report("FilterByInitial (letter U: U, Ú, Ü, Ű)", u, QStringLiteral("%1 rows").arg(list.recordCount()));
+    report("LocateClient", measure(30, [&](int) { list.LocateClient(anyId()); }));
     std::printf("(%d lookups answered)\n", found);
     return 0;
 }

@@ -481,6 +481,11 @@ ClientSaveResult ClientService::SaveClient(const ClientForm& form, const ClientS
         r.messageKey = r.checked.messageKey;
         return r;
     }
+    // A read-only database would take every statement of the save and keep none of them.
+    if (connection().readOnly()) {
+        r.messageKey = QStringLiteral("db_rosave");
+        return r;
+    }
     const ClientChecked& c = r.checked;
     const bool isNew = form.id == 0;
     const QString birth = BirthDateStored(form.szuletett);

@@ -76,7 +76,8 @@ struct ClientSaveResult {
     bool ok = false;
     bool inserted = false;
     int id = 0;
-    // "user_insok" or "user_updok" after a save; a validation key when the form was refused.
+    // "user_insok" or "user_updok" after a save; a validation key when the form was refused;
+    // "db_rosave" on a read-only database, which stores nothing.
     QString messageKey;
     // The database's text, or the photo file's, when the save failed (nothing was stored).
     QString error;

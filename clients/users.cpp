@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
+#include "email.h"
 #include "forms.h"
 #include "gridfilter.h"
 #include "login.h"
@@ -825,8 +826,14 @@ void TFR_users::sb_tartClick() {
     F_Main->ShowFrames(debts, FindForm(QStringLiteral("FR_tartozasokbutt")));
 }
 
-// Sending the web identifier by mail is the e-mail screen's (TFR_email::PrepareMail); it comes with it.
-void TFR_users::sb_sendmd5Click() {}
+// The web identifier by mail: the e-mail screen filled for the client's address, then shown.
+void TFR_users::sb_sendmd5Click() {
+    if (!sb_sendmd5->isEnabled() || e_email->text().isEmpty() || e_md5->text().isEmpty() || !FR_email)
+        return;
+    FR_email->PrepareMail(QStringLiteral("Web-azonosító"), e_email->text(),
+                          QStringLiteral("Web-azonosító: ") + e_md5->text());
+    F_Main->ShowFrames(FR_email, FR_email_butt);
+}
 
 bool TFR_users::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {

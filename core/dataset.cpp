@@ -4,6 +4,7 @@
 #include "hulocale.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -63,8 +64,21 @@ bool DataSet::open(const Sql& sql, QString* error) {
             m_rows.push_back(std::move(r));
         }
     }
+    // The rows end either at the end of the result or at a failed fetch: a failure is no short list.
+    const QSqlError fetchError = q->lastError();
     q->finish();
     m_lastOpenSeconds = timer.elapsed() * 0.001;
+    if (fetchError.type() != QSqlError::NoError) {
+        m_rows.clear();
+        m_fields.clear();
+        m_types.clear();
+        m_connection->fetchFailed(fetchError);
+        if (error)
+            *error = m_connection->lastErrorText();
+        if (wasOpen)
+            emit rowsReset();
+        return false;
+    }
     m_open = true;
     // The fields may have changed with the statement: a filter text that no longer fits filters nothing.
     FilterExpr f;

@@ -29,8 +29,8 @@ public:
     DbConnection* connection() const { return m_connection; }
     void setConnection(DbConnection* connection) { m_connection = connection; }
 
-    // Runs the select and holds its rows; the cursor goes to the first row. On failure the data set is
-    // closed and the error text set.
+    // Runs the select and holds its rows; the cursor goes to the first row. On failure (of the
+    // statement, or of reading its rows) the data set is closed and the error text set.
     bool open(const Sql& sql, QString* error = nullptr);
     // Runs a statement that returns no rows; the data set is left closed.
     bool execute(const Sql& sql, QString* error = nullptr);

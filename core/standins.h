@@ -106,8 +106,6 @@
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(CONTENT, TFR_fenykep, FR_fenykep) \
     X(BUTTONS, TFR_fenykep_butt, FR_fenykep_butt) \
-    X(CONTENT, TFR_email, FR_email) \
-    X(BUTTONS, TFR_email_butt, FR_email_butt) \
     X(BUTTONS, TFR_orasuly_butt, FR_orasuly_butt) \
     X(CONTENT, TFR_orasuly, FR_orasuly) \
     X(CONTENT, TFR_ucsegyen, FR_ucsegyen) \
@@ -158,15 +156,7 @@
     X(FORM, TF_print_a4_szla, F_print_a4_szla) \
     X(CONTENT, TFR_Irattar, FR_Irattar) \
     X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
-    X(CONTENT, TFR_CRM, FR_CRM) \
-    X(BUTTONS, TFR_CRM_Butt, FR_CRM_Butt) \
-    X(BUTTONS, TFR_CRM_UgyfelButt, FR_CRM_UgyfelButt) \
-    X(CONTENT, TFR_CRM_Kerdoiv, FR_CRM_Kerdoiv) \
-    X(BUTTONS, TFR_CRM_KerdoivButt, FR_CRM_KerdoivButt) \
-    X(CONTENT, TFR_CRM_Ugyfel, FR_CRM_Ugyfel) \
-    X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv) \
-    X(CONTENT, TFR_PontKiosztas, FR_PontKiosztas) \
-    X(BUTTONS, TFR_PontKiosztas_Butt, FR_PontKiosztas_Butt)
+    X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv)
 // clang-format on
 
 #define KV_STANDIN_BASE_CONTENT TFrameBase

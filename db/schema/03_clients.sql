@@ -160,3 +160,77 @@ SELECT ucs_id, u_id, u_sorszam, ucs_megjegyzes, u_inaktiv
 FROM kv_ucsusers
 JOIN kv_users ON uu_userid = u_id
 JOIN kv_ucsoportok ON uu_ucsop = ucs_id;
+
+-- CRM contacts: a register of its own beside the clients, seen by every club. Numbers typed that are
+-- not numbers are stored as 0. cu_elso is the surname's initial folded as u_elso: the letter bar
+-- groups and filters by it, so a surname beginning with Ö or Ű is under O or U. The two list indexes
+-- hold every column the list shows, so a letter's list (or all of them) is read from an index alone.
+CREATE TABLE IF NOT EXISTS kv_crm_ugyfelek (
+  cu_id INT NOT NULL AUTO_INCREMENT,
+  cu_nevelotag VARCHAR(40) NOT NULL DEFAULT '',
+  cu_vezeteknev VARCHAR(100) NOT NULL DEFAULT '',
+  cu_keresztnev VARCHAR(100) NOT NULL DEFAULT '',
+  cu_szuletett_datum VARCHAR(32) NOT NULL DEFAULT '',
+  cu_szuletett_varos VARCHAR(100) NOT NULL DEFAULT '',
+  cu_massag INT NOT NULL DEFAULT 0,
+  cu_suly INT NOT NULL DEFAULT 0,
+  cu_orszag VARCHAR(60) NOT NULL DEFAULT '',
+  cu_varos VARCHAR(100) NOT NULL DEFAULT '',
+  cu_irsz INT NOT NULL DEFAULT 0,
+  cu_ut VARCHAR(150) NOT NULL DEFAULT '',
+  cu_hsz VARCHAR(40) NOT NULL DEFAULT '',
+  cu_tel VARCHAR(40) NOT NULL DEFAULT '',
+  cu_fax VARCHAR(40) NOT NULL DEFAULT '',
+  cu_mobil VARCHAR(40) NOT NULL DEFAULT '',
+  cu_email VARCHAR(150) NOT NULL DEFAULT '',
+  cu_web VARCHAR(200) NOT NULL DEFAULT '',
+  cu_munkatel VARCHAR(40) NOT NULL DEFAULT '',
+  cu_munkahely VARCHAR(150) NOT NULL DEFAULT '',
+  cu_munkacim VARCHAR(200) NOT NULL DEFAULT '',
+  cu_adoszam VARCHAR(40) NOT NULL DEFAULT '',
+  cu_rendszam VARCHAR(60) NOT NULL DEFAULT '',
+  cu_szamlaszam VARCHAR(64) NOT NULL DEFAULT '',
+  cu_nem SMALLINT NOT NULL DEFAULT 0,
+  cu_media VARCHAR(150) NOT NULL DEFAULT '',
+  cu_elso CHAR(1) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin AS (
+    REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
+      UPPER(LEFT(cu_vezeteknev, 1)),
+      'Á', 'A'), 'É', 'E'), 'Í', 'I'), 'Ó', 'O'), 'Ö', 'O'), 'Ő', 'O'), 'Ú', 'U'), 'Ü', 'U'), 'Ű', 'U')
+  ) STORED,
+  PRIMARY KEY (cu_id),
+  KEY ix_crm_ugyfelek_list (cu_elso, cu_vezeteknev, cu_keresztnev, cu_tel, cu_email),
+  KEY ix_crm_ugyfelek_all (cu_vezeteknev, cu_keresztnev, cu_tel, cu_email)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- CRM questionnaires: the questionnaire, its questions (ck_tipus n: the answer type whose text is
+-- the language code "ktip_<n>"; -1 none) and the answer options of each question. No club column:
+-- every club sees every questionnaire. A child never outlives its parent.
+CREATE TABLE IF NOT EXISTS kv_crm_kerdoiv_fejlec (
+  ckf_id INT NOT NULL AUTO_INCREMENT,
+  ckf_kerdoiv_neve VARCHAR(200) NOT NULL DEFAULT '',
+  ckf_login VARCHAR(80) NOT NULL DEFAULT '',
+  ckf_datum DATETIME NULL DEFAULT NULL,
+  PRIMARY KEY (ckf_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+CREATE TABLE IF NOT EXISTS kv_crm_kerdes (
+  ck_id INT NOT NULL AUTO_INCREMENT,
+  ckf_id INT NOT NULL,
+  ck_kerdes TEXT NOT NULL DEFAULT '',
+  ck_tipus INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (ck_id),
+  KEY ix_crm_kerdes_kerdoiv (ckf_id),
+  CONSTRAINT fk_crm_kerdes_kerdoiv FOREIGN KEY (ckf_id) REFERENCES kv_crm_kerdoiv_fejlec (ckf_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+CREATE TABLE IF NOT EXISTS kv_crm_kerdes_tipus (
+  ckt_id INT NOT NULL AUTO_INCREMENT,
+  ck_id INT NOT NULL,
+  ckf_id INT NOT NULL,
+  ckt_szoveg VARCHAR(250) NOT NULL DEFAULT '',
+  PRIMARY KEY (ckt_id),
+  KEY ix_crm_kerdes_tipus_kerdes (ck_id),
+  KEY ix_crm_kerdes_tipus_kerdoiv (ckf_id),
+  CONSTRAINT fk_crm_kerdes_tipus_kerdes FOREIGN KEY (ck_id) REFERENCES kv_crm_kerdes (ck_id),
+  CONSTRAINT fk_crm_kerdes_tipus_kerdoiv FOREIGN KEY (ckf_id) REFERENCES kv_crm_kerdoiv_fejlec (ckf_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

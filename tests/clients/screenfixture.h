@@ -27,9 +27,11 @@ protected:
         static bool seeded = false;
         if (!seeded) {
             // The core's fixture loads only the core's texts again: the client register's texts too.
-            QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/03_clients.sql"));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+            for (const char* seed : {"03_clients.sql", "03_clients_crm.sql"}) {
+                QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/") + QString::fromLatin1(seed));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+            }
             seeded = true;
         }
         kvtest::MainFormEnv::sql(
