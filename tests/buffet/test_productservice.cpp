@@ -2,6 +2,7 @@
 // bar code as one unit, the delete guards, prices, further bar codes and store restrictions.
 
 #include "fixture.h"
+#include "killhelper.h"
 
 #include "productgroups.h"
 #include "productservice.h"
@@ -9,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -126,37 +125,28 @@ TEST_F(BuffetTest, ANewProductAndItsCodeAreStoredTogetherOrNotAtAll) {
     EXPECT_NE(r.messageKey, QStringLiteral("termek_sav"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_cikk")), 0);
 
-    // The connection is killed while it writes the code (the trigger holds it there for a moment): the
-    // unit runs again on the new connection and stores the product once, with its code.
-    exec(QStringLiteral("CREATE TRIGGER kv_test_slow_code BEFORE UPDATE ON kv_cikk FOR EACH ROW"
-                        " SET @kv_slept = SLEEP(0.5)"));
-    DataSet idq(conn.get());
-    ASSERT_TRUE(idq.open(Sql(QStringLiteral("SELECT CONNECTION_ID() AS id"))));
-    const int victim = idq.toInt(QStringLiteral("id"));
-    std::atomic<bool> killed{false};
-    std::thread killer([&] {
-        auto root = kvtest::OpenRoot();
-        for (int i = 0; i < 200 && !killed; ++i) {
-            DataSet q(root.get());
-            if (q.open(Sql(QStringLiteral(
-                               "SELECT count(*) AS c FROM information_schema.processlist WHERE id = ?"
-                               " AND (info LIKE 'update kv_cikk set c_vonalkod%' OR info LIKE '%kv_slept%')"),
-                           {victim})) &&
-                q.toInt(QStringLiteral("c")) > 0) {
-                QString err;
-                killed = root->run(Sql(QStringLiteral("KILL %1").arg(victim)), nullptr, &err);
+    // The connection cut at every point of the save: the product is stored once with its code, or not
+    // at all, as reported; with the server there, every cut is recovered by running the unit again.
+    const QList<kvtest::KillRun> runs = kvtest::ForEachKillPoint(
+        *conn, [&] { exec(QStringLiteral("DELETE FROM kv_cikk")); },
+        [&](QString& error) {
+            r = svc.SaveProduct(form(QStringLiteral("Tea"), 2, group, 1, QStringLiteral("T")), 2);
+            error = r.error;
+            return r.ok;
+        },
+        [&](const kvtest::KillRun& run) {
+            const std::string where = run.describe().toStdString();
+            EXPECT_TRUE(run.ok) << where;
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_cikk")), run.ok ? 1 : 0) << where;
+            if (run.ok) {
+                EXPECT_EQ(
+                    value(QStringLiteral("SELECT c_vonalkod FROM kv_cikk WHERE c_id = ?"), {r.id}).toString(),
+                    NewProductBarcode(r.id))
+                    << where;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    r = svc.SaveProduct(form(QStringLiteral("Tea"), 2, group, 1, QStringLiteral("T")), 2);
-    killer.join();
-    exec(QStringLiteral("DROP TRIGGER kv_test_slow_code"));
-    ASSERT_TRUE(killed);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_cikk WHERE c_name = 'Tea'")), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT c_vonalkod FROM kv_cikk WHERE c_name = 'Tea'")).toString(),
-              NewProductBarcode(r.id));
+        });
+    // START TRANSACTION, the insert, the insert id, the code, the token, COMMIT and its lost answer.
+    EXPECT_GE(runs.size(), 8);
 }
 
 // The guard counts one table after the other; any row refers. A referenced product is made inactive

@@ -2,6 +2,7 @@
 // each case.
 
 #include "fixture.h"
+#include "killhelper.h"
 #include "stockcheck.h"
 
 #include <QThread>
@@ -241,60 +242,30 @@ TEST_F(BuffetTest, AMovementDuringTheRecalculationIsKept) {
     ExpectStockConsistent();
 }
 
-// The connection of a recalculation is killed while it sets the rows (a trigger holds it on the second
-// product): whatever it had set is gone with it; run again on a new connection, it sets them all.
-TEST_F(BuffetTest, ARecalculationKilledMidwayLeavesNothingAndRunsAgainWhole) {
+// The recalculation's connection cut at every point: the rows are all set or none is, as reported.
+TEST_F(BuffetTest, ARecalculationCutAtAnyPointSetsEveryRowOrNone) {
     const int group = addGroup(QStringLiteral("Italok"));
     const int bar = addStore(QStringLiteral("Pult"));
     const int first = addProduct(QStringLiteral("Kóla"), group);
     const int second = addProduct(QStringLiteral("Tea"), group);
     ASSERT_TRUE(receive(*conn, desk, bar, first, Q("10")));
     ASSERT_TRUE(receive(*conn, desk, bar, second, Q("20")));
-    exec(Sql(QStringLiteral("UPDATE kv_raktmenny SET rm_menny = 99")));
-    exec(QStringLiteral("CREATE TRIGGER kv_test_slow_recalc BEFORE UPDATE ON kv_raktmenny FOR EACH ROW BEGIN"
-                        " IF NEW.rm_cikk = %1 THEN SET @kv_slept = SLEEP(0.3); END IF; END")
-             .arg(second));
-    // Kills every connection of this database that sleeps in the trigger, up to <times> times.
-    auto killer = [](int times, std::atomic<int>& kills, std::atomic<bool>& stop) {
-        auto root = kvtest::OpenRoot();
-        while (!stop && kills < times) {
-            DataSet q(root.get());
-            if (q.open(Sql(
-                    QStringLiteral("SELECT id FROM information_schema.processlist WHERE state = 'User sleep'"
-                                   " AND db = DATABASE() AND id <> CONNECTION_ID()"))) &&
-                !q.isEmpty()) {
-                QString err;
-                if (root->run(Sql(QStringLiteral("KILL %1").arg(q.toInt(QStringLiteral("id")))), nullptr,
-                              &err))
-                    ++kills;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
-    struct Case {
-        int kills;
-        bool ok;
-    } cases[] = {{100, false}, {1, true}};
-    for (const Case& c : cases) {
-        std::atomic<int> kills{0};
-        std::atomic<bool> stop{false};
-        std::thread t(killer, c.kills, std::ref(kills), std::ref(stop));
-        StockService svc(*conn);
-        const RecalculationResult r = svc.RecalculateStock(bar);
-        stop = true;
-        t.join();
-        EXPECT_GE(kills, 1);
-        EXPECT_EQ(r.ok, c.ok) << r.error.toStdString();
-        if (!c.ok) {
-            EXPECT_FALSE(r.error.isEmpty());
-            EXPECT_EQ(stock(bar, first), Q("99")) << "the first row's new value outlived the killed unit";
-            EXPECT_EQ(stock(bar, second), Q("99"));
-        } else {
-            EXPECT_EQ(stock(bar, first), Q("10"));
-            EXPECT_EQ(stock(bar, second), Q("20"));
-        }
-    }
-    exec(QStringLiteral("DROP TRIGGER kv_test_slow_recalc"));
+    StockService svc(*conn);
+    const QList<kvtest::KillRun> runs = kvtest::ForEachKillPoint(
+        *conn, [&] { exec(Sql(QStringLiteral("UPDATE kv_raktmenny SET rm_menny = 99"))); },
+        [&](QString& error) {
+            const RecalculationResult r = svc.RecalculateStock(bar);
+            error = r.error;
+            return r.ok;
+        },
+        [&](const kvtest::KillRun& run) {
+            const std::string where = run.describe().toStdString();
+            EXPECT_TRUE(run.ok) << where;
+            EXPECT_EQ(stock(bar, first), run.ok ? Q("10") : Q("99")) << where;
+            EXPECT_EQ(stock(bar, second), run.ok ? Q("20") : Q("99")) << where;
+        });
+    // START TRANSACTION, the lock, four sums, two updates, the token, COMMIT and its lost answer.
+    EXPECT_GE(runs.size(), 12);
     ExpectStockConsistent();
 }
 
