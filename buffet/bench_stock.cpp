@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
     bool fresh = true;
     if (args.contains(QStringLiteral("--keep")) && c.open(params, &err)) {
         DataSet q(&c);
-        fresh = !(q.open(Sql(QStringLiteral(
-                      "select (select count(*) from kv_bufe) + (select count(*) from kv_bevetelezes) as n"))) &&
-                  q.toInt(QStringLiteral("n")) == SaleLines + ReceiptLines);
+        fresh =
+            !(q.open(Sql(QStringLiteral(
+                  "select (select count(*) from kv_bufe) + (select count(*) from kv_bevetelezes) as n"))) &&
+              q.toInt(QStringLiteral("n")) == SaleLines + ReceiptLines);
         c.close();
     }
     QString out;
@@ -134,20 +135,21 @@ int main(int argc, char** argv) {
     kvbench::report("stock totals over all stores", totals, QStringLiteral("%1 rows").arg(rows));
     Money seen;
     kvbench::report("one product's stock in one store", kvbench::measure(1000, [&](int) {
-                      seen += stock.StockOf(1 + int(rng.bounded(Stores)), 1 + int(rng.bounded(Products)));
-                  }));
+                        seen += stock.StockOf(1 + int(rng.bounded(Stores)), 1 + int(rng.bounded(Products)));
+                    }));
     DeskInfo desk;
     desk.clubId = 1;
     kvbench::report("a sale line's movement (own transaction)", kvbench::measure(500, [&](int) {
-                      QString e;
-                      RunInTransaction(
-                          c,
-                          [&](Transaction&) {
-                              return stock.ChangeStock(1 + int(rng.bounded(Products)),
-                                                       1 + int(rng.bounded(Stores)), Money::fromInt(0), desk);
-                          },
-                          e);
-                  }));
+                        QString e;
+                        RunInTransaction(
+                            c,
+                            [&](Transaction&) {
+                                return stock.ChangeStock(1 + int(rng.bounded(Products)),
+                                                         1 + int(rng.bounded(Stores)), Money::fromInt(0),
+                                                         desk);
+                            },
+                            e);
+                    }));
 
     // The recalculation of one store must keep what the documents gave before.
     DataSet before(&c);
@@ -160,6 +162,6 @@ int main(int argc, char** argv) {
     for (int i = 0; same && i < before.recordCount(); ++i)
         same = before.valueAt(i, QStringLiteral("rm_menny")) == after.valueAt(i, QStringLiteral("rm_menny"));
     kvbench::report("recalculation of one store", recalc,
-                  QStringLiteral("%1 rows set, %2").arg(r.rows).arg(same ? "stock kept" : "STOCK CHANGED"));
+                    QStringLiteral("%1 rows set, %2").arg(r.rows).arg(same ? "stock kept" : "STOCK CHANGED"));
     return r.ok && same ? 0 : 1;
 }

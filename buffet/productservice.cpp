@@ -196,6 +196,8 @@ ProductSaveResult ProductService::SaveProduct(const ProductForm& form, int clubI
     m_db.clearError();
     ProductSaveResult r;
     r.messageKey = ValidateProduct(form, &r.name);
+    if (r.messageKey.isEmpty() && connection().readOnly())
+        r.messageKey = QString::fromLatin1(ReadOnlyRefusal); // nothing of the save would be kept
     if (!r.messageKey.isEmpty())
         return r;
     const bool isNew = form.id == 0;
@@ -239,7 +241,7 @@ ProductSaveResult ProductService::SaveProduct(const ProductForm& form, int clubI
                 return false;
             id = m_db.lastInsertId();
             if (id == 0)
-                return LastWriteSkipped(&connection()); // a read-only database stores nothing
+                return false;
             barcode = NewProductBarcode(id);
             return m_db.modify(
                 Sql(QStringLiteral("update kv_cikk set c_vonalkod = ? where c_id = ?"), {barcode, id}));
@@ -276,12 +278,14 @@ DeleteResult ProductService::DeleteProduct(int productId) {
 
 bool ProductService::DeactivateProduct(int productId) {
     m_db.clearError();
-    return m_db.modify(Sql(QStringLiteral("update kv_cikk set c_inaktiv = 1 where c_id = ?"), {productId}));
+    return !RefuseOnReadOnly(m_db) &&
+           m_db.modify(Sql(QStringLiteral("update kv_cikk set c_inaktiv = 1 where c_id = ?"), {productId}));
 }
 
 bool ProductService::ReactivateProduct(int productId) {
     m_db.clearError();
-    return m_db.modify(Sql(QStringLiteral("update kv_cikk set c_inaktiv = 0 where c_id = ?"), {productId}));
+    return !RefuseOnReadOnly(m_db) &&
+           m_db.modify(Sql(QStringLiteral("update kv_cikk set c_inaktiv = 0 where c_id = ?"), {productId}));
 }
 
 // ---- Prices, further bar codes, store restrictions ------------------------------------------------------
@@ -301,6 +305,8 @@ PriceResult ProductService::AddPrice(int productId, int categoryId, Money price)
     r.messageKey = priceKeyRefusal(productId, categoryId);
     if (r.messageKey.isEmpty() && price.isZero())
         r.messageKey = QStringLiteral("e_ckakar");
+    if (r.messageKey.isEmpty() && connection().readOnly())
+        r.messageKey = QString::fromLatin1(ReadOnlyRefusal);
     if (!r.messageKey.isEmpty())
         return r;
     // One row per product and category: a second price of the pair replaces the first.
@@ -317,6 +323,8 @@ PriceResult ProductService::DeletePrice(int productId, int categoryId) {
     m_db.clearError();
     PriceResult r;
     r.messageKey = priceKeyRefusal(productId, categoryId);
+    if (r.messageKey.isEmpty() && connection().readOnly())
+        r.messageKey = QString::fromLatin1(ReadOnlyRefusal);
     if (!r.messageKey.isEmpty())
         return r;
     r.ok = m_db.remove(Sql(QStringLiteral("delete from kv_cikkarak where car_cikk = ? and car_arkat = ?"),

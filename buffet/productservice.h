@@ -58,7 +58,8 @@ struct ProductSaveResult {
     bool inserted = false;
     int id = 0;
     // "termek_sav" / "termek_upd" after a save; a validation key ("e_cikkname", "e_ckkatid",
-    // "e_ckcikkcs", "e_ckafaid", "e_cgomb") when the form was refused.
+    // "e_ckcikkcs", "e_ckafaid", "e_cgomb") when the form was refused; "db_rosave" on a read-only
+    // database, which would keep nothing.
     QString messageKey;
     QString error;   // the database's text when nothing was stored
     QString name;    // the name as stored (first letter in capitals), also after a refusal
@@ -66,7 +67,8 @@ struct ProductSaveResult {
 };
 
 // The outcome of a price key (F3 add, F6 remove). A refused key gives one of "e_ckakcid" (no product),
-// "e_ckakakid" (no category) or "e_ckakar" (price 0, add only), shown as type 3.
+// "e_ckakakid" (no category) or "e_ckakar" (price 0, add only), shown as type 3; "db_rosave" on a
+// read-only database.
 struct PriceResult {
     bool ok = false;
     QString messageKey; // "addck_ar" / "delck_ar", or the refusal

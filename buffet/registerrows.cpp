@@ -1,6 +1,15 @@
 #include "registerrows.h"
 
+#include "corecontext.h"
+#include "dbconnection.h"
 #include "transaction.h"
+
+bool RefuseOnReadOnly(ClientDb& db) {
+    if (!db.connection().readOnly())
+        return false;
+    db.setError(Core().text(QString::fromLatin1(ReadOnlyRefusal)));
+    return true;
+}
 
 bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QString* refTable) {
     QString err;
@@ -16,6 +25,11 @@ DeleteResult GuardedDelete(ClientDb& db, const GuardedRow& guarded, int id) {
     db.clearError();
     if (id <= 0)
         return r;
+    if (RefuseOnReadOnly(db)) {
+        r.outcome = DeleteOutcome::Failed;
+        r.error = db.error();
+        return r;
+    }
     QString err;
     bool referenced = false;
     // Table and column names are the program's own; only the id is a value.
@@ -59,6 +73,10 @@ DeleteResult GuardedDelete(ClientDb& db, const GuardedRow& guarded, int id) {
 RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, const Sql& update,
                                    const QString& insertedKey, const QString& updatedKey) {
     RegisterSaveResult r;
+    if (db.connection().readOnly()) {
+        r.messageKey = QString::fromLatin1(ReadOnlyRefusal);
+        return r;
+    }
     r.inserted = id == 0;
     r.id = id;
     if (r.inserted ? !db.insert(insert) : !db.modify(update)) {
@@ -74,6 +92,8 @@ RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, cons
 
 ToggleOutcome ToggleRow(ClientDb& db, const Sql& find, const QString& table, const QString& keyColumn,
                         const Sql& insert) {
+    if (RefuseOnReadOnly(db))
+        return ToggleOutcome::Failed;
     ToggleOutcome outcome = ToggleOutcome::Nothing;
     QString err;
     const bool ok = RunInTransaction(

@@ -33,8 +33,13 @@ bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QStri
 
 // Deletes the row of the id unless a guard table refers to it: the row is locked, counted and deleted
 // in one transaction, so nothing can come to refer to it between the guard and the deletion (a writer
-// that reads the row locked waits). Id 0 or less does nothing.
+// that reads the row locked waits). Id 0 or less does nothing; a read-only database fails it.
 DeleteResult GuardedDelete(ClientDb& db, const GuardedRow& guarded, int id);
+
+// The key of the refusal of every write on a read-only database, which would store nothing.
+inline constexpr char ReadOnlyRefusal[] = "db_rosave";
+// True, with the refusal's text as the error, when the connection's database is read-only.
+bool RefuseOnReadOnly(ClientDb& db);
 
 // The outcome of a register row's save.
 struct RegisterSaveResult {
@@ -46,7 +51,7 @@ struct RegisterSaveResult {
 };
 
 // Inserts the row (id 0; the new id is read back) or updates the row of the id, with the message of
-// each case.
+// each case; refused with "db_rosave" on a read-only database.
 RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, const Sql& update,
                                    const QString& insertedKey, const QString& updatedKey);
 

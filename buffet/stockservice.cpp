@@ -120,6 +120,10 @@ RecalculationResult StockService::RecalculateStock(int storeId, int productId) {
         r.messageKey = QStringLiteral("ra_kot");
         return r;
     }
+    if (RefuseOnReadOnly(m_db)) {
+        r.error = m_db.error();
+        return r;
+    }
     // The optional product narrows every statement; its value is bound like the store's.
     auto oneProduct = [productId](const char* column) {
         return productId != 0 ? QStringLiteral(" and %1 = ?").arg(QLatin1String(column)) : QString();

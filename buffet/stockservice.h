@@ -36,7 +36,7 @@ struct RecalculationResult {
     bool ok = false;
     int rows = 0;       // stock rows set
     QString messageKey; // "ra_kot" when no store was given; "rb_kesz" when done
-    QString error;      // the database's text: nothing was changed
+    QString error;      // the database's text, or that the database is read-only: nothing was changed
 };
 
 class StockService {

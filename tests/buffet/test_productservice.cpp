@@ -6,6 +6,7 @@
 
 #include "productgroups.h"
 #include "productservice.h"
+#include "stockservice.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,6 +327,45 @@ TEST_F(BuffetTest, GroupNeedsNameCaptionAndAnExistingIconAndIsHeldByProductsThen
     EXPECT_EQ(d.messageKey, QStringLiteral("tcsop_del"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_cikkcsop")), 0);
     exec(QStringLiteral("DELETE FROM kv_globalkedv"));
+}
+
+// A database marked read-only would take every write and keep none: each operation says so and
+// reports no success.
+TEST_F(BuffetTest, OnAReadOnlyDatabaseEveryWriteIsRefusedAndNothingReportsSuccess) {
+    const int group = addGroup(QStringLiteral("Italok"));
+    const int p = addProduct(QStringLiteral("Kóla"), group);
+    const int store = addStore(QStringLiteral("Pult"));
+    const QString before =
+        value(QStringLiteral("SELECT concat((SELECT count(*) FROM kv_cikk), '|', (SELECT count(*) FROM"
+                             " kv_cikkarak), '|', (SELECT count(*) FROM kv_cikk_vonalkod), '|',"
+                             " (SELECT count(*) FROM kv_raktarak), '|', (SELECT count(*) FROM"
+                             " kv_cikkcsop), '|', (SELECT sum(c_inaktiv) FROM kv_cikk))"))
+            .toString();
+    conn->setReadOnly(true);
+    ProductService products(*conn);
+    ProductGroupService groups(*conn);
+    StockService stock(*conn);
+    ProductForm f = form(QStringLiteral("Tea"), 2, group, 1, QStringLiteral("T"));
+    EXPECT_EQ(products.SaveProduct(f, 2).messageKey, QStringLiteral("db_rosave"));
+    f.id = p;
+    EXPECT_FALSE(products.SaveProduct(f, 2).ok);
+    EXPECT_EQ(products.AddPrice(p, 1, Q("300")).messageKey, QStringLiteral("db_rosave"));
+    EXPECT_EQ(products.DeletePrice(p, 1).messageKey, QStringLiteral("db_rosave"));
+    EXPECT_EQ(products.ToggleBarcode(p, QStringLiteral("599")), ToggleOutcome::Failed);
+    EXPECT_EQ(products.ToggleStoreRestriction(p, store, true, true), ToggleOutcome::Failed);
+    EXPECT_FALSE(products.DeactivateProduct(p));
+    EXPECT_EQ(products.DeleteProduct(p).outcome, DeleteOutcome::Failed);
+    EXPECT_EQ(stock.SaveStore(0, QStringLiteral("Raktár"), 2).messageKey, QStringLiteral("db_rosave"));
+    EXPECT_EQ(stock.DeleteStore(store).outcome, DeleteOutcome::Failed);
+    EXPECT_FALSE(stock.RecalculateStock(store).ok);
+    EXPECT_FALSE(groups.DeleteGroup(group).messageKey == QStringLiteral("tcsop_del"));
+    conn->setReadOnly(false);
+    EXPECT_EQ(value(QStringLiteral("SELECT concat((SELECT count(*) FROM kv_cikk), '|', (SELECT count(*) FROM"
+                                   " kv_cikkarak), '|', (SELECT count(*) FROM kv_cikk_vonalkod), '|',"
+                                   " (SELECT count(*) FROM kv_raktarak), '|', (SELECT count(*) FROM"
+                                   " kv_cikkcsop), '|', (SELECT sum(c_inaktiv) FROM kv_cikk))"))
+                  .toString(),
+              before);
 }
 
 } // namespace
