@@ -335,12 +335,16 @@ TEST_F(BuffetTest, OnAReadOnlyDatabaseEveryWriteIsRefusedAndNothingReportsSucces
     const int group = addGroup(QStringLiteral("Italok"));
     const int p = addProduct(QStringLiteral("Kóla"), group);
     const int store = addStore(QStringLiteral("Pult"));
-    const QString before =
-        value(QStringLiteral("SELECT concat((SELECT count(*) FROM kv_cikk), '|', (SELECT count(*) FROM"
-                             " kv_cikkarak), '|', (SELECT count(*) FROM kv_cikk_vonalkod), '|',"
-                             " (SELECT count(*) FROM kv_raktarak), '|', (SELECT count(*) FROM"
-                             " kv_cikkcsop), '|', (SELECT sum(c_inaktiv) FROM kv_cikk))"))
+    auto state = [] {
+        return value(QStringLiteral(
+                         "SELECT concat((SELECT count(*) FROM kv_cikk), '|',"
+                         " (SELECT count(*) FROM kv_cikkarak), '|', (SELECT count(*) FROM kv_cikk_vonalkod),"
+                         " '|', (SELECT count(*) FROM kv_cikk_mozg_rakt), '|',"
+                         " (SELECT count(*) FROM kv_raktarak), '|', (SELECT count(*) FROM kv_cikkcsop), '|',"
+                         " (SELECT sum(c_inaktiv) FROM kv_cikk))"))
             .toString();
+    };
+    const QString before = state();
     conn->setReadOnly(true);
     ProductService products(*conn);
     ProductGroupService groups(*conn);
@@ -358,14 +362,9 @@ TEST_F(BuffetTest, OnAReadOnlyDatabaseEveryWriteIsRefusedAndNothingReportsSucces
     EXPECT_EQ(stock.SaveStore(0, QStringLiteral("Raktár"), 2).messageKey, QStringLiteral("db_rosave"));
     EXPECT_EQ(stock.DeleteStore(store).outcome, DeleteOutcome::Failed);
     EXPECT_FALSE(stock.RecalculateStock(store).ok);
-    EXPECT_FALSE(groups.DeleteGroup(group).messageKey == QStringLiteral("tcsop_del"));
+    EXPECT_EQ(groups.DeleteGroup(group).outcome, DeleteOutcome::Failed);
     conn->setReadOnly(false);
-    EXPECT_EQ(value(QStringLiteral("SELECT concat((SELECT count(*) FROM kv_cikk), '|', (SELECT count(*) FROM"
-                                   " kv_cikkarak), '|', (SELECT count(*) FROM kv_cikk_vonalkod), '|',"
-                                   " (SELECT count(*) FROM kv_raktarak), '|', (SELECT count(*) FROM"
-                                   " kv_cikkcsop), '|', (SELECT sum(c_inaktiv) FROM kv_cikk))"))
-                  .toString(),
-              before);
+    EXPECT_EQ(state(), before);
 }
 
 } // namespace
