@@ -1,5 +1,7 @@
 #include "ucsopimport.h"
 
+#include "dbconnection.h"
+
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -275,6 +277,11 @@ bool TFR_ucsopimport::operate(const std::function<MemberImportService::Outcome()
                               const char* doneKey) {
     if (!canOperate())
         return true;
+    if (F_Main->DB && F_Main->DB->readOnly()) {
+        // A read-only database skips every write: say so instead of reporting the import as done.
+        F_Main->AddMessage(QStringLiteral("db_rosave"), 0, true);
+        return false;
+    }
     MemberImportService::Outcome o;
     {
         Busy busy;
