@@ -1,9 +1,8 @@
 #include "ucsopimport.h"
 
-#include "dbconnection.h"
-
 #include "controls.h"
 #include "dataset.h"
+#include "dbconnection.h"
 #include "dbgrid.h"
 #include "deskinfo.h"
 #include "dialogs.h"
