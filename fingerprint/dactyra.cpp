@@ -394,10 +394,16 @@ qint32 Dactyra::identify(bool checkTopAdmin) {
         if (!self || result != 0)
             return result;
 
+        // A role outside its range, or bytes still arriving after the last answer was taken, mean
+        // that the answers may have been split or shifted against their questions: nobody is
+        // identified on them.
+        const auto roleInRange = [](qint32 r) { return r >= ROLE_USER && r <= ROLE_TOP_ADMIN; };
         if (checkTopAdmin) {
             const DactyraReply role = m_server->Role();
-            if (!role.ok())
+            if (!self || !role.ok())
                 return role.error;
+            if (!roleInRange(role.number) || !m_server->StaysInStep())
+                return DactyraERROR_SERVER_BAD_ANSWER;
             return role.number == ROLE_ADMIN || role.number == ROLE_TOP_ADMIN
                        ? qint32(DactyraERROR_IS_TOPADMIN)
                        : 0;
@@ -416,6 +422,8 @@ qint32 Dactyra::identify(bool checkTopAdmin) {
         const DactyraReply enrolled = m_server->FIR();
         if (!self || !enrolled.ok())
             return enrolled.error;
+        if (!roleInRange(role.number) || !m_server->StaysInStep() || !self)
+            return DactyraERROR_SERVER_BAD_ANSWER;
         m_FkAlpha = alpha.text;
         m_FkNumeric = numeric.number;
         m_Role = DactyraTool::Role(role.number);

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace DactyraTool;
@@ -232,6 +233,47 @@ TEST_F(DactyraTest, ServerFailuresEndIdentificationWithTheirCode) {
     EXPECT_EQ(control->Identify(), 0);
     EXPECT_EQ(control->FkNumeric(), 11);
     EXPECT_TRUE(kit->openDevices().isEmpty());
+}
+
+TEST_F(DactyraTest, AnswersSplitOrShiftedIdentifyNobody) {
+    server.addRecord(QStringLiteral("anna"), 4217, QStringLiteral("A"), 0);
+    kit->setFinger(QStringLiteral("anna"));
+    // Pauses of one and a half quiet intervals: longer than one answer may pause, short enough for the
+    // rest to arrive while the identification still listens.
+    control->setAnswerQuietInterval(100);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        // "42", a pause longer than the quiet interval, "17": not member 42.
+        {"a number split by a pause", [this] { server.setSplitGap(150, QStringLiteral("FkNumeric"), 2); }},
+        // The template split at its end: its tail comes after every question was answered.
+        {"the last answer split by a pause", [this] { server.setSplitGap(150, QStringLiteral("FIR"), 5); }},
+        {"a role outside its range", [this] { server.setAnswer(QStringLiteral("Role"), "7"); }},
+        {"two numbers run together",
+         [this] {
+             server.setAnswer(QStringLiteral("FkNumeric"), QByteArray("42\0"
+                                                                      "17",
+                                                                      5));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        setJunkKeys();
+        EXPECT_EQ(control->Identify(), DactyraERROR_SERVER_BAD_ANSWER);
+        expectKeysReset();
+        server.setSplitGap(0);
+        server.setAnswer(QStringLiteral("Role"), {});
+        server.setAnswer(QStringLiteral("FkNumeric"), {});
+        QEventLoop settle;
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+    // In step again (on a new connection): the member is identified.
+    EXPECT_EQ(control->Identify(), 0);
+    EXPECT_EQ(control->FkNumeric(), 4217);
 }
 
 TEST_F(DactyraTest, SecondCallWhileOneWaitsIsRefused) {
