@@ -172,6 +172,9 @@ bool TF_Main::LoadMessageTexts(const QString& languageCode) {
     LngCodes.clear();
     LngTexts.clear();
     m_lngIndex.clear();
+    m_textsLoaded = false;
+    if (!DB->isOpen())
+        return false;
     QString error;
     if (!SqlSelect(lngQ, Sql("select lt_code, lt_text from kv_lng_text where lt_lngcode = ?", {languageCode}),
                    error)) {

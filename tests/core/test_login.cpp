@@ -500,6 +500,40 @@ TEST_F(LoginFrameTest, ALostConnectionIsRestoredAndRetriedEveryThreeSecondsUntil
     EXPECT_FALSE(F_Main->DB->isOpen());
 }
 
+TEST_F(LoginFrameTest, TextsMissedAtAStartWithoutDatabaseComeWithTheFirstLogin) {
+    // What a start while the database is down leaves: no message texts (the read fails), and the
+    // component texts of the design.
+    ASSERT_FALSE(F_Main->DB->isOpen());
+    EXPECT_FALSE(F_Main->LoadMessageTexts(F_Main->LanguageCode));
+    EXPECT_FALSE(F_Main->TextsLoaded());
+    EXPECT_TRUE(F_Main->GetLngText(QStringLiteral("KVLogin")).isEmpty());
+    FR_login->gb_login->setTitle(QStringLiteral("design"));
+
+    // Meanwhile the message line and a question show the key rather than nothing.
+    env->resetMessageLine();
+    F_Main->AddMessage(QStringLiteral("KVLogin"), 1, true);
+    EXPECT_EQ(messages(), (Rows{{1, QStringLiteral("KVLogin")}}));
+    QStringList asked;
+    {
+        Dialogs::ScopedHandler answer([&asked](const Dialogs::Request& r) {
+            asked << r.caption + QLatin1Char('|') + r.text;
+            return false;
+        });
+        F_Main->AskYesNo(QStringLiteral("del_user"));
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("kerdes|del_user")});
+
+    // The server is up at the login: the texts come with it.
+    typeLogin(accounts->reception);
+    ASSERT_TRUE(F_Main->OperatorLoggedIn());
+    EXPECT_TRUE(F_Main->TextsLoaded());
+    EXPECT_EQ(messages().last(), Row(1, QStringLiteral("Sikeres bejelentkezés.")));
+    env->resetMessageLine();
+    F_Main->AddMessage(QStringLiteral("KVLogin"), 1, true);
+    EXPECT_EQ(messages(), (Rows{{1, QStringLiteral("Kérem, jelentkezzen be!")}}));
+    EXPECT_EQ(FR_login->gb_login->title(), QStringLiteral("[ Bejelentkezés ]"));
+}
+
 TEST_F(LoginFrameTest, ABarCodeOfAQuickLoginEntryLogsInOnlyOnTheLoginFrame) {
     F_Main->QuickLogins.clear();
     F_Main->LoadQuickLogins(root.get());
