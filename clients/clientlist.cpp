@@ -21,7 +21,6 @@ bool ClientList::hasLetter(QChar letter) const {
 bool ClientList::BuildLetterBar() {
     m_error.clear();
     m_letters.clear();
-    m_letters << QLatin1Char('*');
     // Every pair of activity and initial, read from the group boundaries of the index alone; the
     // inactive ones are left out here.
     QString err;
@@ -30,11 +29,12 @@ bool ClientList::BuildLetterBar() {
                                                   "group by u_inaktiv, u_elso order by u_inaktiv, u_elso")),
                                err);
     if (!err.isEmpty()) {
+        // The bar stays empty (the current letter as it was) and the database's text is shown.
         m_error = err;
-        m_current = QLatin1Char('*');
         emit letterBarChanged();
         return false;
     }
+    m_letters << QLatin1Char('*');
     if (any)
         for (int i = 0; i < m_custQ.recordCount(); ++i) {
             if (m_custQ.valueAt(i, 0).toInt() != 0)
@@ -54,7 +54,9 @@ bool ClientList::FilterByInitial(int key, bool force) {
 bool ClientList::FilterByLetter(QChar letter, bool force) {
     if (!letter.isNull() && !m_letters.contains(letter))
         return false;
-    if (letter == m_current && !force)
+    // The current letter again reads nothing, unless the list holds another letter (the bar was
+    // rebuilt after a save or a delete and stands on another letter now).
+    if (letter == m_current && letter == m_listLetter && !force)
         return false;
     m_current = letter;
     return readList(letter);
@@ -62,14 +64,15 @@ bool ClientList::FilterByLetter(QChar letter, bool force) {
 
 bool ClientList::readList(QChar letter) {
     m_error.clear();
-    // By surname, then given name: the order of the display name, and the order of the index that
-    // holds the list, so the server reads it without sorting.
+    // The columns the list shows and those the other screens' pop-ups over it read, by the display
+    // name: all of them stand in the list index after the initial, so a letter is read from the index,
+    // already in order.
+    const QString columns = QStringLiteral("select u_id, id, u_sorszam, u_vonalkod, u_tgsid, uk_chrcode, "
+                                           "u_vezeteknev, u_keresztnev, name, cim, szul,"
+                                           " u_inaktiv from kw_ugyfelek_ossz where u_inaktiv = 0");
     Sql sql = letter.isNull() || letter == QLatin1Char('*')
-                  ? Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 "
-                                       "order by u_vezeteknev, u_keresztnev"))
-                  : Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 and u_elso = ? "
-                                       "order by u_vezeteknev, u_keresztnev"),
-                        {QString(letter)});
+                  ? Sql(columns + QStringLiteral(" order by name asc"))
+                  : Sql(columns + QStringLiteral(" and u_elso = ? order by name asc"), {QString(letter)});
     QString err;
     SqlSelect(&m_usrQ, sql, err);
     m_lastSeconds = Core().lastQuerySeconds;
@@ -77,6 +80,7 @@ bool ClientList::readList(QChar letter) {
         m_error = err;
         return false;
     }
+    m_listLetter = letter;
     emit listFiltered();
     return true;
 }
@@ -95,8 +99,12 @@ bool ClientList::LocateClient(int clientId) {
 }
 
 bool ClientList::OpenLists() {
-    BuildLetterBar();
-    FilterByLetter(m_current, true);
+    m_errors.clear();
+    if (!BuildLetterBar())
+        m_errors << m_error;
+    m_error.clear();
+    if (!FilterByLetter(m_current, true) && !m_error.isEmpty())
+        m_errors << m_error;
     QString err;
     SqlSelect(&m_ukatQ,
               Sql(QStringLiteral("select uk_id, lt_text as uk_name, uk_chrcode from kv_ukategoriak"
@@ -106,12 +114,14 @@ bool ClientList::OpenLists() {
               err);
     if (!err.isEmpty()) {
         m_error = err;
+        m_errors << err;
         return false;
     }
     SqlSelect(&m_uuQ, ClientGroupService::MembershipSql(), err);
     if (!err.isEmpty()) {
         m_error = err;
+        m_errors << err;
         return false;
     }
-    return m_error.isEmpty();
+    return m_errors.isEmpty();
 }

@@ -44,11 +44,11 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('gb_felhasznalo', 'TGroupBox', 'F_Main;panel_main', 'code', 'gb_felhasznalo', '18', 'gb_felhasznalo');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('i_felhasznalo', 'TImage', 'F_Main;panel_main;gb_felhasznalo', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('i_felhasznalo', 'TImage', 'F_Main;panel_main;gb_felhasznalo', 'code', 'i_felhasznalo', '19', 'i_felhasznalo');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_felhasznalo', 'TLabel', 'F_Main;panel_main;gb_felhasznalo', 'HU', '', '', '-');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_felhasznalo', 'TLabel', 'F_Main;panel_main;gb_felhasznalo', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_felhasznalo', 'TLabel', 'F_Main;panel_main;gb_felhasznalo', 'code', 'l_felhasznalo', '20', 'l_felhasznalo');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('i_visualfelhaszn', 'TImage', 'F_Main;panel_main;gb_felhasznalo', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('i_visualfelhaszn', 'TImage', 'F_Main;panel_main;gb_felhasznalo', 'code', 'i_visualfelhaszn', '21', 'i_visualfelhaszn');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_visualfelhaszn', 'TLabel', 'F_Main;panel_main;gb_felhasznalo', 'HU', '', '', '-');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_visualfelhaszn', 'TLabel', 'F_Main;panel_main;gb_felhasznalo', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_visualfelhaszn', 'TLabel', 'F_Main;panel_main;gb_felhasznalo', 'code', 'l_visualfelhaszn', '22', 'l_visualfelhaszn');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('i_lng', 'TImage', 'F_Main;panel_main;gb_felhasznalo', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('i_lng', 'TImage', 'F_Main;panel_main;gb_felhasznalo', 'code', 'i_lng', '23', 'i_lng');
@@ -156,9 +156,9 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('FR_users', 'TFR_users', 'F_Main', 'code', 'FR_users', '74', 'FR_users');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('p_users_cim', 'TPanel', 'F_Main;FR_users', 'HU', '', '', 'Ügyfelek');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('p_users_cim', 'TPanel', 'F_Main;FR_users', 'code', 'p_users_cim', '75', 'p_users_cim');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_user_recnum', 'TLabel', 'F_Main;FR_users;p_users_cim', 'HU', '', '', '0');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_user_recnum', 'TLabel', 'F_Main;FR_users;p_users_cim', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_user_recnum', 'TLabel', 'F_Main;FR_users;p_users_cim', 'code', 'l_user_recnum', '76', 'l_user_recnum');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_user_delay', 'TLabel', 'F_Main;FR_users;p_users_cim', 'HU', '', '', '0');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_user_delay', 'TLabel', 'F_Main;FR_users;p_users_cim', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_user_delay', 'TLabel', 'F_Main;FR_users;p_users_cim', 'code', 'l_user_delay', '77', 'l_user_delay');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_uid', 'TLabel', 'F_Main;FR_users', 'HU', '', '', 'Id / Sorszám :');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_uid', 'TLabel', 'F_Main;FR_users', 'code', 'lc_uid', '78', 'lc_uid');
@@ -246,7 +246,7 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('rb_ferfi', 'TRadioButton', 'F_Main;FR_users', 'code', 'rb_ferfi', '119', 'rb_ferfi');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('rb_no', 'TRadioButton', 'F_Main;FR_users', 'HU', '', '', 'Nő');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('rb_no', 'TRadioButton', 'F_Main;FR_users', 'code', 'rb_no', '120', 'rb_no');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_vonalkod', 'TLabel', 'F_Main;FR_users', 'HU', '', '', '**');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_vonalkod', 'TLabel', 'F_Main;FR_users', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_vonalkod', 'TLabel', 'F_Main;FR_users', 'code', 'l_vonalkod', '121', 'l_vonalkod');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_varos', 'TLabel', 'F_Main;FR_users', 'HU', '', '', 'Város / Irsz. :');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_varos', 'TLabel', 'F_Main;FR_users', 'code', 'lc_varos', '122', 'lc_varos');
