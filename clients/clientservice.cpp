@@ -7,11 +7,12 @@
 #include "myutil.h"
 #include "sqlhelpers.h"
 #include "transaction.h"
+#include "wholefile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 const QList<RefColumn> ClientRefTables = {
     {"kv_ucsusers", "uu_userid"}, {"kv_globalkedv", "gk_user"},       {"kv_kibe_lepesek", "kb_user"},
@@ -415,22 +416,14 @@ bool ClientService::ReadClient(int clientId, S_client& record) {
 
 bool ClientService::writePhoto(const QImage& photo, const QString& path, QString* error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!photo.save(&buffer, "JPG")) {
+        *error = QStringLiteral("%1: JPEG").arg(path);
         return false;
     }
-    if (!photo.save(&file, "JPG")) {
-        file.cancelWriting();
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString().isEmpty() ? QStringLiteral("JPEG")
-                                                                                 : file.errorString());
-        return false;
-    }
-    if (!file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileWhole(path, jpeg, error);
 }
 
 ClientSaveResult ClientService::SaveClient(const ClientForm& form, const ClientSaveOptions& options) {

@@ -1,6 +1,7 @@
 #include "dactyra.h"
 
 #include "dactyraserver.h"
+#include "wholefile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <cmath>
 #include <limits>
@@ -224,11 +224,8 @@ bool Dactyra::SaveData(const QString& file) const {
     obj.insert(QLatin1String(KeyVerifyImageQuality), m_kit->VerifyImageQuality());
     obj.insert(QLatin1String(KeySecurityLevel), m_kit->SecurityLevel());
 
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QJsonDocument(obj).toJson(QJsonDocument::Indented));
-    return f.commit();
+    // Whole or not at all: a failed write keeps the saved data as it was.
+    return WriteFileWhole(file, QJsonDocument(obj).toJson(QJsonDocument::Indented));
 }
 
 // --- Properties

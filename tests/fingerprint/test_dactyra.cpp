@@ -4,6 +4,7 @@
 #include "dactyra.h"
 #include "dactyraserver.h"
 #include "fakefingerserver.h"
+#include "filesizelimit.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -399,6 +400,19 @@ TEST(DactyraSavedData, ValuesAreWrittenAndReadBack) {
     EXPECT_EQ(control.serverLink()->RemoteHost(), QStringLiteral("ujlak.fp.local"));
     EXPECT_EQ(control.serverLink()->RemotePort(), 10002);
     EXPECT_EQ(control.serverLink()->RemoteTimeOut(), 5);
+
+    // On a full disk the save fails and the saved data stay as they were.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    control.setRemoteHost(QStringLiteral("another.fp.local"));
+    {
+        kvtest::FileSizeLimit full(16);
+        EXPECT_FALSE(control.SaveData(file));
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST(DactyraSavedData, MissingValuesTakeDefaultsAndUnreadableOnesLeaveTheField) {
