@@ -165,3 +165,34 @@ TEST_F(DataSetTest, ModelShowsTheFilteredRowsWithTheirFormats) {
     ds->close();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST_F(DataSetTest, DeepNestingIsAParseErrorAndLongChainsWork) {
+    auto nested = [](int depth, const QString& open, const QString& close) {
+        return open.repeated(depth) + QStringLiteral("id = 3") + close.repeated(depth);
+    };
+    ASSERT_TRUE(ds->setFilter(QStringLiteral("id > 3")));
+    // Thousands of brackets or nots: refused with a clear error instead of running out of stack.
+    for (const QString& text : {nested(5000, QStringLiteral("("), QStringLiteral(")")),
+                                nested(65, QStringLiteral("("), QStringLiteral(")")),
+                                nested(5001, QStringLiteral("not "), QString())}) {
+        QString err;
+        EXPECT_FALSE(ds->setFilter(text, &err)) << text.left(20).toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("nested more than 64 deep"))) << err.toStdString();
+        EXPECT_EQ(visibleIds(), (QList<int>{4, 5}));
+    }
+    // Up to the limit the filter works.
+    ASSERT_TRUE(ds->setFilter(nested(64, QStringLiteral("("), QStringLiteral(")"))));
+    EXPECT_EQ(visibleIds(), QList<int>{3});
+    ASSERT_TRUE(ds->setFilter(nested(32, QStringLiteral("not not "), QString()))); // 64 nots
+    EXPECT_EQ(visibleIds(), QList<int>{3});
+
+    // Chains of any length are no nesting.
+    QStringList terms(100000, QStringLiteral("id = 2"));
+    terms.last() = QStringLiteral("id = 5");
+    ASSERT_TRUE(ds->setFilter(terms.join(QStringLiteral(" or "))));
+    EXPECT_EQ(visibleIds(), (QList<int>{2, 5}));
+    QStringList ands(100000, QStringLiteral("id > 1"));
+    ands.last() = QStringLiteral("(id < 3 or id = 4)");
+    ASSERT_TRUE(ds->setFilter(ands.join(QStringLiteral(" and "))));
+    EXPECT_EQ(visibleIds(), (QList<int>{2, 4}));
+}
