@@ -6,12 +6,59 @@
 #include "dbconnection.h"
 #include "sqlhelpers.h"
 
+#include <QHash>
+
+namespace {
+// The list's columns besides the id and the name, read for the rows a grid shows as it scrolls (or
+// that a screen reads), so that even the largest letter shows at once.
+const QStringList ListDetailColumns = {QStringLiteral("id"),           QStringLiteral("u_sorszam"),
+                                       QStringLiteral("u_vonalkod"),   QStringLiteral("u_tgsid"),
+                                       QStringLiteral("uk_chrcode"),   QStringLiteral("u_vezeteknev"),
+                                       QStringLiteral("u_keresztnev"), QStringLiteral("cim"),
+                                       QStringLiteral("szul"),         QStringLiteral("u_inaktiv")};
+} // namespace
+
 ClientList::ClientList(DbConnection& connection, QObject* parent)
     : QObject(parent), m_connection(connection), m_usrQ(&connection), m_ukatQ(&connection),
-      m_uuQ(&connection), m_custQ(&connection) {
+      m_uuQ(&connection), m_custQ(&connection), m_fillQ(&connection) {
     m_usrQ.setKeyField(QStringLiteral("u_id"));
     m_usrQ.setFilterCaseInsensitive(true);
+    m_usrQ.setDeferredColumns(
+        ListDetailColumns, [this](const QVariantList& keys, std::vector<DataSet::Row>* rows,
+                                  std::vector<QMetaType>* types) { return fillDetails(keys, rows, types); });
     m_ukatQ.setKeyField(QStringLiteral("uk_id"));
+}
+
+bool ClientList::fillDetails(const QVariantList& keys, std::vector<DataSet::Row>* rows,
+                             std::vector<QMetaType>* types) {
+    Sql sql(QStringLiteral("select u_id, ") + ListDetailColumns.join(QStringLiteral(", ")) +
+            QStringLiteral(" from kw_ugyfelek_ossz where u_id in ("));
+    for (int i = 0; i < keys.size(); ++i)
+        sql.append(Sql(i == 0 ? QStringLiteral("?") : QStringLiteral(",?"), {keys[i]}));
+    sql.append(Sql(QStringLiteral(")")));
+    QString err;
+    if (!SqlSelect(&m_fillQ, sql, err)) {
+        if (!err.isEmpty())
+            m_error = err;
+        return err.isEmpty(); // no row: the clients are gone, their columns stay empty
+    }
+    QHash<int, int> at; // client id -> row of m_fillQ
+    for (int r = 0; r < m_fillQ.recordCount(); ++r)
+        at.insert(m_fillQ.valueAt(r, 0).toInt(), r);
+    const int columns = int(ListDetailColumns.size());
+    rows->resize(size_t(keys.size()));
+    for (int i = 0; i < keys.size(); ++i) {
+        const auto it = at.constFind(keys[i].toInt());
+        if (it == at.constEnd())
+            continue;
+        DataSet::Row& row = (*rows)[size_t(i)];
+        row.resize(size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            row[size_t(c)] = m_fillQ.valueAt(*it, c + 1);
+    }
+    for (int c = 0; c < columns; ++c)
+        types->push_back(m_fillQ.fieldType(c + 1));
+    return true;
 }
 
 bool ClientList::hasLetter(QChar letter) const {
@@ -64,12 +111,9 @@ bool ClientList::FilterByLetter(QChar letter, bool force) {
 
 bool ClientList::readList(QChar letter) {
     m_error.clear();
-    // The columns the list shows and those the other screens' pop-ups over it read, by the display
-    // name: all of them stand in the list index after the initial, so a letter is read from the index,
-    // already in order.
-    const QString columns = QStringLiteral("select u_id, id, u_sorszam, u_vonalkod, u_tgsid, uk_chrcode, "
-                                           "u_vezeteknev, u_keresztnev, name, cim, szul,"
-                                           " u_inaktiv from kw_ugyfelek_ossz where u_inaktiv = 0");
+    // The id and the display name of every client of the letter, in the order of the name, from the
+    // list index; the other columns follow for the rows that are shown (fillDetails).
+    const QString columns = QStringLiteral("select u_id, name from kw_ugyfelek_ossz where u_inaktiv = 0");
     Sql sql = letter.isNull() || letter == QLatin1Char('*')
                   ? Sql(columns + QStringLiteral(" order by name asc"))
                   : Sql(columns + QStringLiteral(" and u_elso = ? order by name asc"), {QString(letter)});

@@ -77,12 +77,15 @@ signals:
 
 private:
     bool readList(QChar letter);
+    bool fillDetails(const QVariantList& keys, std::vector<DataSet::Row>* rows,
+                     std::vector<QMetaType>* types);
 
     DbConnection& m_connection;
     DataSet m_usrQ;
     DataSet m_ukatQ;
     DataSet m_uuQ;
     DataSet m_custQ;
+    DataSet m_fillQ;
     QList<QChar> m_letters;
     QChar m_current = QLatin1Char('*');
     QChar m_listLetter = QChar(u'\uffff'); // the letter usrQ was read with (none yet)
