@@ -117,6 +117,8 @@ bool ClientList::readList(QChar letter) {
     Sql sql = letter.isNull() || letter == QLatin1Char('*')
                   ? Sql(columns + QStringLiteral(" order by name asc"))
                   : Sql(columns + QStringLiteral(" and u_elso = ? order by name asc"), {QString(letter)});
+    // Prepared afresh every time: a kept plan loses the index once other statements have read clients.
+    m_connection.forgetPrepared(sql.text());
     QString err;
     SqlSelect(&m_usrQ, sql, err);
     m_lastSeconds = Core().lastQuerySeconds;

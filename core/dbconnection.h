@@ -64,6 +64,11 @@ public:
     // Runs one statement. On success *query (when given) points at the executed query, positioned
     // before its first row and valid until the next call; the caller reads what it needs at once.
     bool run(const Sql& sql, QSqlQuery** query = nullptr, QString* error = nullptr);
+    // Drops the kept prepared form of a statement, so that its next run prepares it afresh and the
+    // server plans it anew. A plan kept from an earlier run can be far worse than a fresh one: the
+    // server stops reading a list from its covering index once other statements have read rows of
+    // the table.
+    void forgetPrepared(const QString& text);
 
     int lastErrorCode() const { return m_lastErrorCode; }
     QString lastErrorText() const { return m_lastErrorText; }

@@ -19,13 +19,12 @@ CREATE TABLE IF NOT EXISTS kv_media (
 -- The clients. The balance u_egyenleg (positive credit, negative debt) only ever changes by relative
 -- updates. u_inaktiv 1 takes a client out of every list and lookup. u_finger is the fingerprint id
 -- under which the fingerprint server keeps his finger (NULL or 0: none). Bar codes and card ids
--- compare exactly (binary, without padding: "C1 " is not "C1"), as the readers send them. u_elso is the surname's initial in capitals
--- with the Hungarian accents folded (Ö, Ő, Ó to O ...), kept by the server on every write: the
--- letter bar of the client list groups and filters by it. u_nev (the display name: surname, blank,
--- given name, by which the list is ordered), u_cim (the address) and u_szul (the birth date for
--- display) are kept by the server for the client list as well. ix_users_list holds, after the initial and in the list's
--- order, every column that the client list reads, so the list of one initial is read from the index
--- alone, already sorted.
+-- compare exactly (binary, without padding: "C1 " is not "C1"), as the readers send them. u_elso is
+-- the surname's initial in capitals with the Hungarian accents folded (Ö, Ő, Ó to O ...), kept by
+-- the server on every write: the
+-- letter bar of the client list groups and filters by it. u_nev is the display name (surname, blank,
+-- given name) the list is ordered by; ix_users_list gives the ids and names of one initial from the
+-- index alone (with the category, which the list's view joins on), already in that order.
 CREATE TABLE IF NOT EXISTS kv_users (
   u_id INT NOT NULL AUTO_INCREMENT,
   u_kategoria INT NOT NULL DEFAULT 1,
@@ -78,10 +77,6 @@ CREATE TABLE IF NOT EXISTS kv_users (
       'Á', 'A'), 'É', 'E'), 'Í', 'I'), 'Ó', 'O'), 'Ö', 'O'), 'Ő', 'O'), 'Ú', 'U'), 'Ü', 'U'), 'Ű', 'U')
   ) STORED,
   u_nev VARCHAR(201) AS (CONCAT(u_vezeteknev, ' ', u_keresztnev)) STORED,
-  u_cim VARCHAR(214) AS (CONCAT(u_irsz, ' ', u_ut, ' ', u_hsz)) STORED,
-  u_szul VARCHAR(11) AS (IF(CHAR_LENGTH(u_szuletett) = 8,
-    CONCAT(SUBSTRING(u_szuletett, 1, 4), '.', SUBSTRING(u_szuletett, 5, 2), '.', SUBSTRING(u_szuletett, 7, 2), '.'),
-    '')) STORED,
   PRIMARY KEY (u_id),
   KEY ix_users_vonalkod (u_vonalkod),
   KEY ix_users_tgsid (u_tgsid),
@@ -89,8 +84,7 @@ CREATE TABLE IF NOT EXISTS kv_users (
   KEY ix_users_mobil (u_mobil),
   KEY ix_users_finger (u_finger),
   KEY ix_users_tagkod (u_tagkod),
-  KEY ix_users_list (u_inaktiv, u_elso, u_nev, u_sorszam, u_vonalkod, u_tgsid, u_kategoria, u_vezeteknev,
-                     u_keresztnev, u_cim, u_szul),
+  KEY ix_users_list (u_inaktiv, u_elso, u_nev, u_kategoria),
   KEY ix_users_reg_date (u_reg_date)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
@@ -137,7 +131,11 @@ CREATE TABLE IF NOT EXISTS kv_pontcsoportok (
 -- and birth date for display: the client list and the client pop-ups of every screen.
 CREATE OR REPLACE VIEW kw_ugyfelek_ossz AS
 SELECT u_id, u_id AS id, u_sorszam, u_vonalkod, u_tgsid, uk_chrcode, u_vezeteknev, u_keresztnev,
-       u_nev AS name, u_cim AS cim, u_szul AS szul,
+       u_nev AS name,
+       CONCAT(IFNULL(u_irsz, ''), ' ', IFNULL(u_ut, ''), ' ', IFNULL(u_hsz, '')) AS cim,
+       IF(CHAR_LENGTH(u_szuletett) = 8,
+          CONCAT(SUBSTRING(u_szuletett, 1, 4), '.', SUBSTRING(u_szuletett, 5, 2), '.', SUBSTRING(u_szuletett, 7, 2), '.'),
+          '') AS szul,
        u_inaktiv, u_foglalhat, u_kategoria, u_elso, kv_users.kv_klubid
 FROM kv_users
 LEFT OUTER JOIN kv_ukategoriak ON u_kategoria = uk_id;
