@@ -1,5 +1,6 @@
 // Times the cash desk on a database of many cash items: a register's day in the cash register list,
-// a client's items, and a booking with its register test.
+// a client's items, a booking with its register test, and the debt screen's lists of a client with
+// many movements.
 //
 //   bench_cashdesk <server socket> [items, default 1000000] [--keep]
 //
@@ -9,6 +10,7 @@
 // measurement runs many times and prints the median and the 95th percentile. A later measurement of the
 // cash desk adds its row to Measurements below and reads the data's shape from CashBenchData.
 
+#include "balances.h"
 #include "benchsupport.h"
 #include "cashbook.h"
 #include "cashlist.h"
@@ -168,6 +170,65 @@ void booking(BenchContext& c) {
            refused ? QStringLiteral("%1 refused").arg(refused) : QString());
 }
 
+// The debt screen's five lists and sums for a client with 2,000 balance movements (and a few hundred
+// buffet lines and passes on his balance), added once beside the generated items.
+void debtLists(BenchContext& c) {
+    const int clientId = c.data.clients + 1;
+    DataSet q(&c.db);
+    QString err;
+    if (!q.open(Sql(QStringLiteral("select count(*) as c from kv_ptetel where pt_uid = ?"), {clientId}),
+                &err) ||
+        q.toInt(QStringLiteral("c")) < 2000) {
+        const QString first = c.data.firstDay.toString(Qt::ISODate);
+        const QString sql =
+            QStringLiteral(
+                "SET max_recursive_iterations = 100000;"
+                "INSERT IGNORE INTO kv_users (u_id, u_vezeteknev, u_keresztnev, u_egyenleg) VALUES (%1, "
+                "'Adós', "
+                "'Bench', 0);"
+                "INSERT INTO kv_ptetel (pt_date, pt_uid, pt_cash, pt_login, pt_mire, pt_type, pt_irany, "
+                "pt_penztar, "
+                "kv_klubid, pt_nyitasid) "
+                "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 1999) "
+                "SELECT TIMESTAMP('%2') + INTERVAL (n * 7) HOUR, %1, IF(n MOD 5 = 0, -500, 1000), 'bench', "
+                "'-', "
+                "ELT(n MOD 5 + 1, 5, 4, 12, 13, 21), IF(n MOD 5 = 0, 0, 1), 1, 1, 1 FROM r;"
+                "INSERT INTO kv_bufehead (bh_id, bh_user, bh_date, bh_kp, bh_login) "
+                "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 300) "
+                "SELECT 1000000 + n, %1, TIMESTAMP('%2') + INTERVAL n DAY, n MOD 2, 'bench' FROM r;"
+                "INSERT INTO kv_bufe (b_head, b_userid, b_brutto, b_visszaforgat) "
+                "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 600) "
+                "SELECT 1000000 + (n + 1) DIV 2, %1, 450, 15 FROM r;"
+                "INSERT INTO kv_berletek (b_user, b_brutto, b_visszaforgat, b_eladas, b_allapot, b_login, "
+                "b_fizmod) "
+                "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 100) "
+                "SELECT %1, 12000, 300, TIMESTAMP('%2') + INTERVAL n WEEK, n MOD 3, 'bench', n MOD 2 FROM r;"
+                "ANALYZE TABLE kv_ptetel, kv_bufe, kv_bufehead, kv_berletek;")
+                .arg(clientId)
+                .arg(first);
+        QString out;
+        if (!runScript(c.db.params().socket, QString::fromLatin1(DbName), sql, &out)) {
+            std::printf("cannot add the client's movements: %s\n", qPrintable(out));
+            return;
+        }
+    }
+    DataSet lists[5];
+    for (DataSet& l : lists)
+        l.setConnection(&c.db);
+    DebtSums sums;
+    int rows = 0;
+    const Figures f = measure(100, [&](int) {
+        QString e;
+        if (!DebtLists::Load(clientId, &lists[0], &lists[1], &lists[2], &lists[3], &lists[4], &sums, &e))
+            std::printf("lists failed: %s\n", qPrintable(e));
+        rows = 0;
+        for (const DataSet& l : lists)
+            rows += l.recordCount();
+    });
+    report("a client's five debt lists (2,000 movements)", f,
+           QStringLiteral("%1 rows, computed balance %2").arg(rows).arg(sums.computed().toString(2)));
+}
+
 struct Measurement {
     const char* name;
     std::function<void(BenchContext&)> run;
@@ -177,6 +238,7 @@ const Measurement Measurements[] = {
     {"day list", dayList},
     {"client list", clientList},
     {"booking", booking},
+    {"debt lists", debtLists},
 };
 } // namespace
 

@@ -11,7 +11,9 @@
 #include "login.h"
 #include "main.h"
 #include "penztarak.h"
+#include "pickers.h"
 #include "pzaras.h"
+#include "rowcolors.h"
 #include "users.h"
 
 #include <QCheckBox>
@@ -22,11 +24,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 
 TFR_penztar* FR_penztar = nullptr;
 TFR_penztarbutt* FR_penztarbutt = nullptr;
@@ -45,32 +45,6 @@ int wholeNumber(const QString& text) {
     const int v = text.trimmed().toInt(&ok);
     return ok ? v : 0;
 }
-
-// Paints the rows of the list in their colours (CashRowColor); the cells' texts as usual.
-class CashRowDelegate : public QStyledItemDelegate {
-public:
-    CashRowDelegate(DataSet* list, QObject* parent) : QStyledItemDelegate(parent), m_list(list) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QColor color =
-            CashRowColor(m_list->valueAt(index.row(), QStringLiteral("pt_storno")).toInt() == 1,
-                         m_list->valueAt(index.row(), QStringLiteral("pt_uid")).toInt(), selected);
-        if (!color.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        painter->fillRect(option.rect, color);
-        QStyleOptionViewItem o(option);
-        o.state &= ~QStyle::State_Selected;
-        if (selected)
-            o.palette.setColor(QPalette::Text, Qt::white);
-        QStyledItemDelegate::paint(painter, o, index);
-    }
-
-private:
-    DataSet* m_list;
-};
 } // namespace
 
 TFR_penztar::TFR_penztar() : TFrameBase("TFR_penztar", "FR_penztar") {
@@ -124,7 +98,13 @@ TFR_penztar::TFR_penztar() : TFrameBase("TFR_penztar", "FR_penztar") {
     dbg_ptetel = DBGrid(this, "dbg_ptetel", QRect(2, 118, 672, 384));
     dbg_ptetel->setDataSet(ptQ);
     dbg_ptetel->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dbg_ptetel->setItemDelegate(new CashRowDelegate(ptQ, dbg_ptetel));
+    // The rows in their colours (CashRowColor); the cells' texts as usual.
+    dbg_ptetel->setItemDelegate(new RowColorDelegate(
+        [this](int row, bool selected) {
+            return CashRowColor(ptQ->valueAt(row, QStringLiteral("pt_storno")).toInt() == 1,
+                                ptQ->valueAt(row, QStringLiteral("pt_uid")).toInt(), selected);
+        },
+        dbg_ptetel));
     dbg_ptetel->setColumns({{QStringLiteral("pt_id"), QStringLiteral("Id"), 50},
                             {QStringLiteral("irany"), QStringLiteral("Irány"), 60},
                             {QStringLiteral("pd"), QStringLiteral("Dátum"), 70},
@@ -481,14 +461,9 @@ void TFR_penztar::registerEditChanged() {
     RegisterFilter = wholeNumber(e_ppenztar->text());
     if (!F_Main || !F_Main->OperatorLoggedIn())
         return;
-    if (FR_pzaras->IsRegisterOpen(RegisterFilter)) {
-        RefreshList();
-        return;
-    }
     // A closed register: the opening screen takes it over.
-    FR_pzaras->RequestedRegisterId = RegisterFilter;
-    FR_pzaras->RequestedRegisterName = e_ppenztar_name->text();
-    F_Main->ShowFrames(FR_pzaras, FindForm(QStringLiteral("FR_pzaras_butt")));
+    if (RegisterOpenOrHandedOver(RegisterFilter, e_ppenztar_name->text()))
+        RefreshList();
 }
 
 void TFR_penztar::clientEditChanged() {
@@ -566,30 +541,10 @@ bool TFR_penztar::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFR_penztar::keyDown(QObject* watched, QKeyEvent* e) {
     TF_Main* m = F_Main;
-    if (watched == e_ppenztar_name) {
-        if (!FR_penztarak)
-            return false;
-        m->ClearQuickFields();
-        m->AddQuickField(QStringLiteral("pz_id"), 30, true);
-        m->AddQuickField(QStringLiteral("pz_name"), 150, true);
-        return m->QuickLocateKey(FR_penztarak->penztarakQ, e_ppenztar_name, e_ppenztar, e,
-                                 QStringLiteral("pz_id"), QStringLiteral("pz_name"));
-    }
-    if (watched == e_penztar_uname) {
-        if (!FR_users)
-            return false;
-        m->ClearQuickFields();
-        m->AddQuickField(QStringLiteral("u_id"), 40, true);
-        m->AddQuickField(QStringLiteral("u_tgsid"), 80, true);
-        m->AddQuickField(QStringLiteral("uk_chrcode"), 30, true);
-        m->AddQuickField(QStringLiteral("name"), 150, true);
-        m->AddQuickField(QStringLiteral("cim"), 150, true);
-        m->QuickNoRefresh();
-        if (const int key = InitialKeyOf(e))
-            FR_users->FilterByInitial(key, false);
-        return m->QuickLocateKey(FR_users->usrQ, e_penztar_uname, e_penztar_uid, e, QStringLiteral("u_id"),
-                                 QStringLiteral("name"));
-    }
+    if (watched == e_ppenztar_name)
+        return RegisterPickerKey(e_ppenztar_name, e_ppenztar, e);
+    if (watched == e_penztar_uname)
+        return ClientPickerKey(e_penztar_uname, e_penztar_uid, e);
     if (watched == e_penztar_klubname) {
         if (!FR_klubok)
             return false;

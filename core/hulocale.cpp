@@ -18,3 +18,15 @@ QString HuTime(const QTime& time) {
         return QString();
     return time.toString(QStringLiteral("H:mm:ss"));
 }
+
+QString HuAmount(Money amount) {
+    const Money r = amount.rounded(2);
+    const qint64 units = r.units() / 100; // hundredths
+    const qint64 whole = units / 100;
+    const qint64 cents = (units < 0 ? -units : units) % 100;
+    QString text = HuLocale().toString(whole < 0 ? -whole : whole);
+    text += HuLocale().decimalPoint() + QString::number(cents).rightJustified(2, QLatin1Char('0'));
+    if (units < 0)
+        text.prepend(QLatin1Char('-'));
+    return text + QLatin1Char(' ');
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "money.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -10,3 +12,6 @@ const QLocale& HuLocale();
 QString HuShortDate(const QDate& date);
 // The time with hours, minutes and seconds ("9:05:07").
 QString HuTime(const QTime& time);
+// An amount as the lists and totals show it, "#,##0.00 ": groups of thousands, two decimals (rounded
+// half away from zero) after the decimal comma, and a trailing blank ("-1 234,50 ").
+QString HuAmount(Money amount);

@@ -10,6 +10,7 @@
 // buttons) and session.cpp (the database session; completed by the login).
 
 #include "frame.h"
+#include "money.h"
 #include "myutil.h"
 #include "quicklocate.h"
 #include "settings.h"
@@ -340,6 +341,10 @@ public:
     void sb_sESCClick(QObject* sender);
 
     void ShowDbError(const QString& text) override;
+
+    // The rounding of a whole amount to 5 that the selling screens and the debt pay-in apply under
+    // VEGOSSZEG_KEREKIT (core's RoundTo5).
+    static qint64 RoundTo5(qint64 amount) { return ::RoundTo5(amount); }
 
 signals:
     // Emitted by FormAfterShow while Ready is still false, where the settings, update and statistics

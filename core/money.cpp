@@ -172,3 +172,12 @@ Money Money::multipliedBy(double factor) const {
 Money Money::dividedBy(int64_t divisor) const {
     return fromUnits(divRound(m_units, divisor));
 }
+
+qint64 RoundTo5(qint64 amount) {
+    const qint64 r = amount % 5; // with the sign of the amount: a negative amount never matches below
+    if (r == 1 || r == 2)
+        return amount - r;
+    if (r == 3 || r == 4)
+        return amount + 5 - r;
+    return amount;
+}

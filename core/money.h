@@ -78,3 +78,8 @@ private:
 };
 
 Q_DECLARE_METATYPE(Money)
+
+// The rounding of a whole amount to 5 (VEGOSSZEG_KEREKIT): a remainder of 1 or 2 goes down, 3 or 4 up
+// to the next multiple of 5; a multiple of 5 and any negative amount stay as they are. Callers first
+// cut the amount to a whole number toward zero.
+qint64 RoundTo5(qint64 amount);

@@ -146,6 +146,10 @@ bool TRegisterFrame::SaveRecord() {
                 values),
             F_Main->LastError);
     } else {
+        if (!m_layout.clubColumn.isEmpty()) {
+            columns << m_layout.clubColumn;
+            values << F_Main->ClubId;
+        }
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");

@@ -52,6 +52,9 @@ struct RegisterLayout {
     QString orderBy;   // order of the list ("" none)
     QLineEdit* idEdit = nullptr;
     QList<RegisterField> fields;
+    // A column in which a new row stores the workstation's club (ClubId); it is not changed by later
+    // saves ("" none).
+    QString clubColumn;
     QString savedKey;   // information after a save ("" none)
     QString updatedKey; // information after a save of an existing row ("" the saved key)
     QString deletedKey; // information after a delete ("" none)

@@ -35,8 +35,6 @@
     X(BUTTONS, TFR_bufelista_butt, FR_bufelista_butt) \
     X(CONTENT, TFR_oltozokulcs, FR_oltozokulcs) \
     X(BUTTONS, TFR_oltozokulcsbutt, FR_oltozokulcsbutt) \
-    X(CONTENT, TFR_tartozasok, FR_tartozasok) \
-    X(BUTTONS, TFR_tartozasokbutt, FR_tartozasokbutt) \
     X(CONTENT, TFR_berletmintak, FR_berletmintak) \
     X(BUTTONS, TFR_berletmintakbutt, FR_berletmintakbutt) \
     X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
@@ -95,18 +93,10 @@
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(BUTTONS, TFR_orasuly_butt, FR_orasuly_butt) \
     X(CONTENT, TFR_orasuly, FR_orasuly) \
-    X(CONTENT, TFR_ucsegyen, FR_ucsegyen) \
-    X(BUTTONS, TFR_ucsegyen_butt, FR_ucsegyen_butt) \
-    X(BUTTONS, TFR_fiz_berlet_butt, FR_fiz_berlet_butt) \
-    X(BUTTONS, TFR_fiz_bufe, FR_fiz_bufe) \
-    X(BUTTONS, TFR_fiz_tart, FR_fiz_tart) \
     X(FORM, TF_print_blokk, F_print_blokk) \
     X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
-    X(BUTTONS, TFR_ucsegyfiz_butt, FR_ucsegyfiz_butt) \
     X(CONTENT, TFR_szla, FR_szla) \
     X(BUTTONS, TFR_szla_butt, FR_szla_butt) \
-    X(CONTENT, TFR_egeszsegpenztar, FR_egeszsegpenztar) \
-    X(BUTTONS, TFR_egeszsegpenztar_butt, FR_egeszsegpenztar_butt) \
     X(CONTENT, TFR_fizmod, FR_fizmod) \
     X(BUTTONS, TFR_fizmod_butt, FR_fizmod_butt) \
     X(CONTENT, TFR_szlatip, FR_szlatip) \

@@ -75,8 +75,19 @@ CREATE TABLE IF NOT EXISTS kv_ptetel (
   UNIQUE KEY ux_ptetel_elozmeny (pt_elozmeny),
   KEY ix_ptetel_register_date (pt_penztar, pt_date),
   KEY ix_ptetel_client_date (pt_uid, pt_date),
+  KEY ix_ptetel_group_date (pt_ucsop, pt_date),
   KEY ix_ptetel_club_date (kv_klubid, pt_date),
   KEY ix_ptetel_closing (pt_nyitasid, pt_type, pt_irany, pt_storno, pt_stornozott, pt_cash),
   CONSTRAINT fk_ptetel_register FOREIGN KEY (pt_penztar) REFERENCES kv_penztarak (pz_id),
   CONSTRAINT fk_ptetel_opening FOREIGN KEY (pt_nyitasid) REFERENCES kv_pzaras (pz_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Health funds, to which invoices can be made out (kv_szla_fej.szla_epid); one list for every club.
+CREATE TABLE IF NOT EXISTS kv_ep (
+  ep_id INT NOT NULL AUTO_INCREMENT,
+  ep_nev VARCHAR(200) NOT NULL DEFAULT '',
+  ep_cim VARCHAR(300) NOT NULL DEFAULT '',
+  ep_szamlaszam VARCHAR(100) NOT NULL DEFAULT '',
+  kv_klubid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (ep_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

@@ -15,12 +15,25 @@ CREATE TABLE IF NOT EXISTS kv_arkategoriak (
   KEY ix_arkategoriak_default (ak_default)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
+-- Pass templates.
+CREATE TABLE IF NOT EXISTS kv_berletmintak (
+  bm_id INT NOT NULL AUTO_INCREMENT,
+  bm_name VARCHAR(100) NOT NULL DEFAULT '',
+  PRIMARY KEY (bm_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
 -- Sold passes, of a client (b_user) or of a client group (b_csoport); 0 where none.
 CREATE TABLE IF NOT EXISTS kv_berletek (
   b_id INT NOT NULL AUTO_INCREMENT,
   b_minta INT NOT NULL DEFAULT 0,
   b_user INT NOT NULL DEFAULT 0,
   b_csoport INT NOT NULL DEFAULT 0,
+  b_brutto DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_visszaforgat DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_eladas DATETIME NULL DEFAULT NULL,
+  b_allapot TINYINT NOT NULL DEFAULT 0,
+  b_login VARCHAR(80) NOT NULL DEFAULT '',
+  b_fizmod INT NOT NULL DEFAULT 0,
   b_aktiv TINYINT NOT NULL DEFAULT 1,
   b_reszlet_date VARCHAR(16) NOT NULL DEFAULT '0',
   PRIMARY KEY (b_id),

@@ -113,6 +113,11 @@ CREATE TABLE IF NOT EXISTS kv_raktmenny (
 CREATE TABLE IF NOT EXISTS kv_bufehead (
   bh_id INT NOT NULL AUTO_INCREMENT,
   bh_user INT NOT NULL DEFAULT 0,
+  bh_date DATETIME NULL DEFAULT NULL,
+  bh_storno TINYINT NOT NULL DEFAULT 0,
+  bh_stornozott TINYINT NOT NULL DEFAULT 0,
+  bh_login VARCHAR(80) NOT NULL DEFAULT '',
+  bh_kp INT NOT NULL DEFAULT 0,
   PRIMARY KEY (bh_id),
   KEY ix_bufehead_user (bh_user)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
@@ -124,6 +129,8 @@ CREATE TABLE IF NOT EXISTS kv_bufe (
   b_cikk INT NOT NULL DEFAULT 0,
   b_raktar INT NOT NULL DEFAULT 0,
   b_menny DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_brutto DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_visszaforgat DECIMAL(15,4) NOT NULL DEFAULT 0,
   PRIMARY KEY (b_id),
   KEY ix_bufe_head (b_head),
   KEY ix_bufe_user (b_userid),

@@ -1,3 +1,4 @@
+#include "balances.h"
 #include "corecontext.h"
 #include "dataset.h"
 #include "dbconnection.h"
@@ -42,4 +43,29 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     for (int r = 0; r < before.recordCount(); ++r)
         EXPECT_EQ(after.valueAt(r, 2).toString(), before.valueAt(r, 2).toString())
             << before.valueAt(r, 0).toInt() << "/" << before.valueAt(r, 1).toInt();
+
+    // The balances the demo moved are what their lists add up to: a client in credit, one in debt,
+    // and a group.
+    for (int clientId : {11, 7}) {
+        DataSet lists[5];
+        DebtSums sums;
+        QString err;
+        for (DataSet& l : lists)
+            l.setConnection(root.get());
+        ASSERT_TRUE(
+            DebtLists::Load(clientId, &lists[0], &lists[1], &lists[2], &lists[3], &lists[4], &sums, &err))
+            << err.toStdString();
+        DataSet balance(root.get());
+        ASSERT_TRUE(
+            balance.open(Sql(QStringLiteral("select u_egyenleg from kv_users where u_id = ?"), {clientId})));
+        EXPECT_EQ(sums.computed(), balance.money(QStringLiteral("u_egyenleg"))) << clientId;
+        EXPECT_EQ(sums.computed().isNegative(), clientId == 7) << clientId;
+    }
+    DataSet payIns(root.get()), passes(root.get()), group(root.get());
+    ASSERT_TRUE(payIns.open(GroupBalanceLists::PayInsSql(4)));
+    ASSERT_TRUE(passes.open(GroupBalanceLists::PassesSql(4)));
+    ASSERT_TRUE(group.open(Sql(QStringLiteral("select ucs_egyenleg from kv_ucsoportok where ucs_id = 4"))));
+    EXPECT_EQ(GroupBalanceLists::Sum(&payIns, &passes).computed(),
+              group.money(QStringLiteral("ucs_egyenleg")));
+    EXPECT_FALSE(payIns.isEmpty());
 }

@@ -436,11 +436,22 @@ TEST_F(ClientScreenTest, BarcodeKeysMailLinkGridTypingAndClientOperations) {
     auto debts = qobject_cast<TFrameBase*>(FindForm(QStringLiteral("FR_tartozasok")));
     ASSERT_NE(debts, nullptr);
     debts->FromReception = true;
+    // It stays on the workstation's register while that is open (else the opening screen comes).
+    exec(QStringLiteral(
+        "INSERT IGNORE INTO kv_penztarak (pz_id, pz_name, kv_klubid) VALUES (91, 'Recepció', 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid) VALUES (NOW(), 1, 91, 1)"));
+    const int workstationRegister = F_Main->RegisterId;
+    F_Main->RegisterId = 91;
     QTest::mouseClick(FR_users->sb_tart, Qt::LeftButton);
     kvtest::processEvents();
+    F_Main->RegisterId = workstationRegister;
     EXPECT_EQ(F_Main->ContentFrame, debts);
     EXPECT_EQ(F_Main->ButtonFrame, FindForm(QStringLiteral("FR_tartozasokbutt")));
     EXPECT_FALSE(debts->FromReception);
+    auto debtClient = debts->findChild<QLineEdit*>(QStringLiteral("e_tartozas_uid"));
+    ASSERT_NE(debtClient, nullptr);
+    EXPECT_EQ(debtClient->text(), QString::number(id));
     F_Main->ShowFrames(FR_users, FR_usersbutt);
     kvtest::processEvents();
 

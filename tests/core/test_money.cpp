@@ -1,3 +1,4 @@
+#include "hulocale.h"
 #include "money.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +86,25 @@ TEST(Money, ReadsWhatTheDatabaseAndModelsHandOver) {
     EXPECT_EQ(Money::fromVariant(QVariant()).units(), 0);
     EXPECT_EQ(Money::fromVariant(QVariant::fromValue(Money::fromInt(5))).units(), 50000);
     EXPECT_EQ(Money::fromString("-0.5").toVariant().toString(), QStringLiteral("-0.5000"));
+}
+
+TEST(Money, RoundsWholeAmountsTo5AndShowsAmountsTheHungarianWay) {
+    const std::pair<qint64, qint64> rounded[] = {{10, 10},     {11, 10},     {12, 10}, {13, 15}, {14, 15},
+                                                 {1234, 1235}, {1231, 1230}, {0, 0},   {-3, -3}, {-14, -14}};
+    for (const auto& [amount, expected] : rounded)
+        EXPECT_EQ(RoundTo5(amount), expected) << amount;
+
+    // "#,##0.00 ": thousands grouped, two decimals rounded half away from zero, a trailing blank.
+    const QString nbsp(QChar(0xA0));
+    const std::pair<const char*, QString> shown[] = {
+        {"0", QStringLiteral("0,00 ")},
+        {"1234.5", QStringLiteral("1") + nbsp + QStringLiteral("234,50 ")},
+        {"-1234.56", QStringLiteral("-1") + nbsp + QStringLiteral("234,56 ")},
+        {"-0.005", QStringLiteral("-0,01 ")},
+        {"0.004", QStringLiteral("0,00 ")},
+        {"1234567.891",
+         QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp + QStringLiteral("567,89 ")},
+    };
+    for (const auto& [amount, text] : shown)
+        EXPECT_EQ(HuAmount(Money::fromString(QString::fromLatin1(amount))), text) << amount;
 }

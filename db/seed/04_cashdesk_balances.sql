@@ -1,0 +1,27 @@
+-- The message texts of the debt screen, the group balance screen and the health funds.
+
+INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
+  ('HU', 'ue_nousr', 'Nincs kiválasztott ügyfél!'),
+  ('EN', 'ue_nousr', 'No client has been chosen!'),
+  ('HU', 'ue_kifiz', 'A kifizetendő összeg nagyobb, mint az ügyfél egyenlege!'),
+  ('EN', 'ue_kifiz', 'The amount to pay out is more than the client''s balance!'),
+  ('HU', 'ue_negue', 'Kifizetés az ügyfél egyenlegéből.'),
+  ('EN', 'ue_negue', 'Paying out of the client''s balance.'),
+  ('HU', 'ue_kifizet', 'Az egyenleg rendezése megtörtént.'),
+  ('EN', 'ue_kifizet', 'The balance payment is done.'),
+  ('HU', 'ucse_ucsi', 'Nincs kiválasztott ügyfélcsoport!'),
+  ('EN', 'ucse_ucsi', 'No client group has been chosen!'),
+  ('HU', 'ucse_ossz', 'Adja meg a befizetett összeget!'),
+  ('EN', 'ucse_ossz', 'Enter the amount paid in!'),
+  ('HU', 'er_epnev', 'Adja meg az egészségpénztár nevét!'),
+  ('EN', 'er_epnev', 'Enter the name of the health fund!'),
+  ('HU', 'er_epcim', 'Adja meg az egészségpénztár címét!'),
+  ('EN', 'er_epcim', 'Enter the address of the health fund!'),
+  ('HU', 'ep_sav', 'Az egészségpénztár mentése megtörtént.'),
+  ('EN', 'ep_sav', 'The health fund has been saved.'),
+  ('HU', 'ep_upd', 'Az egészségpénztár adatai módosultak.'),
+  ('EN', 'ep_upd', 'The health fund has been changed.'),
+  ('HU', 'del_ep', 'Biztosan törli az egészségpénztárat?'),
+  ('EN', 'del_ep', 'Do you really want to delete the health fund?'),
+  ('HU', 'ep_del', 'Az egészségpénztár törlése megtörtént.'),
+  ('EN', 'ep_del', 'The health fund has been deleted.');
