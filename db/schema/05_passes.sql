@@ -19,7 +19,9 @@ CREATE TABLE IF NOT EXISTS kv_arkategoriak (
 CREATE TABLE IF NOT EXISTS kv_berletmintak (
   bm_id INT NOT NULL AUTO_INCREMENT,
   bm_name VARCHAR(100) NOT NULL DEFAULT '',
-  PRIMARY KEY (bm_id)
+  bm_cikkcsop INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (bm_id),
+  KEY ix_berletmintak_cikkcsop (bm_cikkcsop)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Sold passes, of a client (b_user) or of a client group (b_csoport); 0 where none.
@@ -52,10 +54,4 @@ CREATE TABLE IF NOT EXISTS kv_globalkedv (
   KEY ix_globalkedv_group (gk_ucsop)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Pass templates; bm_cikkcsop is the product group the template is listed under.
-CREATE TABLE IF NOT EXISTS kv_berletmintak (
-  bm_id INT NOT NULL AUTO_INCREMENT,
-  bm_cikkcsop INT NOT NULL DEFAULT 0,
-  PRIMARY KEY (bm_id),
-  KEY ix_berletmintak_cikkcsop (bm_cikkcsop)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+

@@ -6,6 +6,8 @@
 #include "stockservice.h"
 #include "testdb.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,4 +70,19 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     EXPECT_EQ(GroupBalanceLists::Sum(&payIns, &passes).computed(),
               group.money(QStringLiteral("ucs_egyenleg")));
     EXPECT_FALSE(payIns.isEmpty());
+}
+
+// Each table has one definition: a second CREATE TABLE IF NOT EXISTS of the same name (two pieces of
+// work that each needed the table) would be skipped by the server without a word, and its columns
+// would be missing.
+TEST(Schema, EveryTableIsDefinedOnce) {
+    const QString all = kvtest::SqlFilesOf(kvtest::SourceDir() + QStringLiteral("/db/schema"));
+    static const QRegularExpression create(QStringLiteral(R"(CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?`?(\w+))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, int> seen;
+    for (auto it = create.globalMatch(all); it.hasNext();)
+        ++seen[it.next().captured(1).toLower()];
+    EXPECT_GT(seen.size(), 10);
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
 }
