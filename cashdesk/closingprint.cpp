@@ -55,9 +55,7 @@ void buildCountPages(rpt::Report& r, const char* countField, bool star) {
 void buildColumnHeader(rpt::Report& r, const QString& firstLine, const char* firstLineName) {
     auto& h = r.columnHeader().height(15);
     h.text(firstLine, {0, 0, 0, 6}).font(rpt::font(11, rpt::Bold)).name(QString::fromLatin1(firstLineName));
-    h.text(QStringLiteral("Tételes mennyiség"), {0, 8, 30, 5})
-        .align(Qt::AlignRight)
-        .font(rpt::font(10, rpt::Bold));
+    h.text(QStringLiteral("Tételes mennyiség"), {0, 8, 38, 5}).font(rpt::font(10, rpt::Bold));
     h.text(QStringLiteral("Pénznem"), {40, 8, 60, 5}).font(rpt::font(10, rpt::Bold));
     h.text(QStringLiteral("Összeg"), {108, 8, 42, 5}).align(Qt::AlignRight).font(rpt::font(10, rpt::Bold));
     h.hline(14).pen(0.3);
@@ -83,9 +81,24 @@ void buildSummary(rpt::Report& r, std::initializer_list<SummaryLine> lines) {
 }
 } // namespace
 
+ClosingPrintForm::ClosingPrintForm(const char* className, const char* instanceName)
+    : TFormBase(className, instanceName), report(QString::fromLatin1(className)) {}
+
+void ClosingPrintForm::Prepare(DataSet* items, DataSet* row, const QString& title, const QString& caption) {
+    report.setTitle(title);
+    report.setDataSet(items);
+    report.summary().dataSet(row);
+    if (rpt::Control* c = report.control(QStringLiteral("qr_penztar")))
+        c->setText(caption);
+}
+
+void ClosingPrintForm::Preview(QWidget* parent) {
+    PreviewThroughDialogs(report, parent);
+}
+
 // ---- The closing -------------------------------------------------------------------------------------
 
-TF_pzaras::TF_pzaras() : TFormBase("TF_pzaras", "F_pzaras"), report(QStringLiteral("TF_pzaras")) {
+TF_pzaras::TF_pzaras() : ClosingPrintForm("TF_pzaras", "F_pzaras") {
     buildCountPages(report, "pzt_menny", true);
     buildColumnHeader(report, QString(), "qr_penztar");
     // Two subtractions, each closed by a rule: the counted total less the cash left for the next
@@ -119,21 +132,9 @@ TF_pzaras::TF_pzaras() : TFormBase("TF_pzaras", "F_pzaras"), report(QStringLiter
                          });
 }
 
-void TF_pzaras::Prepare(DataSet* items, DataSet* row, const QString& title, const QString& registerCaption) {
-    report.setTitle(title);
-    report.setDataSet(items);
-    report.summary().dataSet(row);
-    report.control(QStringLiteral("qr_penztar"))->setText(registerCaption);
-}
-
-void TF_pzaras::Preview(QWidget* parent) {
-    PreviewThroughDialogs(report, parent);
-}
-
 // ---- The opening -------------------------------------------------------------------------------------
 
-TF_printnyitas::TF_printnyitas()
-    : TFormBase("TF_printnyitas", "F_printnyitas"), report(QStringLiteral("TF_printnyitas")) {
+TF_printnyitas::TF_printnyitas() : ClosingPrintForm("TF_printnyitas", "F_printnyitas") {
     buildCountPages(report, "pzt_menny", true);
     buildColumnHeader(report, QString(), "qr_penztar");
     buildSummary(report, {
@@ -145,22 +146,9 @@ TF_printnyitas::TF_printnyitas()
                          });
 }
 
-void TF_printnyitas::Prepare(DataSet* items, DataSet* row, const QString& title,
-                             const QString& registerCaption) {
-    report.setTitle(title);
-    report.setDataSet(items);
-    report.summary().dataSet(row);
-    report.control(QStringLiteral("qr_penztar"))->setText(registerCaption);
-}
-
-void TF_printnyitas::Preview(QWidget* parent) {
-    PreviewThroughDialogs(report, parent);
-}
-
 // ---- The summary closing -----------------------------------------------------------------------------
 
-TF_print_osszpz::TF_print_osszpz()
-    : TFormBase("TF_print_osszpz", "F_print_osszpz"), report(QStringLiteral("TF_print_osszpz")) {
+TF_print_osszpz::TF_print_osszpz() : ClosingPrintForm("TF_print_osszpz", "F_print_osszpz") {
     buildCountPages(report, "pzto_menny", false);
     buildColumnHeader(report, QStringLiteral("Összesítő Pénztár Zárás"), "qr_osszpz");
     buildSummary(report, {
@@ -189,14 +177,4 @@ TF_print_osszpz::TF_print_osszpz()
                              {"Kiadást okozó stornó :", "pzo_bank_stki"},
                              {"Üdülési csekk : ", "pzo_osszudulcsekk"},
                          });
-}
-
-void TF_print_osszpz::Prepare(DataSet* items, DataSet* row, const QString& title) {
-    report.setTitle(title);
-    report.setDataSet(items);
-    report.summary().dataSet(row);
-}
-
-void TF_print_osszpz::Preview(QWidget* parent) {
-    PreviewThroughDialogs(report, parent);
 }

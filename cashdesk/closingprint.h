@@ -9,36 +9,41 @@
 
 class DataSet;
 
-class TF_pzaras : public TFormBase {
+// A print form of one row with its denomination counts.
+class ClosingPrintForm : public TFormBase {
+    Q_OBJECT
+public:
+    rpt::Report report;
+    // Binds the report: <items> the counts (the detail band), <row> the printed row as its list shows it
+    // (the summary band, at its current row), <caption> the first line of the column header where the
+    // form has one to fill (qr_penztar: the register's name and id, "Recepció (1)").
+    void Prepare(DataSet* items, DataSet* row, const QString& title, const QString& caption = QString());
+    // The preview, as a modal dialog of the dialogs seam.
+    void Preview(QWidget* parent = nullptr);
+
+protected:
+    ClosingPrintForm(const char* className, const char* instanceName);
+};
+
+// A register closing: the counts (pzt_menny, pp_megnevezes, ossz) and the closing's amounts.
+class TF_pzaras : public ClosingPrintForm {
     Q_OBJECT
 public:
     TF_pzaras();
-    rpt::Report report;
-    // Lays the closing out: <items> the counts (pp_megnevezes, pzt_menny, ossz), <row> the closing as
-    // the list shows it, <registerCaption> the register's name and id ("Recepció (1)").
-    void Prepare(DataSet* items, DataSet* row, const QString& title, const QString& registerCaption);
-    // The preview, as a modal dialog of the dialogs seam.
-    void Preview(QWidget* parent = nullptr);
 };
 
-class TF_printnyitas : public TFormBase {
+// A register opening: its counts and its amount against the cash the last closing left.
+class TF_printnyitas : public ClosingPrintForm {
     Q_OBJECT
 public:
     TF_printnyitas();
-    rpt::Report report;
-    void Prepare(DataSet* items, DataSet* row, const QString& title, const QString& registerCaption);
-    void Preview(QWidget* parent = nullptr);
 };
 
-class TF_print_osszpz : public TFormBase {
+// A summary closing: its counts (pzto_menny, pp_megnevezes, ossz) and the day's amounts.
+class TF_print_osszpz : public ClosingPrintForm {
     Q_OBJECT
 public:
     TF_print_osszpz();
-    rpt::Report report;
-    // <items> the counts of the summary closing (pzto_menny, pp_megnevezes, ossz), <row> the summary
-    // closing as its list shows it.
-    void Prepare(DataSet* items, DataSet* row, const QString& title);
-    void Preview(QWidget* parent = nullptr);
 };
 
 extern TF_pzaras* F_pzaras;

@@ -81,6 +81,21 @@ QString nextDayStart(const QDate& day) {
     return day.addDays(1).toString(Qt::ISODate);
 }
 
+// The count rows of the openings and closings, and of the summary closings.
+const ClosingStore::CountTable RegisterCounts{"kv_pzaras_teteles",
+                                              "pzt_zarasid, pzt_ppid, pzt_menny, kv_klubid"};
+const ClosingStore::CountTable SummaryCounts{"kv_osszpzaras_teteles",
+                                             "pzto_zarasid, pzto_ppid, pzto_menny, kv_klubid"};
+
+// What a unit recorded: the row's id (and the row), or 0.
+template <class Row> int recorded(bool ok, const Row& r, Row* out) {
+    if (!ok)
+        return 0;
+    if (out)
+        *out = r;
+    return r.id;
+}
+
 // The grouped statement's columns: each group of items once, with its total.
 const char* const SumColumns = "pt_type, pt_irany, pt_storno, pt_stornozott, sum(pt_cash) as s";
 const char* const SumGroups = " group by pt_type, pt_irany, pt_storno, pt_stornozott";
@@ -136,12 +151,30 @@ bool ClosingStore::readSums(const Sql& grouped, ClosingSums* sums) {
     return true;
 }
 
-bool ClosingStore::writeCounts(const char* table, const char* columns, int rowId,
-                               const QList<DenominationCount>& counts, int clubId) {
+QString ClosingStore::login() const {
+    return m_desk.login.isNull() ? QStringLiteral("") : m_desk.login;
+}
+
+int ClosingStore::writeRow(const Sql& insert, const CountTable& table, const QList<DenominationCount>& counts,
+                           int clubId) {
+    if (!m_db->insert(insert)) {
+        fail(QString(), m_db->error());
+        return 0;
+    }
+    const int id = m_db->lastInsertId();
+    if (id == 0) {
+        fail(QString(), m_db->error().isEmpty() ? QStringLiteral("The row was not stored") : m_db->error());
+        return 0;
+    }
+    return writeCounts(table, id, counts, clubId) ? id : 0;
+}
+
+bool ClosingStore::writeCounts(const CountTable& table, int rowId, const QList<DenominationCount>& counts,
+                               int clubId) {
     if (counts.isEmpty())
         return true;
-    QString text =
-        QStringLiteral("insert into %1 (%2) values ").arg(QLatin1String(table), QLatin1String(columns));
+    QString text = QStringLiteral("insert into %1 (%2) values ")
+                       .arg(QLatin1String(table.name), QLatin1String(table.columns));
     QVariantList values;
     for (qsizetype i = 0; i < counts.size(); ++i) {
         text += i == 0 ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
@@ -203,25 +236,15 @@ int RegisterClosing::OpenRegister(int registerId, Money amount, const QList<Deno
         r.balance = amount;
         r.counted = last;
         r.difference = amount - last;
-        if (!m_db->insert(Sql(
-                QStringLiteral("insert into kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login, "
+        r.id = writeRow(
+            Sql(QStringLiteral("insert into kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login, "
                                "pz_bevetel, pz_kiadas, pz_egyenleg, pz_teteles, pz_elteres, pz_nyitasra, "
                                "pz_bank, pz_egeszseg) values (NOW(), 1, ?, ?, ?, ?, 0, ?, ?, ?, 0, 0, 0)"),
-                {registerId, m_desk.clubId, m_desk.login.isNull() ? QStringLiteral("") : m_desk.login,
-                 r.income, r.balance, r.counted, r.difference})))
-            return fail(QString(), m_db->error());
-        r.id = m_db->lastInsertId();
-        if (r.id == 0)
-            return fail(QString(), m_db->error().isEmpty() ? QStringLiteral("The opening was not stored")
-                                                           : m_db->error());
-        return writeCounts("kv_pzaras_teteles", "pzt_zarasid, pzt_ppid, pzt_menny, kv_klubid", r.id, counts,
-                           m_desk.clubId);
+                {registerId, m_desk.clubId, login(), r.income, r.balance, r.counted, r.difference}),
+            RegisterCounts, counts, m_desk.clubId);
+        return r.id != 0;
     });
-    if (!ok)
-        return 0;
-    if (row)
-        *row = r;
-    return r.id;
+    return recorded(ok, r, row);
 }
 
 int RegisterClosing::CloseRegister(int registerId, Money leftForOpening,
@@ -254,8 +277,8 @@ int RegisterClosing::CloseRegister(int registerId, Money leftForOpening,
         r.difference = r.counted - r.balance;
         r.leftForOpening = leftForOpening;
         const ClosingSums& s = r.sums;
-        if (!m_db->insert(Sql(
-                QStringLiteral(
+        r.id = writeRow(
+            Sql(QStringLiteral(
                     "insert into kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login, pz_bevetel, "
                     "pz_kiadas, pz_egyenleg, pz_teteles, pz_elteres, pz_nyitasra, pz_bank, pz_egeszseg, "
                     "pz_utalasos, pz_utalvanyos, pz_udul_csekk, pz_storno_be, pz_storno_ki, "
@@ -263,27 +286,14 @@ int RegisterClosing::CloseRegister(int registerId, Money leftForOpening,
                     "pz_stornozott_ki, pz_elozonyitas, pz_bank_stki, pz_bank_sttbe, pz_nyitasid) values "
                     "(NOW(), "
                     "0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {registerId,      m_desk.clubId,   m_desk.login.isNull() ? QStringLiteral("") : m_desk.login,
-                 r.income,        r.expense,       r.balance,
-                 r.counted,       r.difference,    r.leftForOpening,
-                 s.card,          s.healthFund,    s.transfer,
-                 s.voucher,       s.holidayCheque, s.stornoIn,
-                 s.stornoOut,     s.reversedIn,    s.reversedOut,
-                 r.openingAmount, s.cardStornoOut, s.cardReversedIn,
-                 opening})))
-            return fail(QString(), m_db->error());
-        r.id = m_db->lastInsertId();
-        if (r.id == 0)
-            return fail(QString(), m_db->error().isEmpty() ? QStringLiteral("The closing was not stored")
-                                                           : m_db->error());
-        return writeCounts("kv_pzaras_teteles", "pzt_zarasid, pzt_ppid, pzt_menny, kv_klubid", r.id, counts,
-                           m_desk.clubId);
+                {registerId,      m_desk.clubId,   login(),          r.income,    r.expense,    r.balance,
+                 r.counted,       r.difference,    r.leftForOpening, s.card,      s.healthFund, s.transfer,
+                 s.voucher,       s.holidayCheque, s.stornoIn,       s.stornoOut, s.reversedIn, s.reversedOut,
+                 r.openingAmount, s.cardStornoOut, s.cardReversedIn, opening}),
+            RegisterCounts, counts, m_desk.clubId);
+        return r.id != 0;
     });
-    if (!ok)
-        return 0;
-    if (row)
-        *row = r;
-    return r.id;
+    return recorded(ok, r, row);
 }
 
 Sql RegisterClosing::ListSql(int clubId) {
@@ -372,8 +382,8 @@ int SummaryClosing::Close(int clubId, const QDate& day, Money leftInRegisters,
         r.counted = CountedTotal(counts);
         r.leftInRegisters = leftInRegisters;
         r.difference = r.counted + r.leftInRegisters - r.balance;
-        if (!m_db->insert(Sql(
-                QStringLiteral(
+        r.id = writeRow(
+            Sql(QStringLiteral(
                     "insert into kv_osszpzaras (pzo_date, pzo_mikorra, pzo_login, pzo_ossz_be, pzo_ossz_ki, "
                     "pzo_egyenleg, pzo_teteles, pzo_elteres, pzo_osszbank, pzo_osszegeszseg, "
                     "pzo_osszutalasos, "
@@ -382,31 +392,15 @@ int SummaryClosing::Close(int clubId, const QDate& day, Money leftInRegisters,
                     "pzo_osszudulcsekk) values (NOW(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                     "?, "
                     "?, ?)"),
-                {dayStart(day),   m_desk.login.isNull() ? QStringLiteral("") : m_desk.login,
-                 r.income,        r.expense,
-                 r.balance,       r.counted,
-                 r.difference,    s.card,
-                 s.healthFund,    s.transfer,
-                 s.voucher,       r.leftInRegisters,
-                 clubId,          s.stornoIn,
-                 s.stornoOut,     s.reversedIn,
-                 s.reversedOut,   r.carriedIn,
-                 s.cardStornoOut, s.cardReversedIn,
-                 s.holidayCheque})))
-            return fail(QString(), m_db->error());
-        r.id = m_db->lastInsertId();
-        if (r.id == 0)
-            return fail(QString(), m_db->error().isEmpty()
-                                       ? QStringLiteral("The summary closing was not stored")
-                                       : m_db->error());
-        return writeCounts("kv_osszpzaras_teteles", "pzto_zarasid, pzto_ppid, pzto_menny, kv_klubid", r.id,
-                           counts, clubId);
+                {dayStart(day),  login(),           r.income,    r.expense,       r.balance,
+                 r.counted,      r.difference,      s.card,      s.healthFund,    s.transfer,
+                 s.voucher,      r.leftInRegisters, clubId,      s.stornoIn,      s.stornoOut,
+                 s.reversedIn,   s.reversedOut,     r.carriedIn, s.cardStornoOut, s.cardReversedIn,
+                 s.holidayCheque}),
+            SummaryCounts, counts, clubId);
+        return r.id != 0;
     });
-    if (!ok)
-        return 0;
-    if (row)
-        *row = r;
-    return r.id;
+    return recorded(ok, r, row);
 }
 
 namespace {

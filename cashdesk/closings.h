@@ -112,6 +112,13 @@ public:
     const QString& lastMessageKey() const { return m_messageKey; }
     const QString& lastError() const { return m_error; }
 
+    // A table of count rows: its name and the columns of the row's id, the denomination, the count and
+    // the club.
+    struct CountTable {
+        const char* name;
+        const char* columns;
+    };
+
 protected:
     void clear();
     bool fail(const QString& key, const QString& error = QString());
@@ -119,9 +126,13 @@ protected:
     bool inUnit(const std::function<bool()>& work);
     // Folds the rows of a grouped statement (pt_type, pt_irany, pt_storno, pt_stornozott, s) into sums.
     bool readSums(const Sql& grouped, ClosingSums* sums);
+    // Inserts a row, reads its id back and writes its counts: the id, or 0 with the reason.
+    int writeRow(const Sql& insert, const CountTable& table, const QList<DenominationCount>& counts,
+                 int clubId);
     // Writes the count rows of a row in panel order, in one statement.
-    bool writeCounts(const char* table, const char* columns, int rowId,
-                     const QList<DenominationCount>& counts, int clubId);
+    bool writeCounts(const CountTable& table, int rowId, const QList<DenominationCount>& counts, int clubId);
+    // The desk's login as a column takes it.
+    QString login() const;
 
     DbConnection& m_connection;
     DeskInfo m_desk;

@@ -2,9 +2,11 @@
 
 #include "clock.h"
 #include "dataset.h"
+#include "dbgrid.h"
 #include "hulocale.h"
 #include "main.h"
 
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,30 @@ QString ClosingDateTimeText(const QDateTime& moment) {
 
 QString ClosingNowText() {
     return ClosingDateTimeText(Clock::now());
+}
+
+DbGrid* AddCountsGrid(QWidget* frame, DataSet* items, const char* countField) {
+    DbGrid* grid = DBGrid(frame, "dbg_pz_teteles", QRect(459, 436, 215, 169));
+    grid->setDataSet(items);
+    grid->setColumns({{QString::fromLatin1(countField), QStringLiteral("Mennyiség"), 70},
+                      {QStringLiteral("pp_megnevezes"), QStringLiteral("Összeg"), 110}});
+    return grid;
+}
+
+QGroupBox* AddClubFilter(QWidget* frame, const char* groupName, const char* labelName, const char* idName,
+                         const char* nameName, QLineEdit** idEdit, QLineEdit** nameEdit) {
+    QGroupBox* group = GroupBox(frame, groupName, QStringLiteral("[ Szűrés ]"), QRect(2, 607, 672, 40));
+    Label(group, labelName, QStringLiteral("Klub :"), QRect(8, 17, 40, 16));
+    *idEdit = Edit(group, idName, QRect(52, 14, 40, 21));
+    (*idEdit)->setReadOnly(true);
+    *nameEdit = Edit(group, nameName, QRect(94, 14, 200, 21));
+    return group;
+}
+
+int WholeNumberOf(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
 }
 
 namespace {

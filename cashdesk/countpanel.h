@@ -31,6 +31,15 @@ QString ClosingText(const char* key);
 // A moment as the date and time fields show it, and now.
 QString ClosingDateTimeText(const QDateTime& moment);
 QString ClosingNowText();
+// The grid of a row's counts (dbg_pz_teteles: the count field "Mennyiség" and the denomination "Összeg")
+// below the count panel.
+DbGrid* AddCountsGrid(QWidget* frame, DataSet* items, const char* countField);
+// The list's club filter at the frame's foot: a group "[ Szűrés ]" with "Klub :", the read-only id edit and
+// the name edit of the club picker.
+QGroupBox* AddClubFilter(QWidget* frame, const char* groupName, const char* labelName, const char* idName,
+                         const char* nameName, QLineEdit** idEdit, QLineEdit** nameEdit);
+// A whole number typed into an edit, 0 when it is none.
+int WholeNumberOf(const QString& text);
 // Lets through what an amount edit takes: digits, Backspace, '-' and '.' (keys that type nothing pass);
 // true when the key is swallowed.
 bool RefuseAmountKey(const QKeyEvent* e);

@@ -22,14 +22,6 @@
 TFR_osszpenztar* FR_osszpenztar = nullptr;
 TFR_osszpenztar_butt* FR_osszpenztar_butt = nullptr;
 
-namespace {
-int wholeNumber(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-} // namespace
-
 TFR_osszpenztar::TFR_osszpenztar() : TFrameBase("TFR_osszpenztar", "FR_osszpenztar") {
     RegisterListLoader(QStringLiteral("FR_osszpenztar"), QStringLiteral("LoadSummaryList"),
                        [this] { LoadSummaryList(); });
@@ -49,6 +41,7 @@ TFR_osszpenztar::TFR_osszpenztar() : TFrameBase("TFR_osszpenztar", "FR_osszpenzt
         const int y1 = ClosingFieldTop(1);
         Label(g, "l_osszzaras", QStringLiteral("Összesítő zárás mikorra :"), QRect(8, y1 + 3, 148, 16));
         dt_osszzaras = DateTimePicker(g, "dt_osszzaras", QRect(160, y1, 110, 21));
+        dt_osszzaras->setDisplayFormat(QStringLiteral("yyyy. MM. dd.")); // the Hungarian short date
     }
     e_osszpz_datum =
         AddClosingField(g, 2, "l_osszpz_datum", QStringLiteral("Dátum :"), "e_osszpz_datum", false);
@@ -105,21 +98,13 @@ TFR_osszpenztar::TFR_osszpenztar() : TFrameBase("TFR_osszpenztar", "FR_osszpenzt
          {QStringLiteral("pzo_ossznyitasra"), QStringLiteral("Nyitásra össz."), 80, true, 2},
          {QStringLiteral("pzo_teteles"), QStringLiteral("Elszámolt összeg össz."), 90, true, 2},
          {QStringLiteral("pzo_elteres"), QStringLiteral("Eltérés"), 80, true, 2}});
-    dbg_pz_teteles = DBGrid(this, "dbg_pz_teteles", QRect(459, 436, 215, 169));
-    dbg_pz_teteles->setDataSet(osszpztQ);
-    dbg_pz_teteles->setColumns({{QStringLiteral("pzto_menny"), QStringLiteral("Mennyiség"), 70},
-                                {QStringLiteral("pp_megnevezes"), QStringLiteral("Összeg"), 110}});
-
-    gb_osszpz_szures =
-        GroupBox(this, "gb_osszpz_szures", QStringLiteral("[ Szűrés ]"), QRect(2, 607, 672, 40));
-    Label(gb_osszpz_szures, "l_osszpz_klub", QStringLiteral("Klub :"), QRect(8, 17, 40, 16));
-    e_osszpz_klubid = Edit(gb_osszpz_szures, "e_osszpz_klubid", QRect(52, 14, 40, 21));
-    e_osszpz_klubid->setReadOnly(true);
-    e_osszpz_klubname = Edit(gb_osszpz_szures, "e_osszpz_klubname", QRect(94, 14, 200, 21));
+    dbg_pz_teteles = AddCountsGrid(this, osszpztQ, "pzto_menny");
+    gb_osszpz_szures = AddClubFilter(this, "gb_osszpz_szures", "l_osszpz_klub", "e_osszpz_klubid",
+                                     "e_osszpz_klubname", &e_osszpz_klubid, &e_osszpz_klubname);
 
     connect(osszpzQ, &DataSet::afterScroll, this, &TFR_osszpenztar::ShowSummary);
     connect(e_opklubid, &QLineEdit::textChanged, this,
-            [this] { ClosingClubId = wholeNumber(e_opklubid->text()); });
+            [this] { ClosingClubId = WholeNumberOf(e_opklubid->text()); });
     connect(e_osszpz_klubid, &QLineEdit::textChanged, this, [this] {
         if (F_Main && F_Main->OperatorLoggedIn())
             LoadSummaryList();
@@ -155,7 +140,7 @@ void TFR_osszpenztar::LoadSummaryList() {
         return;
     osszpzQ->setConnection(F_Main->DB);
     QString err;
-    if (!osszpzQ->open(SummaryClosing::ListSql(wholeNumber(e_osszpz_klubid->text())), &err))
+    if (!osszpzQ->open(SummaryClosing::ListSql(WholeNumberOf(e_osszpz_klubid->text())), &err))
         F_Main->ShowDbError(err);
 }
 
@@ -318,17 +303,11 @@ bool TFR_osszpenztar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFR_osszpenztar::keyDown(QObject* watched, QKeyEvent* e) {
-    QLineEdit* idEdit = watched == e_opklubname        ? e_opklubid
-                        : watched == e_osszpz_klubname ? e_osszpz_klubid
-                                                       : nullptr;
-    if (!idEdit || !FR_klubok)
-        return false;
-    TF_Main* m = F_Main;
-    m->ClearQuickFields();
-    m->AddQuickField(QStringLiteral("ki_id"), 30, true);
-    m->AddQuickField(QStringLiteral("ki_name"), 150, true);
-    return m->QuickLocateKey(FR_klubok->klubQ, static_cast<QLineEdit*>(watched), idEdit, e,
-                             QStringLiteral("ki_id"), QStringLiteral("ki_name"));
+    if (watched == e_opklubname)
+        return TFR_klubok::QuickLocateClub(e_opklubname, e_opklubid, e);
+    if (watched == e_osszpz_klubname)
+        return TFR_klubok::QuickLocateClub(e_osszpz_klubname, e_osszpz_klubid, e);
+    return false;
 }
 
 // ---- The button frame -------------------------------------------------------------------------------

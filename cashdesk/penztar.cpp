@@ -12,6 +12,7 @@
 #include "main.h"
 #include "penztarak.h"
 #include "pzaras.h"
+#include "rowcolordelegate.h"
 #include "users.h"
 
 #include <QCheckBox>
@@ -22,11 +23,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 
 TFR_penztar* FR_penztar = nullptr;
 TFR_penztarbutt* FR_penztarbutt = nullptr;
@@ -46,31 +45,6 @@ int wholeNumber(const QString& text) {
     return ok ? v : 0;
 }
 
-// Paints the rows of the list in their colours (CashRowColor); the cells' texts as usual.
-class CashRowDelegate : public QStyledItemDelegate {
-public:
-    CashRowDelegate(DataSet* list, QObject* parent) : QStyledItemDelegate(parent), m_list(list) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QColor color =
-            CashRowColor(m_list->valueAt(index.row(), QStringLiteral("pt_storno")).toInt() == 1,
-                         m_list->valueAt(index.row(), QStringLiteral("pt_uid")).toInt(), selected);
-        if (!color.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        painter->fillRect(option.rect, color);
-        QStyleOptionViewItem o(option);
-        o.state &= ~QStyle::State_Selected;
-        if (selected)
-            o.palette.setColor(QPalette::Text, Qt::white);
-        QStyledItemDelegate::paint(painter, o, index);
-    }
-
-private:
-    DataSet* m_list;
-};
 } // namespace
 
 TFR_penztar::TFR_penztar() : TFrameBase("TFR_penztar", "FR_penztar") {
@@ -124,7 +98,12 @@ TFR_penztar::TFR_penztar() : TFrameBase("TFR_penztar", "FR_penztar") {
     dbg_ptetel = DBGrid(this, "dbg_ptetel", QRect(2, 118, 672, 384));
     dbg_ptetel->setDataSet(ptQ);
     dbg_ptetel->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dbg_ptetel->setItemDelegate(new CashRowDelegate(ptQ, dbg_ptetel));
+    dbg_ptetel->setItemDelegate(new RowColorDelegate(
+        [this](int row, bool selected) {
+            return CashRowColor(ptQ->valueAt(row, QStringLiteral("pt_storno")).toInt() == 1,
+                                ptQ->valueAt(row, QStringLiteral("pt_uid")).toInt(), selected);
+        },
+        dbg_ptetel));
     dbg_ptetel->setColumns({{QStringLiteral("pt_id"), QStringLiteral("Id"), 50},
                             {QStringLiteral("irany"), QStringLiteral("Irány"), 60},
                             {QStringLiteral("pd"), QStringLiteral("Dátum"), 70},
@@ -566,15 +545,8 @@ bool TFR_penztar::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFR_penztar::keyDown(QObject* watched, QKeyEvent* e) {
     TF_Main* m = F_Main;
-    if (watched == e_ppenztar_name) {
-        if (!FR_penztarak)
-            return false;
-        m->ClearQuickFields();
-        m->AddQuickField(QStringLiteral("pz_id"), 30, true);
-        m->AddQuickField(QStringLiteral("pz_name"), 150, true);
-        return m->QuickLocateKey(FR_penztarak->penztarakQ, e_ppenztar_name, e_ppenztar, e,
-                                 QStringLiteral("pz_id"), QStringLiteral("pz_name"));
-    }
+    if (watched == e_ppenztar_name)
+        return TFR_penztarak::QuickLocateRegister(e_ppenztar_name, e_ppenztar, e);
     if (watched == e_penztar_uname) {
         if (!FR_users)
             return false;
@@ -590,15 +562,8 @@ bool TFR_penztar::keyDown(QObject* watched, QKeyEvent* e) {
         return m->QuickLocateKey(FR_users->usrQ, e_penztar_uname, e_penztar_uid, e, QStringLiteral("u_id"),
                                  QStringLiteral("name"));
     }
-    if (watched == e_penztar_klubname) {
-        if (!FR_klubok)
-            return false;
-        m->ClearQuickFields();
-        m->AddQuickField(QStringLiteral("ki_id"), 30, true);
-        m->AddQuickField(QStringLiteral("ki_name"), 150, true);
-        return m->QuickLocateKey(FR_klubok->klubQ, e_penztar_klubname, e_penztar_klubid, e,
-                                 QStringLiteral("ki_id"), QStringLiteral("ki_name"));
-    }
+    if (watched == e_penztar_klubname)
+        return TFR_klubok::QuickLocateClub(e_penztar_klubname, e_penztar_klubid, e);
     return false;
 }
 

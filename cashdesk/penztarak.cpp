@@ -169,3 +169,13 @@ TFR_penztarak_butt::TFR_penztarak_butt() : TButtonFrameBase("TFR_penztarak_butt"
             FR_penztarak->DeleteRegister();
     });
 }
+
+bool TFR_penztarak::QuickLocateRegister(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key) {
+    if (!FR_penztarak || !F_Main)
+        return false;
+    F_Main->ClearQuickFields();
+    F_Main->AddQuickField(QStringLiteral("pz_id"), 30, true);
+    F_Main->AddQuickField(QStringLiteral("pz_name"), 150, true);
+    return F_Main->QuickLocateKey(FR_penztarak->penztarakQ, nameEdit, idEdit, key, QStringLiteral("pz_id"),
+                                  QStringLiteral("pz_name"));
+}

@@ -14,6 +14,7 @@ class CashRegisterService;
 class DataSet;
 class DbGrid;
 class KvPanel;
+class QKeyEvent;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,9 @@ public:
     void DeleteRegister();
     // The delete guard with its message: true when the register must not be deleted.
     bool IsRegisterReferenced(int registerId);
+    // The register picker of an edit pair: a key in the name edit quick-locates over penztarakQ (pz_id 30,
+    // pz_name 150) and puts the register's name and id into the edits. True when the key was handled.
+    static bool QuickLocateRegister(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key);
 
 protected:
     // Nothing: the list is not read again when the screen is shown.

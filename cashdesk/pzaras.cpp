@@ -12,15 +12,14 @@
 #include "main.h"
 #include "osszpenztar.h"
 #include "penztarak.h"
+#include "rowcolordelegate.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 
 TFR_pzaras* FR_pzaras = nullptr;
 TFR_pzaras_butt* FR_pzaras_butt = nullptr;
@@ -33,37 +32,6 @@ QColor ClosingRowColor(Money difference, bool selected) {
         return selected ? QColor(0, 128, 0) : QColor(0, 255, 0);
     return QColor();
 }
-
-namespace {
-int wholeNumber(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
-// Paints each row of the list in the colour of its difference; the cells' texts as usual.
-class DifferenceRowDelegate : public QStyledItemDelegate {
-public:
-    DifferenceRowDelegate(DataSet* list, QObject* parent) : QStyledItemDelegate(parent), m_list(list) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QColor color = ClosingRowColor(
-            Money::fromVariant(m_list->valueAt(index.row(), QStringLiteral("pz_elteres"))), selected);
-        if (!color.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        painter->fillRect(option.rect, color);
-        QStyleOptionViewItem o(option);
-        o.state &= ~QStyle::State_Selected;
-        QStyledItemDelegate::paint(painter, o, index);
-    }
-
-private:
-    DataSet* m_list;
-};
-} // namespace
 
 TFR_pzaras::TFR_pzaras() : TFrameBase("TFR_pzaras", "FR_pzaras") {
     SessionHooks().isRegisterOpen = [this](int registerId) { return IsRegisterOpen(registerId); };
@@ -132,7 +100,12 @@ TFR_pzaras::TFR_pzaras() : TFrameBase("TFR_pzaras", "FR_pzaras") {
 
     dbg_pzaras = DBGrid(this, "dbg_pzaras", QRect(2, 436, 453, 169));
     dbg_pzaras->setDataSet(pzarasQ);
-    dbg_pzaras->setItemDelegate(new DifferenceRowDelegate(pzarasQ, dbg_pzaras));
+    dbg_pzaras->setItemDelegate(new RowColorDelegate(
+        [this](int row, bool selected) {
+            return ClosingRowColor(Money::fromVariant(pzarasQ->valueAt(row, QStringLiteral("pz_elteres"))),
+                                   selected);
+        },
+        dbg_pzaras));
     dbg_pzaras->setColumns({{QStringLiteral("nyz"), QStringLiteral("Típus"), 60},
                             {QStringLiteral("pz_date"), QStringLiteral("Dátum"), 110},
                             {QStringLiteral("pz_bevetel"), QStringLiteral("Bevétel"), 80, true, 2},
@@ -141,16 +114,9 @@ TFR_pzaras::TFR_pzaras() : TFrameBase("TFR_pzaras", "FR_pzaras") {
                             {QStringLiteral("egyen"), QStringLiteral("Egyenleg"), 80, true, 2},
                             {QStringLiteral("elszamolt"), QStringLiteral("Elszámolt Összeg"), 90, true, 2},
                             {QStringLiteral("pz_elteres"), QStringLiteral("Eltérés"), 80, true, 2}});
-    dbg_pz_teteles = DBGrid(this, "dbg_pz_teteles", QRect(459, 436, 215, 169));
-    dbg_pz_teteles->setDataSet(pztetelesQ);
-    dbg_pz_teteles->setColumns({{QStringLiteral("pzt_menny"), QStringLiteral("Mennyiség"), 70},
-                                {QStringLiteral("pp_megnevezes"), QStringLiteral("Összeg"), 110}});
-
-    gb_pz_szures = GroupBox(this, "gb_pz_szures", QStringLiteral("[ Szűrés ]"), QRect(2, 607, 672, 40));
-    Label(gb_pz_szures, "l_pz_klub", QStringLiteral("Klub :"), QRect(8, 17, 40, 16));
-    e_pz_klubid = Edit(gb_pz_szures, "e_pz_klubid", QRect(52, 14, 40, 21));
-    e_pz_klubid->setReadOnly(true);
-    e_pz_klubname = Edit(gb_pz_szures, "e_pz_klubname", QRect(94, 14, 200, 21));
+    dbg_pz_teteles = AddCountsGrid(this, pztetelesQ, "pzt_menny");
+    gb_pz_szures = AddClubFilter(this, "gb_pz_szures", "l_pz_klub", "e_pz_klubid", "e_pz_klubname",
+                                 &e_pz_klubid, &e_pz_klubname);
 
     connect(e_pz_penztar, &QLineEdit::textChanged, this, &TFR_pzaras::registerEditChanged);
     connect(e_pz_klubid, &QLineEdit::textChanged, this, [this] {
@@ -176,6 +142,18 @@ RegisterClosing& TFR_pzaras::closing() {
         m_closing = std::make_unique<RegisterClosing>(*F_Main->DB, CurrentDesk());
     m_closing->setDesk(CurrentDesk());
     return *m_closing;
+}
+
+bool TFR_pzaras::showRecorded(int id) {
+    if (id == 0) {
+        reportFailure();
+        return false;
+    }
+    QString err;
+    pzarasQ->refresh(&err);
+    F_Main->LocateInt(pzarasQ, QStringLiteral("pz_id"), id);
+    LoadClosingItems(id);
+    return true;
 }
 
 void TFR_pzaras::reportFailure() {
@@ -232,7 +210,7 @@ void TFR_pzaras::LoadClosingList() {
             row[size_t(nyz)] = row[size_t(col)].toInt() == 1 ? opening : closingText;
         });
     QString err;
-    if (!pzarasQ->open(RegisterClosing::ListSql(wholeNumber(e_pz_klubid->text())), &err)) {
+    if (!pzarasQ->open(RegisterClosing::ListSql(WholeNumberOf(e_pz_klubid->text())), &err)) {
         F_Main->ShowDbError(err);
         return;
     }
@@ -314,22 +292,19 @@ void TFR_pzaras::ResetPanel() {
 }
 
 void TFR_pzaras::ShowClosingPanel() {
-    dbg_pzaras->setGeometry(dbg_pzaras->x(), 436, dbg_pzaras->width(), 169);
-    gb_pzaras->resize(453, 404);
-    for (QWidget* w : std::as_const(m_openingFields))
-        w->hide();
-    for (QWidget* w : std::as_const(m_closingFields))
-        w->show();
-    gb_pz_teteles->show();
-    dbg_pz_teteles->show();
+    showPanel(m_closingFields, m_openingFields);
 }
 
 void TFR_pzaras::ShowOpeningPanel() {
+    showPanel(m_openingFields, m_closingFields);
+}
+
+void TFR_pzaras::showPanel(const QList<QWidget*>& shown, const QList<QWidget*>& hidden) {
     dbg_pzaras->setGeometry(dbg_pzaras->x(), 436, dbg_pzaras->width(), 169);
     gb_pzaras->resize(453, 404);
-    for (QWidget* w : std::as_const(m_closingFields))
+    for (QWidget* w : hidden)
         w->hide();
-    for (QWidget* w : std::as_const(m_openingFields))
+    for (QWidget* w : shown)
         w->show();
     gb_pz_teteles->show();
     dbg_pz_teteles->show();
@@ -354,15 +329,8 @@ void TFR_pzaras::OpenRegister(int registerId) {
     }
     if (amount.isZero() && !m->AskYesNo(QStringLiteral("pzt_nye")))
         return;
-    const int id = closing().OpenRegister(registerId, amount, p_penzek->counts());
-    if (id == 0) {
-        reportFailure();
+    if (!showRecorded(closing().OpenRegister(registerId, amount, p_penzek->counts())))
         return;
-    }
-    QString err;
-    pzarasQ->refresh(&err);
-    m->LocateInt(pzarasQ, QStringLiteral("pz_id"), id);
-    LoadClosingItems(id);
     m->AddMessage(QStringLiteral("pny_ok"), 1, true);
 }
 
@@ -379,14 +347,8 @@ void TFR_pzaras::CloseRegister(int registerId) {
     if (CountedTotal().isZero() && !m->AskYesNo(QStringLiteral("pz_0ok")))
         return;
     RegisterClosingRow row;
-    const int id = closing().CloseRegister(registerId, left, p_penzek->counts(), &row);
-    if (id == 0) {
-        reportFailure();
+    if (!showRecorded(closing().CloseRegister(registerId, left, p_penzek->counts(), &row)))
         return;
-    }
-    QString err;
-    pzarasQ->refresh(&err);
-    m->LocateInt(pzarasQ, QStringLiteral("pz_id"), id);
     e_pz_bevetel->setText(AmountText(row.income));
     e_pz_kiadas->setText(AmountText(row.expense));
     e_pz_egyenleg->setText(AmountText(row.balance));
@@ -397,7 +359,6 @@ void TFR_pzaras::CloseRegister(int registerId) {
     e_pz_utalvanyos->setText(AmountText(row.sums.voucher));
     e_pz_udul_csekk->setText(AmountText(row.sums.holidayCheque));
     e_pz_datum->setText(ClosingNowText());
-    LoadClosingItems(id);
     m->AddMessage(QStringLiteral("pz_ok"), 1, true);
 }
 
@@ -434,7 +395,7 @@ void TFR_pzaras::PrintClosing() {
 void TFR_pzaras::registerEditChanged() {
     if (!F_Main || F_Main->ContentFrame != this)
         return;
-    CurrentRegisterId = wholeNumber(e_pz_penztar->text());
+    CurrentRegisterId = WholeNumberOf(e_pz_penztar->text());
     if (F_Main->OperatorLoggedIn())
         RefreshState();
 }
@@ -458,27 +419,12 @@ bool TFR_pzaras::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFR_pzaras::keyDown(QObject* watched, QKeyEvent* e) {
-    TF_Main* m = F_Main;
     if (watched == e_nyitas || watched == e_nyitasra)
         return RefuseAmountKey(e);
-    if (watched == e_pz_penztar_name) {
-        if (!FR_penztarak)
-            return false;
-        m->ClearQuickFields();
-        m->AddQuickField(QStringLiteral("pz_id"), 30, true);
-        m->AddQuickField(QStringLiteral("pz_name"), 150, true);
-        return m->QuickLocateKey(FR_penztarak->penztarakQ, e_pz_penztar_name, e_pz_penztar, e,
-                                 QStringLiteral("pz_id"), QStringLiteral("pz_name"));
-    }
-    if (watched == e_pz_klubname) {
-        if (!FR_klubok)
-            return false;
-        m->ClearQuickFields();
-        m->AddQuickField(QStringLiteral("ki_id"), 30, true);
-        m->AddQuickField(QStringLiteral("ki_name"), 150, true);
-        return m->QuickLocateKey(FR_klubok->klubQ, e_pz_klubname, e_pz_klubid, e, QStringLiteral("ki_id"),
-                                 QStringLiteral("ki_name"));
-    }
+    if (watched == e_pz_penztar_name)
+        return TFR_penztarak::QuickLocateRegister(e_pz_penztar_name, e_pz_penztar, e);
+    if (watched == e_pz_klubname)
+        return TFR_klubok::QuickLocateClub(e_pz_klubname, e_pz_klubid, e);
     return false;
 }
 

@@ -95,11 +95,15 @@ protected:
 private:
     RegisterClosing& closing();
     void ResetPanel();
+    void showPanel(const QList<QWidget*>& shown, const QList<QWidget*>& hidden);
     void countChanged();
     void registerEditChanged();
     bool keyDown(QObject* watched, QKeyEvent* e);
     // Shows why RegisterClosing refused.
     void reportFailure();
+    // After a recorded row (id): the list stands on it and the counts grid shows its counts; after a
+    // refusal (0), why. True when it was recorded.
+    bool showRecorded(int id);
     void setRegisterEdits(int id, const QString& name);
 
     std::unique_ptr<RegisterClosing> m_closing;

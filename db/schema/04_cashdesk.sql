@@ -145,7 +145,8 @@ CREATE TABLE IF NOT EXISTS kv_ptetel (
   UNIQUE KEY ux_ptetel_elozmeny (pt_elozmeny),
   KEY ix_ptetel_register_date (pt_penztar, pt_date),
   KEY ix_ptetel_client_date (pt_uid, pt_date),
-  KEY ix_ptetel_club_date (kv_klubid, pt_date),
+  -- A club's items of a time range; it also holds what the summary closing's day sums read.
+  KEY ix_ptetel_club_date (kv_klubid, pt_date, pt_type, pt_irany, pt_storno, pt_stornozott, pt_cash),
   KEY ix_ptetel_closing (pt_nyitasid, pt_type, pt_irany, pt_storno, pt_stornozott, pt_cash),
   CONSTRAINT fk_ptetel_register FOREIGN KEY (pt_penztar) REFERENCES kv_penztarak (pz_id),
   CONSTRAINT fk_ptetel_opening FOREIGN KEY (pt_nyitasid) REFERENCES kv_pzaras (pz_id)
