@@ -68,6 +68,16 @@ QGroupBox* AddClubFilter(QWidget* frame, const char* groupName, const char* labe
     return group;
 }
 
+void ShowClosingAmounts(const ClosingAmountFields& f, Money income, Money expense, Money balance,
+                        Money difference, const ClosingSums& sums) {
+    const std::pair<QLineEdit*, Money> amounts[] = {
+        {f.income, income},          {f.expense, expense},      {f.balance, balance},
+        {f.difference, difference},  {f.card, sums.card},       {f.healthFund, sums.healthFund},
+        {f.transfer, sums.transfer}, {f.voucher, sums.voucher}, {f.holidayCheque, sums.holidayCheque}};
+    for (const auto& [edit, amount] : amounts)
+        edit->setText(AmountText(amount));
+}
+
 int WholeNumberOf(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);

@@ -38,6 +38,13 @@ DbGrid* AddCountsGrid(QWidget* frame, DataSet* items, const char* countField);
 // the name edit of the club picker.
 QGroupBox* AddClubFilter(QWidget* frame, const char* groupName, const char* labelName, const char* idName,
                          const char* nameName, QLineEdit** idEdit, QLineEdit** nameEdit);
+// The fields that a recorded closing or summary closing fills, each an amount as AmountText writes it.
+struct ClosingAmountFields {
+    QLineEdit *income, *expense, *balance, *difference;
+    QLineEdit *card, *healthFund, *transfer, *voucher, *holidayCheque;
+};
+void ShowClosingAmounts(const ClosingAmountFields& fields, Money income, Money expense, Money balance,
+                        Money difference, const ClosingSums& sums);
 // A whole number typed into an edit, 0 when it is none.
 int WholeNumberOf(const QString& text);
 // Lets through what an amount edit takes: digits, Backspace, '-' and '.' (keys that type nothing pass);

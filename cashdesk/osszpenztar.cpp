@@ -216,15 +216,9 @@ void TFR_osszpenztar::NewSummaryClosing() {
 }
 
 void TFR_osszpenztar::showRow(const SummaryClosingRow& row) {
-    e_osszpz_bevetel->setText(AmountText(row.income));
-    e_osszpz_kiadas->setText(AmountText(row.expense));
-    e_osszpz_egyenleg->setText(AmountText(row.balance));
-    e_osszpz_elteres->setText(AmountText(row.difference));
-    e_osszpz_bank->setText(AmountText(row.sums.card));
-    e_osszpz_egeszseg->setText(AmountText(row.sums.healthFund));
-    e_osszpz_utalasos->setText(AmountText(row.sums.transfer));
-    e_osszpz_utalvanyos->setText(AmountText(row.sums.voucher));
-    e_osszpz_udulcsekk->setText(AmountText(row.sums.holidayCheque));
+    ShowClosingAmounts({e_osszpz_bevetel, e_osszpz_kiadas, e_osszpz_egyenleg, e_osszpz_elteres, e_osszpz_bank,
+                        e_osszpz_egeszseg, e_osszpz_utalasos, e_osszpz_utalvanyos, e_osszpz_udulcsekk},
+                       row.income, row.expense, row.balance, row.difference, row.sums);
     e_osszpz_datum->setText(ClosingNowText());
     e_osszpz_login->setText(F_Main->LoginName);
 }

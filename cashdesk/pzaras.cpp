@@ -349,15 +349,9 @@ void TFR_pzaras::CloseRegister(int registerId) {
     RegisterClosingRow row;
     if (!showRecorded(closing().CloseRegister(registerId, left, p_penzek->counts(), &row)))
         return;
-    e_pz_bevetel->setText(AmountText(row.income));
-    e_pz_kiadas->setText(AmountText(row.expense));
-    e_pz_egyenleg->setText(AmountText(row.balance));
-    e_pz_elteres->setText(AmountText(row.difference));
-    e_pz_bank->setText(AmountText(row.sums.card));
-    e_pz_egeszseg->setText(AmountText(row.sums.healthFund));
-    e_pz_utalasos->setText(AmountText(row.sums.transfer));
-    e_pz_utalvanyos->setText(AmountText(row.sums.voucher));
-    e_pz_udul_csekk->setText(AmountText(row.sums.holidayCheque));
+    ShowClosingAmounts({e_pz_bevetel, e_pz_kiadas, e_pz_egyenleg, e_pz_elteres, e_pz_bank, e_pz_egeszseg,
+                        e_pz_utalasos, e_pz_utalvanyos, e_pz_udul_csekk},
+                       row.income, row.expense, row.balance, row.difference, row.sums);
     e_pz_datum->setText(ClosingNowText());
     m->AddMessage(QStringLiteral("pz_ok"), 1, true);
 }
