@@ -5,11 +5,12 @@
 // When a subsystem builds a screen that is a stand-in today: remove its line from the list in
 // core/standins.h, include the subsystem's header here; its line below stays as it is.
 
-#include "createforms.h"
 #include "forms.h"
+#include "createforms.h"
 
 #include "alairas.h"
 #include "beallitasokbutt.h"
+#include "closingprint.h"
 #include "crm.h"
 #include "crmkerdoiv.h"
 #include "crmugyfel.h"
@@ -27,6 +28,7 @@
 #include "media.h"
 #include "msgbox.h"
 #include "nevnapok.h"
+#include "osszpenztar.h"
 #include "penztar.h"
 #include "penztarak.h"
 #include "pontkiosztas.h"

@@ -21,3 +21,13 @@ void TFR_klubok::LoadClubs() {
     F_Main->SqlText = Sql(QStringLiteral("select * from kv_klubid order by ki_id"));
     F_Main->SqlRun(klubQ);
 }
+
+bool TFR_klubok::QuickLocateClub(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key) {
+    if (!FR_klubok || !F_Main)
+        return false;
+    F_Main->ClearQuickFields();
+    F_Main->AddQuickField(QStringLiteral("ki_id"), 30, true);
+    F_Main->AddQuickField(QStringLiteral("ki_name"), 150, true);
+    return F_Main->QuickLocateKey(FR_klubok->klubQ, nameEdit, idEdit, key, QStringLiteral("ki_id"),
+                                  QStringLiteral("ki_name"));
+}

@@ -7,6 +7,7 @@
 #include "frame.h"
 
 class DataSet;
+class QKeyEvent;
 
 class TFR_klubok : public TFrameBase {
     Q_OBJECT
@@ -18,6 +19,9 @@ public:
 
     // Opens klubQ: every club (kv_klubid) by its id.
     void LoadClubs();
+    // The club picker of an edit pair: a key in the name edit quick-locates over klubQ (ki_id 30,
+    // ki_name 150) and puts the club's name and id into the edits. True when the key was handled.
+    static bool QuickLocateClub(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key);
 };
 
 extern TFR_klubok* FR_klubok;

@@ -545,15 +545,8 @@ bool TFR_penztar::keyDown(QObject* watched, QKeyEvent* e) {
         return RegisterPickerKey(e_ppenztar_name, e_ppenztar, e);
     if (watched == e_penztar_uname)
         return ClientPickerKey(e_penztar_uname, e_penztar_uid, e);
-    if (watched == e_penztar_klubname) {
-        if (!FR_klubok)
-            return false;
-        m->ClearQuickFields();
-        m->AddQuickField(QStringLiteral("ki_id"), 30, true);
-        m->AddQuickField(QStringLiteral("ki_name"), 150, true);
-        return m->QuickLocateKey(FR_klubok->klubQ, e_penztar_klubname, e_penztar_klubid, e,
-                                 QStringLiteral("ki_id"), QStringLiteral("ki_name"));
-    }
+    if (watched == e_penztar_klubname)
+        return TFR_klubok::QuickLocateClub(e_penztar_klubname, e_penztar_klubid, e);
     return false;
 }
 

@@ -169,3 +169,4 @@ TFR_penztarak_butt::TFR_penztarak_butt() : TButtonFrameBase("TFR_penztarak_butt"
             FR_penztarak->DeleteRegister();
     });
 }
+

@@ -14,6 +14,7 @@ class CashRegisterService;
 class DataSet;
 class DbGrid;
 class KvPanel;
+class QKeyEvent;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;

@@ -16,13 +16,10 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_rep, F_rep) \
-    X(FORM, TF_pzaras, F_pzaras) \
     X(FORM, TF_PrintStand, F_PrintStand) \
     X(FORM, TF_grafprint, F_grafprint) \
     X(FORM, TF_pbm, F_pbm) \
-    X(FORM, TF_printnyitas, F_printnyitas) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
-    X(FORM, TF_print_osszpz, F_print_osszpz) \
     X(FORM, TF_printcsoplista, F_printcsoplista) \
     X(FORM, TF_print_tmozg, F_print_tmozg) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
@@ -59,7 +56,6 @@
     X(CONTENT, TFR_arkepzes, FR_arkepzes) \
     X(BUTTONS, TFR_arkepzes_butt, FR_arkepzes_butt) \
     X(CONTENT, TFR_listgkedv, FR_listgkedv) \
-    X(BUTTONS, TFR_pzaras_butt, FR_pzaras_butt) \
     X(CONTENT, TFR_bevtelezes, FR_bevtelezes) \
     X(BUTTONS, TFR_bevetelezes_butt, FR_bevetelezes_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
@@ -86,8 +82,6 @@
     X(CONTENT, TFR_csucsido, FR_csucsido) \
     X(BUTTONS, TFR_termekmozgas_butt, FR_termekmozgas_butt) \
     X(CONTENT, TFR_termekmozgas, FR_termekmozgas) \
-    X(CONTENT, TFR_osszpenztar, FR_osszpenztar) \
-    X(BUTTONS, TFR_osszpenztar_butt, FR_osszpenztar_butt) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \

@@ -35,10 +35,80 @@ CREATE TABLE IF NOT EXISTS kv_pzaras (
   pz_elozonyitas DECIMAL(15,4) NOT NULL DEFAULT 0,
   pz_bank_stki DECIMAL(15,4) NOT NULL DEFAULT 0,
   pz_bank_sttbe DECIMAL(15,4) NOT NULL DEFAULT 0,
+  -- A closing: the opening it closes (NULL on an opening). Unique: a shift is closed once.
+  pz_nyitasid INT NULL DEFAULT NULL,
   PRIMARY KEY (pz_id),
+  UNIQUE KEY ux_pzaras_opening (pz_nyitasid),
   KEY ix_pzaras_register (pz_penztar, pz_id),
   KEY ix_pzaras_club_date (kv_klubid, pz_date),
+  KEY ix_pzaras_date (pz_date),
   CONSTRAINT fk_pzaras_register FOREIGN KEY (pz_penztar) REFERENCES kv_penztarak (pz_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The denominations of the count panels: coins and notes with their face values. The program only
+-- reads them; they come with the database (db/seed).
+CREATE TABLE IF NOT EXISTS kv_ppenzek (
+  pp_id INT NOT NULL AUTO_INCREMENT,
+  pp_osszeg DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pp_megnevezes VARCHAR(60) NOT NULL DEFAULT '',
+  PRIMARY KEY (pp_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The counts of an opening or a closing: one row per denomination of the panel, zero counts included.
+-- They belong to their row (the program never deletes one).
+CREATE TABLE IF NOT EXISTS kv_pzaras_teteles (
+  pzt_id INT NOT NULL AUTO_INCREMENT,
+  pzt_zarasid INT NOT NULL,
+  pzt_ppid INT NOT NULL,
+  pzt_menny INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (pzt_id),
+  KEY ix_pzaras_teteles_closing (pzt_zarasid),
+  CONSTRAINT fk_pzaras_teteles_closing FOREIGN KEY (pzt_zarasid) REFERENCES kv_pzaras (pz_id) ON DELETE CASCADE,
+  CONSTRAINT fk_pzaras_teteles_denomination FOREIGN KEY (pzt_ppid) REFERENCES kv_ppenzek (pp_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The daily summary closings of a club's registers: one row per club and day summarised (pzo_mikorra),
+-- with the day's cash items by closing group. Rows are only inserted.
+CREATE TABLE IF NOT EXISTS kv_osszpzaras (
+  pzo_id INT NOT NULL AUTO_INCREMENT,
+  pzo_date DATETIME NULL DEFAULT NULL,
+  pzo_mikorra DATE NULL DEFAULT NULL,
+  pzo_login VARCHAR(80) NOT NULL DEFAULT '',
+  pzo_ossz_be DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_ossz_ki DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_egyenleg DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_teteles DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_elteres DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_osszbank DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_osszegeszseg DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_osszutalasos DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_osszutalvanyos DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_ossznyitasra DECIMAL(15,4) NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  pzo_storno_be DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_storno_ki DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_stornozott_be DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_stornozott_ki DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_nykapottpenz DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_bank_stki DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_bank_sttbe DECIMAL(15,4) NOT NULL DEFAULT 0,
+  pzo_osszudulcsekk DECIMAL(15,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (pzo_id),
+  KEY ix_osszpzaras_club_day (kv_klubid, pzo_mikorra)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The counts of a summary closing, one row per denomination.
+CREATE TABLE IF NOT EXISTS kv_osszpzaras_teteles (
+  pzto_id INT NOT NULL AUTO_INCREMENT,
+  pzto_zarasid INT NOT NULL,
+  pzto_ppid INT NOT NULL,
+  pzto_menny INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (pzto_id),
+  KEY ix_osszpzaras_teteles_closing (pzto_zarasid),
+  CONSTRAINT fk_osszpzaras_teteles_closing FOREIGN KEY (pzto_zarasid) REFERENCES kv_osszpzaras (pzo_id) ON DELETE CASCADE,
+  CONSTRAINT fk_osszpzaras_teteles_denomination FOREIGN KEY (pzto_ppid) REFERENCES kv_ppenzek (pp_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- The kinds of cash item (1 to 27): each one's name is a message key of the language tables.
@@ -76,7 +146,8 @@ CREATE TABLE IF NOT EXISTS kv_ptetel (
   KEY ix_ptetel_register_date (pt_penztar, pt_date),
   KEY ix_ptetel_client_date (pt_uid, pt_date),
   KEY ix_ptetel_group_date (pt_ucsop, pt_date),
-  KEY ix_ptetel_club_date (kv_klubid, pt_date),
+  -- A club's items of a time range; it also holds what the summary closing's day sums read.
+  KEY ix_ptetel_club_date (kv_klubid, pt_date, pt_type, pt_irany, pt_storno, pt_stornozott, pt_cash),
   KEY ix_ptetel_closing (pt_nyitasid, pt_type, pt_irany, pt_storno, pt_stornozott, pt_cash),
   CONSTRAINT fk_ptetel_register FOREIGN KEY (pt_penztar) REFERENCES kv_penztarak (pz_id),
   CONSTRAINT fk_ptetel_opening FOREIGN KEY (pt_nyitasid) REFERENCES kv_pzaras (pz_id)

@@ -238,10 +238,11 @@ TEST_F(CashScreenTest, PickingAClosedRegisterHandsItToTheOpeningScreen) {
     kvtest::processEvents();
     EXPECT_EQ(s->e_ppenztar->text(), QStringLiteral("2"));
     EXPECT_EQ(F_Main->ContentFrame, FR_pzaras);
-    EXPECT_EQ(FR_pzaras->RequestedRegisterId, 2);
-    EXPECT_EQ(FR_pzaras->RequestedRegisterName, QStringLiteral("Büfé"));
+    // The opening screen took the register over, once.
+    EXPECT_EQ(FR_pzaras->CurrentRegisterId, 2);
+    EXPECT_EQ(FR_pzaras->e_pz_penztar_name->text(), QStringLiteral("Büfé"));
+    EXPECT_EQ(FR_pzaras->RequestedRegisterId, 0);
     EXPECT_EQ(s->ptQ->sql().rendered(), listed.rendered()); // not reloaded
-    FR_pzaras->RequestedRegisterId = 0;
 
     // Shown again: the workstation's register, which is open.
     showCashScreen();
