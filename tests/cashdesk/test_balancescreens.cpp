@@ -251,9 +251,10 @@ TEST_F(BalanceScreenTest, TheDebtScreenOnAClosedRegisterHandsItToTheOpeningScree
     FR_tartozasok->e_tart_penz->setText(QStringLiteral("2"));
     kvtest::processEvents();
     EXPECT_EQ(F_Main->ContentFrame, FR_pzaras);
-    EXPECT_EQ(FR_pzaras->RequestedRegisterId, 2);
-    FR_pzaras->RequestedRegisterId = 0;
-    FR_pzaras->RequestedRegisterName.clear();
+    // The opening screen took the register handed to it.
+    EXPECT_EQ(FR_pzaras->CurrentRegisterId, 2);
+    EXPECT_EQ(FR_pzaras->e_pz_penztar->text(), QStringLiteral("2"));
+    EXPECT_EQ(FR_pzaras->RequestedRegisterId, 0);
 }
 
 // ---- The payment frames ---------------------------------------------------------------------------------
