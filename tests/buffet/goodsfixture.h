@@ -88,6 +88,26 @@ protected:
         return row(QStringLiteral("SELECT * FROM kv_ptetel WHERE pt_id = ?"), {id});
     }
     static Money money(const QVariant& v) { return Money::fromVariant(v); }
+    // Everything the goods documents write, as one text: heads, lines, pending lines, cash items and
+    // their links, stocktaking states, shares, transfer states and every stock row.
+    static QString goodsState() {
+        return row(QStringLiteral(
+                       "SELECT concat_ws(' | ',"
+                       " (SELECT count(*) FROM kv_bevet_head), (SELECT ifnull(sum(beh_stornozott), 0) FROM "
+                       "kv_bevet_head),"
+                       " (SELECT count(*) FROM kv_bevetelezes), (SELECT count(*) FROM kv_bevet_temp),"
+                       " (SELECT count(*) FROM kv_ptetel), (SELECT ifnull(sum(pt_cash), 0) FROM kv_ptetel),"
+                       " (SELECT count(*) FROM kv_ptetel WHERE pt_stornozott = 1),"
+                       " (SELECT count(*) FROM kv_bevet_head WHERE beh_ptetel <> 0),"
+                       " (SELECT ifnull(group_concat(kv_lezart ORDER BY kv_id), '-') FROM kv_stand),"
+                       " (SELECT count(*) FROM kv_standelteres), (SELECT count(*) FROM kv_logintart),"
+                       " (SELECT ifnull(group_concat(tmh_closed ORDER BY tmh_id), '-') FROM kv_tm_head),"
+                       " (SELECT count(*) FROM kv_tm_tetel),"
+                       " (SELECT ifnull(group_concat(concat(rm_rakt, ':', rm_cikk, '=', rm_menny)"
+                       " ORDER BY rm_rakt, rm_cikk), '-') FROM kv_raktmenny)) AS s"))
+            .value(QStringLiteral("s"))
+            .toString();
+    }
 
     int group = 0, cola = 0, water = 0, bar = 0;
     int buffet = 0, back = 0;
