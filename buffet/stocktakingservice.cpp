@@ -228,27 +228,29 @@ GoodsResult StocktakingService::Close(const DeskInfo& desk, int stocktakingId) {
                                 ? QDate(1900, 1, 1)
                                 : m_db.q().value(QStringLiteral("kv_datum")).toDateTime().date();
         const QDate day = taken.isValid() ? taken.date() : Clock::today();
-        if (!m_db.modify(Sql(QStringLiteral("drop temporary table if exists elozomuszak"))) ||
-            !m_db.modify(
-                Sql(QStringLiteral("create temporary table elozomuszak as select distinct loginlog_login"
-                                   " from kv_login_log join kv_quicklogin on ql_name = loginlog_login"
-                                   " join kv_users on u_id = ql_uid"
-                                   " where u_kategoria not in (3, 10) and loginlog_date >= ?"
-                                   " and loginlog_date < ?"),
-                    {QDateTime(since, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))})))
+        if (!m_db.select(Sql(QStringLiteral("select distinct loginlog_login from kv_login_log"
+                                            " join kv_quicklogin on ql_name = loginlog_login"
+                                            " join kv_users on u_id = ql_uid"
+                                            " where u_kategoria not in (3, 10) and loginlog_date >= ?"
+                                            " and loginlog_date < ? order by loginlog_login"),
+                             {QDateTime(since, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))})) &&
+            !m_db.error().isEmpty())
             return false;
-        const int logins = m_db.count(Sql(QStringLiteral("select count(*) as c from elozomuszak")));
-        if (logins < 0)
-            return false;
+        QStringList logins;
+        for (int i = 0; i < m_db.q().recordCount(); ++i)
+            logins << m_db.q().valueAt(i, 0).toString();
 
         // 6. Each login's equal share of the sale-price difference.
-        if (logins > 0) {
-            if (!m_db.insert(
-                    Sql(QStringLiteral("insert into kv_logintart (lt_id, lt_login, lt_stand, lt_tartozas,"
-                                       " kv_klubid) select 0, loginlog_login, ?,"
-                                       " ROUND(CAST(? AS DECIMAL(19,4)) / ?, 2), ? from elozomuszak"
-                                       " order by loginlog_login"),
-                        {stocktakingId, saleDiff, logins, desk.clubId})))
+        if (!logins.isEmpty()) {
+            QString text = QStringLiteral("insert into kv_logintart (lt_id, lt_login, lt_stand, lt_tartozas,"
+                                          " kv_klubid) values ");
+            QVariantList values;
+            for (qsizetype i = 0; i < logins.size(); ++i) {
+                text += i == 0 ? QStringLiteral("(0, ?, ?, ROUND(CAST(? AS DECIMAL(19,4)) / ?, 2), ?)")
+                               : QStringLiteral(", (0, ?, ?, ROUND(CAST(? AS DECIMAL(19,4)) / ?, 2), ?)");
+                values << logins.at(i) << stocktakingId << saleDiff << int(logins.size()) << desk.clubId;
+            }
+            if (!m_db.insert(Sql(text, values)))
                 return false;
         }
 
@@ -293,7 +295,7 @@ GoodsResult StocktakingService::Close(const DeskInfo& desk, int stocktakingId) {
                 return false;
             }
         r.id = receipt;
-        r.rows = logins;
+        r.rows = int(logins.size());
         r.messageKey = QStringLiteral("kv_zar");
         return true;
     });

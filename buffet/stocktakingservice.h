@@ -79,18 +79,15 @@ public:
     // Closes an open stocktaking: older open ones of the store are voided, the differences become a
     // goods receipt of type 3 that moves the stock (each line by its difference read as a whole
     // number), and the value of the differences at sale price (the default price category) is shared
-    // out equally among the logins of the previous shift. Refusals: "ste_azar" (not open, or no such
+    // out equally among the logins of the previous shift: those whose quick-login row links to a client
+    // of a category other than 3 and 10, with a login-log row from the day of the newest closed
+    // stocktaking of the store before this one (no lower bound without one) to this one's day, by
+    // whole days. Refusals: "ste_azar" (not open, or no such
     // stocktaking), "se_newer" (a newer open stocktaking of the store). On success "kv_zar", id the
     // receipt, rows the login shares written.
     GoodsResult Close(const DeskInfo& desk, int stocktakingId);
     // Voids an open stocktaking. "ste_azar" when it is not open; "kv_ront" when voided.
     GoodsResult Void(const DeskInfo& desk, int stocktakingId);
-
-    // The logins of the shift before a stocktaking: those whose quick-login row links to a client of
-    // a category other than 3 and 10, with a login-log row between the day of the newest closed
-    // stocktaking of the store before this one (no lower bound without one) and the stocktaking's day,
-    // both by whole days. Built by the close in the connection's temporary table elozomuszak.
-    static constexpr const char* ShiftTable = "elozomuszak";
 
 private:
     ClientDb m_db;
