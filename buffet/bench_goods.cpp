@@ -30,13 +30,7 @@ constexpr int Heads = 100000;
 constexpr int LinesPerHead = 10;
 constexpr int Days = 730;
 
-bool run(DbConnection& c, const QString& sql) {
-    QString err;
-    if (c.run(Sql(sql), nullptr, &err))
-        return true;
-    std::fprintf(stderr, "%s\n  failed: %s\n", qPrintable(sql.left(200)), qPrintable(err));
-    return false;
-}
+using kvbench::run;
 
 // The rows come from the server's sequence tables, so a million lines take seconds. Quantities are
 // whole, so the stock rows are the plain sums of the lines, as the receipts' movements left them.
@@ -64,15 +58,16 @@ bool generate(DbConnection& c) {
                       " 0, 'bench', 2, 3, 1 from seq_1_to_%1")
                       .arg(Heads)
                       .arg(Days)) &&
-           run(c, QStringLiteral(
-                      "insert into kv_bevetelezes (be_hid, be_date, be_raktar, be_cikk, be_menny,"
-                      " be_bekerar, be_bekersum, kv_klubid)"
-                      " select 1 + seq div %1, now(), 1 + seq % %2, 1 + ((seq div %2) * 7919) % %3, 1 + seq % 7,"
-                      " 100, 100 * (1 + seq % 7), 1 from seq_0_to_%4")
-                      .arg(LinesPerHead)
-                      .arg(Stores)
-                      .arg(Products)
-                      .arg(Heads * LinesPerHead - 1)) &&
+           run(c,
+               QStringLiteral(
+                   "insert into kv_bevetelezes (be_hid, be_date, be_raktar, be_cikk, be_menny,"
+                   " be_bekerar, be_bekersum, kv_klubid)"
+                   " select 1 + seq div %1, now(), 1 + seq % %2, 1 + ((seq div %2) * 7919) % %3, 1 + seq % 7,"
+                   " 100, 100 * (1 + seq % 7), 1 from seq_0_to_%4")
+                   .arg(LinesPerHead)
+                   .arg(Stores)
+                   .arg(Products)
+                   .arg(Heads * LinesPerHead - 1)) &&
            run(c, QStringLiteral("insert into kv_raktmenny (rm_rakt, rm_cikk, rm_menny, kv_klubid)"
                                  " select be_raktar, be_cikk, sum(be_menny), 1 from kv_bevetelezes"
                                  " group by be_raktar, be_cikk")) &&

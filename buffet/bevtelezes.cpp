@@ -56,17 +56,10 @@ TFR_bevtelezes::TFR_bevtelezes() : TFrameBase("TFR_bevtelezes", "FR_bevtelezes")
                                 FR_bevetelezes_butt->sb_be_8Click(FR_bevetelezes_butt->sb_be_8);
                             }});
 
-    DbConnection* db = F_Main ? F_Main->DB : nullptr;
-    auto list = [&](const char* name, const char* key) {
-        auto q = new DataSet(db, this);
-        q->setObjectName(QString::fromLatin1(name));
-        q->setKeyField(QString::fromLatin1(key));
-        return q;
-    };
-    betempQ = list("betempQ", "bet_id");
-    betypQ = list("betypQ", "btyp_id");
-    bevetfejQ = list("bevetfejQ", "beh_id");
-    bevetQ = list("bevetQ", "be_id");
+    betempQ = ScreenList(this, "betempQ", "bet_id");
+    betypQ = ScreenList(this, "betypQ", "btyp_id");
+    bevetfejQ = ScreenList(this, "bevetfejQ", "beh_id");
+    bevetQ = ScreenList(this, "bevetQ", "be_id");
 
     p_bevet_cim = ::Panel(this, "p_bevet_cim", QStringLiteral("Bevételezés"), QRect(0, 0, 676, 20));
     const int H = 21;

@@ -13,6 +13,14 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+DataSet* ScreenList(QObject* screen, const char* name, const char* keyField) {
+    auto* q = new DataSet(F_Main ? F_Main->DB : nullptr, screen);
+    q->setObjectName(QString::fromLatin1(name));
+    if (keyField)
+        q->setKeyField(QString::fromLatin1(keyField));
+    return q;
+}
+
 QString AmountText(Money amount) {
     return rpt::Format::money(2).apply(QVariant(amount.toString(4))) + QLatin1Char(' ');
 }

@@ -20,6 +20,10 @@ class QDateEdit;
 class QLineEdit;
 class QWidget;
 
+// A data set of a screen on the main form's connection, named as the screen's query (its key field for
+// a refresh that keeps the row, when given).
+DataSet* ScreenList(QObject* screen, const char* name, const char* keyField = nullptr);
+
 // An amount as "#,##0.00 " shows it: Hungarian separators, two decimals and a blank at the end.
 QString AmountText(Money amount);
 // A number typed into an edit ("2,5", "1 200", "-2"); 0 when the text is not a number.

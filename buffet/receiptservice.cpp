@@ -24,6 +24,23 @@ struct MovedLine {
     Money price;
 };
 
+// The lines a select gave: id, store, product, quantity and, when it has one, the price.
+QList<MovedLine> readLines(const DataSet& q) {
+    QList<MovedLine> lines;
+    lines.reserve(q.recordCount());
+    for (int i = 0; i < q.recordCount(); ++i) {
+        MovedLine l;
+        l.id = q.valueAt(i, 0).toInt();
+        l.store = q.valueAt(i, 1).toInt();
+        l.product = q.valueAt(i, 2).toInt();
+        l.quantity = Money::fromVariant(q.valueAt(i, 3));
+        if (q.fieldCount() > 4)
+            l.price = Money::fromVariant(q.valueAt(i, 4));
+        lines << l;
+    }
+    return lines;
+}
+
 // Moves the stock of every line by its quantity read as a whole number, in store and product order
 // (the order of every writer of stock, so that two desks lock the rows alike).
 bool moveStock(StockService& stock, QList<MovedLine> lines, const DeskInfo& desk, ClientDb& db) {
@@ -47,6 +64,27 @@ bool cashBookFailed(const CashBook& book, GoodsResult& r, ClientDb& db) {
         db.setError(book.lastError().isEmpty() ? QStringLiteral("The cash item was not booked")
                                                : book.lastError());
     return false;
+}
+
+// Books the cash item of a head for the desk login's client, text "-", on the register (locked by the
+// caller), links it to the item it reverses (when one is given), and writes it into the head's
+// beh_ptetel. False, with the reason in the result or in db, when any of it fails.
+bool bookHeadItem(CashBook& book, ClientDb& db, GoodsResult& r, const DeskInfo& desk, int registerId,
+                  Money amount, int type, int head, int reversedItem = 0) {
+    QString err;
+    const int client = LoginClientId(db.connection(), desk.login, &err);
+    if (!err.isEmpty()) {
+        db.setError(err);
+        return false;
+    }
+    const int item = book.AddEntry(registerId, client, amount, QStringLiteral("-"), type, head);
+    if (item == 0 || (reversedItem != 0 && !book.MarkStorno(reversedItem, item)))
+        return cashBookFailed(book, r, db);
+    if (!db.modify(
+            Sql(QStringLiteral("update kv_bevet_head set beh_ptetel = ? where beh_id = ?"), {item, head})))
+        return false;
+    r.cashItemId = item;
+    return true;
 }
 } // namespace
 
@@ -194,22 +232,12 @@ GoodsResult ReceiptService::Commit(const DeskInfo& desk, int registerId, int typ
                                             " order by bet_id for update"),
                              {txt(desk.login)})))
             return m_db.error().isEmpty() ? Refuse(r, "bevet_se") : false;
-        QList<MovedLine> lines;
+        const QList<MovedLine> lines = readLines(m_db.q());
         QList<int> ids;
         Money total;
-        {
-            DataSet& q = m_db.q();
-            for (int i = 0; i < q.recordCount(); ++i) {
-                MovedLine l;
-                l.id = q.valueAt(i, 0).toInt();
-                l.store = q.valueAt(i, 1).toInt();
-                l.product = q.valueAt(i, 2).toInt();
-                l.quantity = Money::fromVariant(q.valueAt(i, 3));
-                l.price = Money::fromVariant(q.valueAt(i, 4));
-                total += Money::fromVariant(q.valueAt(i, 5));
-                lines << l;
-                ids << l.id;
-            }
+        for (int i = 0; i < m_db.q().recordCount(); ++i) {
+            ids << lines.at(i).id;
+            total += Money::fromVariant(m_db.q().valueAt(i, 5));
         }
 
         // 3. The head, its total from the locked lines.
@@ -261,24 +289,10 @@ GoodsResult ReceiptService::Commit(const DeskInfo& desk, int registerId, int typ
             }
 
         // 6. The money paid out, for the login's client, on the register locked above.
-        if (paysOut) {
-            QString err;
-            const int client = LoginClientId(connection(), desk.login, &err);
-            if (!err.isEmpty()) {
-                m_db.setError(err);
-                return false;
-            }
-            const int item =
-                payment == PaidInCash
-                    ? book.AddReceiptCash(registerId, client, -total, QStringLiteral("-"), head)
-                    : book.AddReceiptTransfer(registerId, client, -total, QStringLiteral("-"), head);
-            if (item == 0)
-                return cashBookFailed(book, r, m_db);
-            if (!m_db.modify(Sql(QStringLiteral("update kv_bevet_head set beh_ptetel = ? where beh_id = ?"),
-                                 {item, head})))
-                return false;
-            r.cashItemId = item;
-        }
+        if (paysOut &&
+            !bookHeadItem(book, m_db, r, desk, registerId, -total,
+                          payment == PaidInCash ? CashType::ReceiptCash : CashType::ReceiptTransfer, head))
+            return false;
         r.id = head;
         r.rows = int(lines.size());
         r.messageKey = QStringLiteral("str_sav");
@@ -360,18 +374,7 @@ GoodsResult ReceiptService::Storno(const DeskInfo& desk, int headId, int screenR
                              {counter})) &&
             !m_db.error().isEmpty())
             return false;
-        QList<MovedLine> lines;
-        {
-            DataSet& q = m_db.q();
-            for (int i = 0; i < q.recordCount(); ++i) {
-                MovedLine l;
-                l.id = q.valueAt(i, 0).toInt();
-                l.store = q.valueAt(i, 1).toInt();
-                l.product = q.valueAt(i, 2).toInt();
-                l.quantity = Money::fromVariant(q.valueAt(i, 3));
-                lines << l;
-            }
-        }
+        const QList<MovedLine> lines = readLines(m_db.q());
         StockService stock(connection());
         if (!moveStock(stock, lines, desk, m_db))
             return false;
@@ -381,20 +384,8 @@ GoodsResult ReceiptService::Storno(const DeskInfo& desk, int headId, int screenR
         if (itemId != 0) {
             if (!book.LockForReversal(itemId, &item))
                 return cashBookFailed(book, r, m_db);
-            QString err;
-            const int client = LoginClientId(connection(), desk.login, &err);
-            if (!err.isEmpty()) {
-                m_db.setError(err);
+            if (!bookHeadItem(book, m_db, r, desk, registerId, -item.amount, item.type, counter, itemId))
                 return false;
-            }
-            const int back =
-                book.AddEntry(registerId, client, -item.amount, QStringLiteral("-"), item.type, counter);
-            if (back == 0 || !book.MarkStorno(itemId, back))
-                return cashBookFailed(book, r, m_db);
-            if (!m_db.modify(Sql(QStringLiteral("update kv_bevet_head set beh_ptetel = ? where beh_id = ?"),
-                                 {back, counter})))
-                return false;
-            r.cashItemId = back;
         }
         r.id = counter;
         r.rows = int(lines.size());

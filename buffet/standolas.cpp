@@ -31,17 +31,9 @@ TFR_standolas_butt* FR_standolas_butt = nullptr;
 TFR_standolas::TFR_standolas() : TFrameBase("TFR_standolas", "FR_standolas") {
     RegisterListLoader(QStringLiteral("FR_standolas"), QStringLiteral("LoadStocktakingList"),
                        [this] { LoadStocktakingList(); });
-    DbConnection* db = F_Main ? F_Main->DB : nullptr;
-    auto list = [&](const char* name, const char* key) {
-        auto q = new DataSet(db, this);
-        q->setObjectName(QString::fromLatin1(name));
-        if (key)
-            q->setKeyField(QString::fromLatin1(key));
-        return q;
-    };
-    standQ = list("standQ", "kv_id");
-    standlQ = list("standlQ", "ste_cikkid");
-    sumelteresQ = list("sumelteresQ", nullptr);
+    standQ = ScreenList(this, "standQ", "kv_id");
+    standlQ = ScreenList(this, "standlQ", "ste_cikkid");
+    sumelteresQ = ScreenList(this, "sumelteresQ");
 
     p_stand_cim = ::Panel(this, "p_stand_cim", QStringLiteral("Leltár"), QRect(0, 0, 676, 20));
     const int H = 21;

@@ -25,13 +25,8 @@ TFR_termekmozgas::TFR_termekmozgas() : TFrameBase("TFR_termekmozgas", "FR_termek
                        [this] { OpenTransfers(); });
     RegisterListLoader(QStringLiteral("FR_termekmozgas"), QStringLiteral("OpenTransferItems"),
                        [this] { OpenTransferItems(); });
-    DbConnection* db = F_Main ? F_Main->DB : nullptr;
-    rmheadQ = new DataSet(db, this);
-    rmheadQ->setObjectName(QStringLiteral("rmheadQ"));
-    rmheadQ->setKeyField(QStringLiteral("tmh_id"));
-    rmtetelQ = new DataSet(db, this);
-    rmtetelQ->setObjectName(QStringLiteral("rmtetelQ"));
-    rmtetelQ->setKeyField(QStringLiteral("tmt_id"));
+    rmheadQ = ScreenList(this, "rmheadQ", "tmh_id");
+    rmtetelQ = ScreenList(this, "rmtetelQ", "tmt_id");
 
     p_tm_cim =
         ::Panel(this, "p_tm_cim", QStringLiteral("Termék mozgatás raktárak között"), QRect(0, 0, 676, 20));

@@ -5,6 +5,7 @@
 // 2 closed after a shift), the desk's login "anna" linked to a client, and the cash, stocktaking and
 // login tables emptied before each test.
 
+#include "../cashdesk/dbrow.h"
 #include "fixture.h"
 #include "productservice.h"
 #include "receiptservice.h"
@@ -70,17 +71,7 @@ protected:
     }
 
     // One row read on a connection of its own, its columns by name.
-    static QVariantMap row(const QString& sql, const QVariantList& values = {}) {
-        auto c = kvtest::OpenRoot();
-        DataSet q(c.get());
-        QString err;
-        EXPECT_TRUE(q.open(Sql(sql, values), &err)) << err.toStdString();
-        QVariantMap m;
-        if (!q.isEmpty())
-            for (const QString& f : q.fieldNames())
-                m.insert(f, q.value(f));
-        return m;
-    }
+    static QVariantMap row(const QString& sql, const QVariantList& values = {}) { return DbRow(sql, values); }
     static QVariantMap head(int id) {
         return row(QStringLiteral("SELECT * FROM kv_bevet_head WHERE beh_id = ?"), {id});
     }
