@@ -232,4 +232,42 @@ TEST_F(GoodsTest, ALineAddedDuringATransfersCloseIsRefusedNotLeftUnmoved) {
     ExpectStockConsistent();
 }
 
+// On a database marked read-only nothing of a goods document would be kept: every write says so and
+// writes nothing.
+TEST_F(GoodsTest, OnAReadOnlyDatabaseEveryGoodsWriteIsRefused) {
+    stockUp(buffet, cola, "5");
+    ReceiptService receipts(*conn);
+    StocktakingService stocktaking(*conn);
+    TransferService transfers(*conn);
+    ASSERT_TRUE(receipts.AddPendingLine(desk, buffet, cola, Q("1"), Q("1")).ok);
+    const int open = stocktaking.Save(desk, buffet, {{cola, Q("4")}}).id;
+    const int transfer = transfers.AddLine(desk, {0, cola, buffet, back, Q("1")}, true).id;
+    const int receipt = value(QStringLiteral("SELECT min(beh_id) FROM kv_bevet_head")).toInt();
+    const QString before = goodsState();
+    conn->setReadOnly(true);
+    const std::pair<const char*, std::function<GoodsResult()>> writes[] = {
+        {"AddPendingLine", [&] { return receipts.AddPendingLine(desk, buffet, water, Q("1"), Q("1")); }},
+        {"Commit", [&] { return receipts.Commit(desk, 1, 2, NotPaid); }},
+        {"Storno", [&] { return receipts.Storno(desk, receipt, 1); }},
+        {"Save",
+         [&] {
+             return stocktaking.Save(desk, buffet, {{cola, Q("1")}});
+         }},
+        {"Close", [&] { return stocktaking.Close(desk, open); }},
+        {"Void", [&] { return stocktaking.Void(desk, open); }},
+        {"AddLine",
+         [&] {
+             return transfers.AddLine(desk, {transfer, cola, buffet, back, Q("1")}, true);
+         }},
+        {"transfer Close", [&] { return transfers.Close(desk, transfer); }},
+    };
+    for (const auto& [name, write] : writes) {
+        const GoodsResult r = write();
+        EXPECT_FALSE(r.ok) << name;
+        EXPECT_EQ(r.messageKey, QStringLiteral("db_rosave")) << name;
+    }
+    conn->setReadOnly(false);
+    EXPECT_EQ(goodsState(), before);
+}
+
 } // namespace
