@@ -28,13 +28,7 @@ constexpr int Stores = 5;
 constexpr int SaleLines = 500000;
 constexpr int ReceiptLines = 500000;
 
-bool run(DbConnection& c, const QString& sql) {
-    QString err;
-    if (c.run(Sql(sql), nullptr, &err))
-        return true;
-    std::fprintf(stderr, "%s\n  failed: %s\n", qPrintable(sql.left(200)), qPrintable(err));
-    return false;
-}
+using kvbench::run;
 
 // The rows come from the server's sequence tables, so a million lines take seconds. The stock rows
 // are then what the documents give, as the program's movements would have left them.

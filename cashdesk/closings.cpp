@@ -51,10 +51,6 @@ Money CountedTotal(const QList<DenominationCount>& counts) {
     return total;
 }
 
-QString AmountText(Money amount) {
-    return rpt::Format::money(2).withSuffix(QStringLiteral(" ")).apply(amount.toVariant());
-}
-
 QString PlainAmountText(Money amount) {
     QString s = amount.toString(4);
     while (s.endsWith(QLatin1Char('0')))

@@ -200,9 +200,6 @@ public:
     static Sql RowSql(int summaryId);
 };
 
-// An amount as the closing screens show it: two decimals, the thousands grouped, and a blank after it
-// ("1 234,50 ").
-QString AmountText(Money amount);
 // A plain number that an amount edit reads back ("20000", "-12.5").
 QString PlainAmountText(Money amount);
 // An amount typed into an opening or left-for-opening edit; 0 when the text is not a number.

@@ -75,7 +75,7 @@ void ShowClosingAmounts(const ClosingAmountFields& f, Money income, Money expens
         {f.difference, difference},  {f.card, sums.card},       {f.healthFund, sums.healthFund},
         {f.transfer, sums.transfer}, {f.voucher, sums.voucher}, {f.holidayCheque, sums.holidayCheque}};
     for (const auto& [edit, amount] : amounts)
-        edit->setText(AmountText(amount));
+        edit->setText(HuAmount(amount));
 }
 
 int WholeNumberOf(const QString& text) {

@@ -7,6 +7,7 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "gridfilter.h"
+#include "hulocale.h"
 #include "klubok.h"
 #include "login.h"
 #include "main.h"
@@ -76,7 +77,7 @@ TFR_osszpenztar::TFR_osszpenztar() : TFrameBase("TFR_osszpenztar", "FR_osszpenzt
     p_osszpenzek = new CountPanel(gb_osszpz_teteles, "p_osszpenzek", QRect(5, 18, 184, 370), "ud_osszpenzek",
                                   QRect(192, 18, 17, 370));
     connect(p_osszpenzek, &CountPanel::countChanged, this,
-            [this] { e_osszszamolt->setText(AmountText(CountedTotal())); });
+            [this] { e_osszszamolt->setText(HuAmount(CountedTotal())); });
 
     osszpzQ = new DataSet(F_Main ? F_Main->DB : nullptr, this);
     osszpzQ->setObjectName(QStringLiteral("osszpzQ"));
@@ -197,7 +198,7 @@ void TFR_osszpenztar::ShowSummary() {
         {e_osszpz_udulcsekk, "pzo_osszudulcsekk"}, {e_osszszamolt, "pzo_teteles"},
         {e_osszp_nyitasra, "pzo_ossznyitasra"}};
     for (const auto& [edit, field] : amounts)
-        edit->setText(AmountText(q.money(QString::fromLatin1(field))));
+        edit->setText(HuAmount(q.money(QString::fromLatin1(field))));
     ShownSummaryId = q.toInt(QStringLiteral("pzo_id"));
     filterCounts(ShownSummaryId);
 }

@@ -1,5 +1,6 @@
 #include "pzaras.h"
 
+#include "hulocale.h"
 #include "pickers.h"
 
 #include "clock.h"
@@ -315,7 +316,7 @@ void TFR_pzaras::showPanel(const QList<QWidget*>& shown, const QList<QWidget*>& 
 
 void TFR_pzaras::countChanged() {
     if (RegisterOpen == 1)
-        e_szamolt->setText(AmountText(CountedTotal()));
+        e_szamolt->setText(HuAmount(CountedTotal()));
     else
         e_nyitas->setText(PlainAmountText(CountedTotal()));
 }

@@ -1,5 +1,7 @@
 #include "deskinfo.h"
 
+#include "dataset.h"
+#include "dbconnection.h"
 #include "main.h"
 
 DeskInfo CurrentDesk() {
@@ -12,4 +14,19 @@ DeskInfo CurrentDesk() {
     desk.storeId = F_Main->StoreId;
     desk.workstation = F_Main->WorkstationName;
     return desk;
+}
+
+int LoginClientId(DbConnection& connection, const QString& login, QString* error) {
+    DataSet q(&connection);
+    QString err;
+    if (!q.open(Sql(QStringLiteral("select ql_uid from kv_quicklogin where ql_name = ?"),
+                    {login.isNull() ? QStringLiteral("") : login}),
+                &err)) {
+        if (error)
+            *error = err;
+        return 0;
+    }
+    if (error)
+        error->clear();
+    return q.isEmpty() ? 0 : q.toInt(QStringLiteral("ql_uid"));
 }

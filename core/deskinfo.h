@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class DbConnection;
+
 // Who books and where: the operator's login and the workstation's club, cash register and store. The
 // screens take it from the main form (CurrentDesk); the domain operations take it as an argument, so
 // that tests, benchmarks and the demo builder book as any desk would.
@@ -15,3 +17,8 @@ struct DeskInfo {
 
 // The desk of the running main form; an empty desk when there is none.
 DeskInfo CurrentDesk();
+
+// The client linked to a login (ql_uid of its quick-login row): the party of the cash items that the
+// operator books for the club (a goods receipt paid out). 0 when the login has none; on a database
+// error 0 with the text in *error.
+int LoginClientId(DbConnection& connection, const QString& login, QString* error = nullptr);

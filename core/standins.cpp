@@ -3,6 +3,7 @@
 #include "applog.h"
 #include "dataset.h"
 #include "dbconnection.h"
+#include "deskinfo.h"
 #include "login.h"
 #include "main.h"
 
@@ -35,6 +36,16 @@ TFR_jogosultsag* FR_jogosultsag = nullptr;
 
 TFR_jogosultsag::TFR_jogosultsag() : TFrameBase("TFR_jogosultsag", "FR_jogosultsag") {
     SessionHooks().setOwnPassword = [this](const QString& password) { return SetOwnPassword(password); };
+}
+
+int TFR_jogosultsag::GetLoginClientId(const QString& login) {
+    if (!F_Main->DB)
+        return 0;
+    QString error;
+    const int id = LoginClientId(*F_Main->DB, login, &error);
+    if (!error.isEmpty())
+        F_Main->ShowDbError(error);
+    return id;
 }
 
 bool TFR_jogosultsag::SetOwnPassword(const QString& newPassword) {

@@ -16,12 +16,10 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_rep, F_rep) \
-    X(FORM, TF_PrintStand, F_PrintStand) \
     X(FORM, TF_grafprint, F_grafprint) \
     X(FORM, TF_pbm, F_pbm) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
     X(FORM, TF_printcsoplista, F_printcsoplista) \
-    X(FORM, TF_print_tmozg, F_print_tmozg) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
@@ -51,25 +49,19 @@
     X(BUTTONS, TFR_oratipusokbutt, FR_oratipusokbutt) \
     X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
     X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
-    X(CONTENT, TFR_standolas, FR_standolas) \
-    X(BUTTONS, TFR_standolas_butt, FR_standolas_butt) \
     X(CONTENT, TFR_arkepzes, FR_arkepzes) \
     X(BUTTONS, TFR_arkepzes_butt, FR_arkepzes_butt) \
     X(CONTENT, TFR_listgkedv, FR_listgkedv) \
-    X(CONTENT, TFR_bevtelezes, FR_bevtelezes) \
-    X(BUTTONS, TFR_bevetelezes_butt, FR_bevetelezes_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
     X(CONTENT, TFR_kiadhatok, FR_kiadhatok) \
     X(BUTTONS, TFR_kiadhatok_butt, FR_kiadhatok_butt) \
-    X(CONTENT, TFR_standuj, FR_standuj) \
     X(CONTENT, TFR_bekilista, FR_bekilista) \
     X(CONTENT, TFR_bentlevok, FR_bentlevok) \
     X(CONTENT, TFR_kiadott, FR_kiadott) \
     X(BUTTONS, TFR_kiadott_but, FR_kiadott_but) \
     X(BUTTONS, TFR_orarendmuv_butt, FR_orarendmuv_butt) \
     X(CONTENT, TFR_orarendmuv, FR_orarendmuv) \
-    X(BUTTONS, TFR_standuj_butt, FR_standuj_butt) \
     X(BUTTONS, TFR_beki_butt, FR_beki_butt) \
     X(BUTTONS, TFR_bent_butt, FR_bent_butt) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
@@ -80,8 +72,6 @@
     X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
     X(BUTTONS, TFR_csucsido_butt, FR_csucsido_butt) \
     X(CONTENT, TFR_csucsido, FR_csucsido) \
-    X(BUTTONS, TFR_termekmozgas_butt, FR_termekmozgas_butt) \
-    X(CONTENT, TFR_termekmozgas, FR_termekmozgas) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
@@ -108,7 +98,6 @@
     X(BUTTONS, TFR_vezstatbutt, FR_vezstatbutt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
-    X(FORM, TF_printbevet, F_printbevet) \
     X(FORM, TF_print_eblokk, F_print_eblokk) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
     X(BUTTONS, TFR_OraadokStat_Butt, FR_OraadokStat_Butt) \
@@ -149,5 +138,7 @@ public:
     // log shows the statement with the password as "***" ("###" for an empty one); a failure also goes
     // to the database error log and is shown on the message line. True when the password was changed.
     bool SetOwnPassword(const QString& newPassword);
+    // The client linked to the login (LoginClientId), 0 when none; a database error is shown.
+    int GetLoginClientId(const QString& login);
 };
 extern TFR_jogosultsag* FR_jogosultsag;

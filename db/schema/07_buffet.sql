@@ -155,23 +155,36 @@ CREATE TABLE IF NOT EXISTS kv_bevet_typ (
   PRIMARY KEY (btyp_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- The pending receipt lines of each login.
+-- The pending receipt lines of each login: one line per store and product, shared by every desk where
+-- the login works, until its receipt is committed.
 CREATE TABLE IF NOT EXISTS kv_bevet_temp (
   bet_id INT NOT NULL AUTO_INCREMENT,
+  bet_login VARCHAR(80) NOT NULL DEFAULT '',
+  bet_date DATETIME NULL DEFAULT NULL,
+  bet_raktar INT NOT NULL DEFAULT 0,
   bet_cikk INT NOT NULL DEFAULT 0,
+  bet_menny DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bet_bekerar DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bet_bekersum DECIMAL(15,4) NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (bet_id),
+  UNIQUE KEY ux_bevet_temp_line (bet_login, bet_raktar, bet_cikk),
   KEY ix_bevet_temp_cikk (bet_cikk)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Goods receipts (heads) and their lines; the lines of receipts, of their reversals (negated) and of
 -- stocktaking differences. Each line moves the stock by its quantity read as a whole number (an exact
--- half to the even neighbour).
+-- half to the even neighbour). A head is reversed by a second head (beh_storno 1, beh_elozmeny the
+-- reversed one) that marks the reversed one (beh_stornozott 1, beh_kovetkezmeny); beh_stornodate is
+-- NULL until then. beh_ptetel is the cash item booked for the head (0: none), beh_kp its payment mode
+-- (1 cash, 2 transfer, 3 none; 0 on stocktaking receipts).
 CREATE TABLE IF NOT EXISTS kv_bevet_head (
   beh_id INT NOT NULL AUTO_INCREMENT,
   beh_date DATETIME NULL DEFAULT NULL,
   beh_summa DECIMAL(15,4) NOT NULL DEFAULT 0,
   beh_stornozott TINYINT NOT NULL DEFAULT 0,
   beh_storno TINYINT NOT NULL DEFAULT 0,
+  beh_stornodate DATETIME NULL DEFAULT NULL,
   beh_login VARCHAR(80) NOT NULL DEFAULT '',
   beh_typ INT NOT NULL DEFAULT 0,
   beh_elozmeny INT NOT NULL DEFAULT 0,
@@ -181,7 +194,8 @@ CREATE TABLE IF NOT EXISTS kv_bevet_head (
   beh_kp INT NOT NULL DEFAULT 0,
   kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (beh_id),
-  KEY ix_bevet_head_date (beh_date)
+  KEY ix_bevet_head_date (beh_date),
+  KEY ix_bevet_head_ptetel (beh_ptetel)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 CREATE TABLE IF NOT EXISTS kv_bevetelezes (
@@ -200,28 +214,56 @@ CREATE TABLE IF NOT EXISTS kv_bevetelezes (
   KEY ix_bevetelezes_stock (be_raktar, be_cikk, be_menny)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Stocktakings (heads: kv_lezart 0 open, 1 closed, 2 voided) and their lines.
+-- Stocktakings (heads: kv_lezart 0 open, 1 closed, 2 voided; kv_bevetid the goods receipt of type 3
+-- that the close booked) and their lines (ste_id is the head): the book quantity read when it was
+-- saved, the counted quantity and their difference.
 CREATE TABLE IF NOT EXISTS kv_stand (
   kv_id INT NOT NULL AUTO_INCREMENT,
-  kv_rakt INT NOT NULL DEFAULT 0,
+  kv_datum DATETIME NULL DEFAULT NULL,
+  kv_login VARCHAR(80) NOT NULL DEFAULT '',
   kv_lezart TINYINT NOT NULL DEFAULT 0,
+  kv_rakt INT NOT NULL DEFAULT 0,
+  kv_bevetid INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (kv_id),
-  KEY ix_stand_rakt (kv_rakt)
+  KEY ix_stand_rakt (kv_rakt, kv_lezart),
+  KEY ix_stand_datum (kv_datum)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 CREATE TABLE IF NOT EXISTS kv_standelteres (
   ste_id INT NOT NULL DEFAULT 0,
   ste_cikkid INT NOT NULL DEFAULT 0,
+  ste_prgmenny DECIMAL(15,4) NOT NULL DEFAULT 0,
+  ste_realmenny DECIMAL(15,4) NOT NULL DEFAULT 0,
+  ste_mennydiff DECIMAL(15,4) NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   KEY ix_standelteres_head (ste_id),
   KEY ix_standelteres_cikk (ste_cikkid)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The share of each login of the shift before a stocktaking in the value of its differences at sale
+-- price: negative for a shortage, positive for a surplus.
+CREATE TABLE IF NOT EXISTS kv_logintart (
+  lt_id INT NOT NULL AUTO_INCREMENT,
+  lt_login VARCHAR(80) NOT NULL DEFAULT '',
+  lt_stand INT NOT NULL DEFAULT 0,
+  lt_tartozas DECIMAL(15,2) NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (lt_id),
+  KEY ix_logintart_stand (lt_stand),
+  KEY ix_logintart_login (lt_login)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Transfers between stores (heads: tmh_closed 1 once their lines have moved the stock) and their
 -- lines, each from tmt_rakt into tmt_raktto.
 CREATE TABLE IF NOT EXISTS kv_tm_head (
   tmh_id INT NOT NULL AUTO_INCREMENT,
+  tmh_date DATETIME NULL DEFAULT NULL,
+  tmh_login VARCHAR(80) NOT NULL DEFAULT '',
   tmh_closed TINYINT NOT NULL DEFAULT 0,
-  PRIMARY KEY (tmh_id)
+  kv_klubid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (tmh_id),
+  KEY ix_tm_head_date (tmh_date)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 CREATE TABLE IF NOT EXISTS kv_tm_tetel (
@@ -231,6 +273,7 @@ CREATE TABLE IF NOT EXISTS kv_tm_tetel (
   tmt_rakt INT NOT NULL DEFAULT 0,
   tmt_raktto INT NOT NULL DEFAULT 0,
   tmt_menny DECIMAL(15,2) NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (tmt_id),
   KEY ix_tm_tetel_head (tmt_headid),
   KEY ix_tm_tetel_cikk (tmt_cikkid),
