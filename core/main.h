@@ -121,6 +121,10 @@ public:
     int InvTypeNormal = 0, InvTypeHealthFund = 0;
     int PayModeCash = 0, PayModeHealthFund = 0, PayModeNonCash = 0, PayModePass = 0;
 
+    // A whole amount rounded to 5 (see RoundTo5 beside Money): the rounded totals of the selling and
+    // payment screens.
+    static qint64 RoundTo5(qint64 wholeAmount);
+
     // ---- Start-up and shutdown (mainform.cpp) -------------------------------------------------------
     void FormCreate();
     void FormShow();

@@ -172,3 +172,13 @@ Money Money::multipliedBy(double factor) const {
 Money Money::dividedBy(int64_t divisor) const {
     return fromUnits(divRound(m_units, divisor));
 }
+
+int64_t RoundTo5(int64_t wholeAmount) {
+    // The remainder takes the sign of the amount, so a negative amount never matches below.
+    const int64_t r = wholeAmount % 5;
+    if (r == 1 || r == 2)
+        return wholeAmount - r;
+    if (r == 3 || r == 4)
+        return wholeAmount + 5 - r;
+    return wholeAmount;
+}

@@ -78,3 +78,8 @@ private:
 };
 
 Q_DECLARE_METATYPE(Money)
+
+// Rounds a whole amount to 5 as the selling and payment screens show their rounded totals: a remainder
+// of 1 or 2 goes down, 3 or 4 up (11 -> 10, 13 -> 15); a multiple of 5 and every negative amount stay
+// as they are. Callers cut an amount to a whole number toward zero first.
+int64_t RoundTo5(int64_t wholeAmount);
