@@ -19,7 +19,6 @@
     X(FORM, TF_pzaras, F_pzaras) \
     X(FORM, TF_PrintStand, F_PrintStand) \
     X(FORM, TF_grafprint, F_grafprint) \
-    X(FORM, TF_pbm, F_pbm) \
     X(FORM, TF_printnyitas, F_printnyitas) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
     X(FORM, TF_print_osszpz, F_print_osszpz) \
@@ -37,15 +36,11 @@
     X(BUTTONS, TFR_oltozokulcsbutt, FR_oltozokulcsbutt) \
     X(CONTENT, TFR_tartozasok, FR_tartozasok) \
     X(BUTTONS, TFR_tartozasokbutt, FR_tartozasokbutt) \
-    X(CONTENT, TFR_berletmintak, FR_berletmintak) \
-    X(BUTTONS, TFR_berletmintakbutt, FR_berletmintakbutt) \
     X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
     X(BUTTONS, TFR_berletkezelesbutt, FR_berletkezelesbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
-    X(CONTENT, TFR_kedvezmenyek, FR_kedvezmenyek) \
-    X(BUTTONS, TFR_kedvezmenyekbutt, FR_kedvezmenyekbutt) \
     X(CONTENT, TFR_orarend, FR_orarend) \
     X(BUTTONS, TFR_orarendbutt, FR_orarendbutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
@@ -58,9 +53,6 @@
     X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
     X(CONTENT, TFR_standolas, FR_standolas) \
     X(BUTTONS, TFR_standolas_butt, FR_standolas_butt) \
-    X(CONTENT, TFR_arkepzes, FR_arkepzes) \
-    X(BUTTONS, TFR_arkepzes_butt, FR_arkepzes_butt) \
-    X(CONTENT, TFR_listgkedv, FR_listgkedv) \
     X(BUTTONS, TFR_pzaras_butt, FR_pzaras_butt) \
     X(CONTENT, TFR_bevtelezes, FR_bevtelezes) \
     X(BUTTONS, TFR_bevetelezes_butt, FR_bevetelezes_butt) \

@@ -3,60 +3,17 @@
 // Tests of the pricing services on the test database: the pricing, client and product tables emptied
 // before each test, the logs in a folder of their own, and a desk of club 2.
 
-#include "dataset.h"
-#include "dbconnection.h"
-#include "deskinfo.h"
-#include "money.h"
-#include "testdb.h"
+#include "../buffet/fixture.h"
 
-#include <QString>
-#include <QVariant>
-#include <gtest/gtest.h>
-#include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline Money M(const char* text) {
-    return Money::fromString(QString::fromLatin1(text));
-}
-
-class PricingTest : public ::testing::Test {
+// The buffet's fixture (its tables emptied, a desk of club 2) with the tables of the clients and of the
+// pricing emptied too.
+class PricingTest : public BuffetTest {
 protected:
     void SetUp() override {
-        conn = kvtest::OpenRoot();
-        for (const char* t : {"kv_globalkedv", "kv_bm_arkat", "kv_berletek", "kv_berletmintak", "kv_cikkarak",
-                              "kv_bufe", "kv_bufe_temp", "kv_cikk", "kv_cikkcsop", "kv_ucsusers",
-                              "kv_ucsoportok", "kv_users", "kv_arkategoriak", "kv_pontcsoportok"})
+        BuffetTest::SetUp();
+        for (const char* t : {"kv_globalkedv", "kv_bm_arkat", "kv_berletek", "kv_ucsusers", "kv_ucsoportok",
+                              "kv_users", "kv_pontcsoportok"})
             exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
-        desk.login = QStringLiteral("anna");
-        desk.clubId = 2;
-        desk.registerId = 1;
-    }
-
-    void exec(const Sql& sql) { exec(*conn, sql); }
-    static void exec(DbConnection& db, const Sql& sql) {
-        QString err;
-        ASSERT_TRUE(db.run(sql, nullptr, &err)) << sql.rendered().toStdString() << ": " << err.toStdString();
-    }
-    int insert(const QString& sql, const QVariantList& values = {}) {
-        exec(Sql(sql, values));
-        DataSet q(conn.get());
-        EXPECT_TRUE(q.open(Sql(QStringLiteral("SELECT LAST_INSERT_ID() AS id"))));
-        return q.toInt(QStringLiteral("id"));
-    }
-    // One value read on a connection of its own.
-    static QVariant value(const QString& sql, const QVariantList& values = {}) {
-        auto c = kvtest::OpenRoot();
-        DataSet q(c.get());
-        QString err;
-        EXPECT_TRUE(q.open(Sql(sql, values), &err)) << err.toStdString();
-        return q.isEmpty() ? QVariant() : q.value(0);
-    }
-    static int count(const QString& sql, const QVariantList& values = {}) {
-        return value(sql, values).toInt();
     }
 
     int addCategory(const QString& name, int priority = 1, bool isDefault = false) {
@@ -70,7 +27,7 @@ protected:
                            " VALUES (?, 'Anna', ?, ?)"),
             {surname, category, points});
     }
-    int addGroup(const QString& name, int category = 0) {
+    int addClientGroup(const QString& name, int category = 0) {
         return insert(
             QStringLiteral("INSERT INTO kv_ucsoportok (ucs_csoport, ucs_arkategoria) VALUES (?, ?)"),
             {name, category});
@@ -88,7 +45,7 @@ protected:
     void setPassPrice(int templateId, int category, const char* price) {
         exec(Sql(QStringLiteral(
                      "INSERT INTO kv_bm_arkat (bma_berletminta, bma_arkat, bma_brutto) VALUES (?, ?, ?)"),
-                 {templateId, category, M(price)}));
+                 {templateId, category, Q(price)}));
     }
     // A rule: the columns given, "any" for the rest.
     int addRule(const QString& columns, const QVariantList& values) {
@@ -99,8 +56,4 @@ protected:
             QStringLiteral("INSERT INTO kv_globalkedv (%1) VALUES (%2)").arg(columns, marks.join(',')),
             values);
     }
-
-    kvtest::LogFiles logs;
-    std::unique_ptr<DbConnection> conn;
-    DeskInfo desk;
 };

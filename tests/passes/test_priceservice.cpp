@@ -17,9 +17,9 @@ protected:
         student = addCategory(QStringLiteral("Diák"), 5);
         senior = addCategory(QStringLiteral("Nyugdíjas"), 9);
         staff = addCategory(QStringLiteral("Dolgozói"), 3);
-        swimmers = addGroup(QStringLiteral("Úszók"), student);
-        seniors = addGroup(QStringLiteral("Szenior"), senior);
-        yoga = addGroup(QStringLiteral("Jóga"));
+        swimmers = addClientGroup(QStringLiteral("Úszók"), student);
+        seniors = addClientGroup(QStringLiteral("Szenior"), senior);
+        yoga = addClientGroup(QStringLiteral("Jóga"));
         exec(Sql(QStringLiteral(
             "INSERT INTO kv_pontcsoportok (pcs_tol, pcs_ig, pcs_megnevezes) VALUES (0, 9, 'Új')")));
         faithful = insert(QStringLiteral(
@@ -101,7 +101,7 @@ TEST_F(PriceServiceTest, AClientsPassAGroupSaleAndAProduct) {
     PriceOutcome p = svc.GetPassPrice(bea, 0, month, points);
     EXPECT_TRUE(svc.lastError().isEmpty()) << svc.lastError().toStdString();
     EXPECT_EQ(p.category, senior);
-    EXPECT_EQ(p.price, M("7000"));
+    EXPECT_EQ(p.price, Q("7000"));
     const QList<int> beas{any, endsToday, ofSenior, ofBea, ofSwimmers, ofPassGroup, ofFaithful};
     EXPECT_EQ(ids(p.rules), beas);
     EXPECT_EQ(listIds(list), beas);
@@ -113,25 +113,25 @@ TEST_F(PriceServiceTest, AClientsPassAGroupSaleAndAProduct) {
     // Ann: her own category has no price, so the default prices her and her category's rule goes.
     p = svc.GetPassPrice(ann, 0, month, svc.PointsGroupOf(ann));
     EXPECT_EQ(p.category, normal);
-    EXPECT_EQ(p.price, M("10000"));
+    EXPECT_EQ(p.price, Q("10000"));
     EXPECT_EQ(ids(p.rules), (QList<int>{any, endsToday, ofNormal, ofSwimmers, ofPassGroup}));
 
     // A sale to the swimmers: their category; no client's and no loyalty rule.
     p = svc.GetPassPrice(0, swimmers, month, 0);
     EXPECT_EQ(p.category, student);
-    EXPECT_EQ(p.price, M("8000"));
+    EXPECT_EQ(p.price, Q("8000"));
     EXPECT_EQ(ids(p.rules), (QList<int>{any, endsToday, ofSwimmers, ofPassGroup}));
 
     // A product: its category's rule applies, the pass group's does not.
     p = svc.GetArticlePrice(bea, cola, points);
     EXPECT_EQ(p.category, senior);
-    EXPECT_EQ(p.price, M("350"));
+    EXPECT_EQ(p.price, Q("350"));
     EXPECT_EQ(ids(p.rules),
               (QList<int>{any, endsToday, ofSenior, ofBea, ofSwimmers, ofDrinkCategory, ofFaithful}));
     // Without a client: the default category and only the rules for anyone.
     p = svc.GetArticlePrice(0, cola, 0);
     EXPECT_EQ(p.category, normal);
-    EXPECT_EQ(p.price, M("400"));
+    EXPECT_EQ(p.price, Q("400"));
     EXPECT_EQ(ids(p.rules), (QList<int>{any, endsToday, ofNormal, ofDrinkCategory}));
 
     // The next day the rule that ended yesterday is gone.
@@ -191,7 +191,7 @@ TEST_F(PriceServiceTest, NoDefaultCategoryGivesZeroAndAFailedReadIsReported) {
     const PriceOutcome q = svc.GetPassPrice(bea, 0, month, 0);
     exec(Sql(QStringLiteral("RENAME TABLE kv_globalkedv_away TO kv_globalkedv")));
     EXPECT_EQ(q.category, senior);
-    EXPECT_EQ(q.price, M("7000"));
+    EXPECT_EQ(q.price, Q("7000"));
     EXPECT_TRUE(q.rules.isEmpty());
     EXPECT_FALSE(list.isOpen());
     EXPECT_FALSE(svc.lastError().isEmpty());
