@@ -159,13 +159,25 @@ PriceFacts PriceService::readFacts(PricedItem item, int clientId, int groupId, i
         for (int r = 0; r < q.recordCount(); ++r)
             f.prices.insert(q.valueAt(r, 0).toInt(), Money::fromVariant(q.valueAt(r, 1)));
 
-    // The candidate rules: those of the client (or none), of his groups (or none) and of the
-    // categories the sale may be priced in (or any); the routine decides the rest.
+    // The candidate rules: the rules of the client (or of any), of one of his groups (or of any), of a
+    // category the sale may be priced in (or of any), of the item's product group and category and of
+    // the client's loyalty group (or of any); the routine decides on the day and on the category.
     QSet<int> categories{0, f.ownCategory, GroupCategory(f.groups), f.defaultCategory};
-    QList<int> groupIds;
+    QList<int> sorted(categories.begin(), categories.end());
+    std::sort(sorted.begin(), sorted.end());
+    QVariantList groupIds{0};
     for (const PriceGroup& g : f.groups)
         if (g.groupId != 0)
             groupIds.append(g.groupId);
+    QVariantList categoryIds;
+    for (int c : sorted)
+        categoryIds.append(c);
+    const QVariantList productCategories = pass ? QVariantList{0} : QVariantList{0, f.productCategory};
+    auto in = [](const char* column, const QVariantList& values) {
+        return Sql(QStringLiteral(" and %1 in (%2)")
+                       .arg(QString::fromLatin1(column), placeholders(int(values.size()))),
+                   values);
+    };
     Sql rules(QStringLiteral(
                   "select gk_id, gk_szazalek, gk_osszeg, gk_visszaforgat, gk_interval, gk_start, gk_stop,"
                   " concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, '')) as name, ucs_csoport,"
@@ -178,22 +190,14 @@ PriceFacts PriceService::readFacts(PricedItem item, int clientId, int groupId, i
                   " left outer join kv_cikkkat on ck_id = gk_cikkat"
                   " left outer join kv_lng_text on lt_lngcode = ? and lt_code = ck_name"
                   " left outer join kv_pontcsoportok on pcs_id = gk_pontcsop"
-                  " where (ifnull(gk_user, 0) = 0 or gk_user = ?)"),
+                  " where gk_user in (0, ?)"),
               {m_languageCode, clientId});
-    if (groupIds.isEmpty()) {
-        rules.append(Sql(QStringLiteral(" and ifnull(gk_ucsop, 0) = 0")));
-    } else {
-        rules.append(Sql(QStringLiteral(" and (ifnull(gk_ucsop, 0) = 0 or gk_ucsop in (%1))")
-                             .arg(placeholders(int(groupIds.size())))));
-        for (int id : groupIds)
-            rules.bind(id);
-    }
-    rules.append(Sql(QStringLiteral(" and ifnull(gk_arkat, 0) in (%1) order by gk_id")
-                         .arg(placeholders(int(categories.size())))));
-    QList<int> sorted(categories.begin(), categories.end());
-    std::sort(sorted.begin(), sorted.end());
-    for (int c : sorted)
-        rules.bind(c);
+    rules.append(in("gk_ucsop", groupIds));
+    rules.append(in("gk_arkat", categoryIds));
+    rules.append(in("gk_cikkat", productCategories));
+    rules.append(in("gk_cikkcsop", {0, f.productGroup}));
+    rules.append(in("gk_pontcsop", {0, f.pointsGroup}));
+    rules.append(Sql(QStringLiteral(" order by gk_id")));
     QString err;
     SqlSelect(&m_rules, rules, err);
     if (!err.isEmpty()) {

@@ -56,7 +56,7 @@ CREATE TABLE IF NOT EXISTS kv_globalkedv (
   gk_login VARCHAR(80) NOT NULL DEFAULT '',
   kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (gk_id),
-  KEY ix_globalkedv_user (gk_user),
+  KEY ix_globalkedv_match (gk_user, gk_ucsop, gk_arkat),
   KEY ix_globalkedv_group (gk_ucsop),
   KEY ix_globalkedv_arkat (gk_arkat)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
