@@ -190,9 +190,12 @@ PriceFacts PriceService::readFacts(PricedItem item, int clientId, int groupId, i
                   " left outer join kv_cikkkat on ck_id = gk_cikkat"
                   " left outer join kv_lng_text on lt_lngcode = ? and lt_code = ck_name"
                   " left outer join kv_pontcsoportok on pcs_id = gk_pontcsop"
-                  " where gk_user in (0, ?)"),
+                  " where (gk_user in (0, ?) or gk_user is null)"),
               {m_languageCode, clientId});
-    rules.append(in("gk_ucsop", groupIds));
+    // A client or a group of NULL reads as 0, "any", as everywhere else.
+    rules.append(Sql(
+        QStringLiteral(" and (gk_ucsop is null or gk_ucsop in (%1))").arg(placeholders(int(groupIds.size()))),
+        groupIds));
     rules.append(in("gk_arkat", categoryIds));
     rules.append(in("gk_cikkat", productCategories));
     rules.append(in("gk_cikkcsop", {0, f.productGroup}));

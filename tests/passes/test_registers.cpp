@@ -424,3 +424,40 @@ TEST_F(PricingTest, ATemplateIsHeldByItsPassesThenByItsPrices) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PricingTest, OnAReadOnlyDatabaseNoPricingWriteReportsSuccess) {
+    const int normal = addCategory(QStringLiteral("Normál"), 1, true);
+    const int t = addTemplate(QStringLiteral("Havi"));
+    setPassPrice(t, normal, "1000");
+    const int rule = addRule(QStringLiteral("gk_szazalek"), {10});
+    auto state = [] {
+        return value(QStringLiteral(
+                         "SELECT concat_ws('|', (SELECT group_concat(concat(ak_nev, ak_default)) FROM"
+                         " kv_arkategoriak), (SELECT group_concat(bm_name) FROM kv_berletmintak),"
+                         " (SELECT group_concat(bma_brutto) FROM kv_bm_arkat),"
+                         " (SELECT group_concat(gk_szazalek) FROM kv_globalkedv))"))
+            .toString();
+    };
+    const QString before = state();
+    conn->setReadOnly(true);
+    PriceCategoryService categories(*conn);
+    DiscountRuleService rules(*conn);
+    PassTemplateService templates(*conn);
+    EXPECT_EQ(categories.SaveCategory(category(0, "Diák", true), 2).messageKey, QStringLiteral("db_rosave"));
+    EXPECT_FALSE(categories.SaveCategory(category(normal, "Más", true), 2).ok);
+    EXPECT_EQ(categories.DeleteCategory(normal).outcome, DeleteOutcome::Failed);
+    DiscountRuleForm f;
+    f.percent = QStringLiteral("5");
+    EXPECT_EQ(rules.SaveRule(f, desk).messageKey, QStringLiteral("db_rosave"));
+    EXPECT_FALSE(rules.DeleteRule(rule).ok);
+    EXPECT_EQ(templates.SaveTemplate(templateForm("Új"), 2).messageKey, QStringLiteral("db_rosave"));
+    EXPECT_EQ(templates.SetPrice(t, normal, QStringLiteral("2000")).messageKey, QStringLiteral("db_rosave"));
+    EXPECT_EQ(templates.DeletePrice(t, normal).messageKey, QStringLiteral("db_rosave"));
+    EXPECT_EQ(templates.DeleteTemplate(t).outcome, DeleteOutcome::Failed);
+    conn->setReadOnly(false);
+    EXPECT_EQ(state(), before);
+}
+
+} // namespace
