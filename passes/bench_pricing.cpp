@@ -83,7 +83,7 @@ bool generate(DbConnection& c) {
         QStringLiteral(
             "insert into kv_globalkedv (gk_szazalek, gk_osszeg, gk_visszaforgat, gk_interval, gk_start,"
             " gk_stop, gk_user, gk_ucsop, gk_arkat, gk_cikkcsop, gk_pontcsop)"
-            " select seq % 15, (seq % 7) * 100, seq % 11 = 0, seq > 1985,"
+            " select 1 + seq % 3, (seq % 3) * 50, seq % 11 = 0, seq > 1985,"
             " curdate() - interval seq % 30 day, curdate() + interval cast(seq % 40 as signed) - 20 day,"
             " if(seq <= 1500, 1 + (seq * 7919) % %2, 0),"
             " if(seq > 1500 and seq <= 1900, 1 + (seq * 104729) % %3, 0),"
@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
     });
     kvbench::report("points group + GetPassPrice (a seller)", seller,
                     QStringLiteral("%1 rules a lookup on average").arg(rulesSeen / 2000.0, 0, 'f', 2));
+    const kvbench::Figures points = kvbench::measure(2000, [&](int) { prices.PointsGroupOf(client()); });
+    kvbench::report("points group alone (one statement)", points);
     const kvbench::Figures alone = kvbench::measure(
         2000, [&](int) { prices.GetPassPrice(client(), 0, pass(), 1 + int(rnd.bounded(5))); });
     kvbench::report("GetPassPrice", alone);

@@ -110,54 +110,58 @@ PriceFacts PriceService::readFacts(PricedItem item, int clientId, int groupId, i
         return f;
     const bool pass = item == PricedItem::Pass;
 
-    // The day, the default category, the client's own category and the item's group and category.
+    // The facts of the sale in one statement, a row for each kind (k):
+    //   'f' the day, the default category (a), the client's own category (b), the item's product group
+    //       (c) and product category (d);
+    //   'g' a group of the client (a) with its category (b, 0: none) and that category's priority (c);
+    //       for a sale to a group, the group with its category as it stands;
+    //   'p' a price row of the item: the category (a) and the gross price (e).
+    const QString itemGroup =
+        pass ? QStringLiteral("(select bm_cikkcsop from kv_berletmintak where bm_id = ?)")
+             : QStringLiteral("(select c_csid from kv_cikk where c_id = ?)");
+    const QString itemCategory =
+        pass ? QStringLiteral("0 + ?") : QStringLiteral("(select c_kategoria from kv_cikk where c_id = ?)");
+    Sql facts(QStringLiteral(
+                  "select 'f' as k, (select ak_id from kv_arkategoriak where ak_default = 1"
+                  " order by ak_id limit 1) as a, (select u_arkategoria from kv_users where u_id = ?) as b,"
+                  " %1 as c, %2 as d, null as e, CURDATE() as today")
+                  .arg(itemGroup, itemCategory),
+              {clientId, itemId, pass ? 0 : itemId});
+    if (clientId != 0)
+        facts.append(Sql(QStringLiteral(" union all select 'g', uu_ucsop, ak_id, ak_priority, 0, null, null"
+                                        " from kv_ucsusers join kv_ucsoportok on ucs_id = uu_ucsop"
+                                        " left outer join kv_arkategoriak on ak_id = ucs_arkategoria"
+                                        " where uu_userid = ?"),
+                         {clientId}));
+    else if (pass)
+        facts.append(Sql(QStringLiteral(" union all select 'g', ucs_id, ucs_arkategoria, 0, 0, null, null"
+                                        " from kv_ucsoportok where ucs_id = ?"),
+                         {groupId}));
+    facts.append(Sql(pass ? QStringLiteral(" union all select 'p', bma_arkat, 0, 0, 0, bma_brutto, null"
+                                           " from kv_bm_arkat where bma_berletminta = ?")
+                          : QStringLiteral(" union all select 'p', car_arkat, 0, 0, 0, car_brutto, null"
+                                           " from kv_cikkarak where car_cikk = ?"),
+                     {itemId}));
     DataSet q(&m_connection);
-    const QString itemColumns =
-        pass ? QStringLiteral("(select bm_cikkcsop from kv_berletmintak where bm_id = ?) as item_group,"
-                              " 0 as item_category")
-             : QStringLiteral("(select c_csid from kv_cikk where c_id = ?) as item_group,"
-                              " (select c_kategoria from kv_cikk where c_id = ?) as item_category");
-    Sql facts(QStringLiteral("select CURDATE() as today,"
-                             " (select ak_id from kv_arkategoriak where ak_default = 1"
-                             "  order by ak_id limit 1) as default_ak,"
-                             " (select u_arkategoria from kv_users where u_id = ?) as own_ak, ") +
-                  itemColumns,
-              {clientId, itemId});
-    if (!pass)
-        facts.bind(itemId);
-    if (select(q, facts)) {
-        f.today = dateOf(q.value(QStringLiteral("today")));
-        f.defaultCategory = q.toInt(QStringLiteral("default_ak"));
-        f.ownCategory = clientId != 0 ? q.toInt(QStringLiteral("own_ak")) : 0;
-        f.productGroup = q.toInt(QStringLiteral("item_group"));
-        f.productCategory = q.toInt(QStringLiteral("item_category"));
+    select(q, facts);
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const QString kind = q.valueAt(r, 0).toString();
+        auto v = [&](int column) { return q.valueAt(r, column).toInt(); };
+        if (kind == QLatin1String("f")) {
+            f.defaultCategory = v(1);
+            f.ownCategory = clientId != 0 ? v(2) : 0;
+            f.productGroup = v(3);
+            f.productCategory = v(4);
+            f.today = dateOf(q.valueAt(r, 6));
+        } else if (kind == QLatin1String("g")) {
+            f.groups.append({v(1), v(2), v(3)});
+        } else {
+            f.prices.insert(v(1), Money::fromVariant(q.valueAt(r, 5)));
+        }
     }
-
-    // The groups: the client's with their categories and priorities, or the one group of a group sale.
-    if (clientId != 0) {
-        if (select(q, Sql(QStringLiteral("select uu_ucsop, ak_id, ak_priority from kv_ucsusers"
-                                         " join kv_ucsoportok on ucs_id = uu_ucsop"
-                                         " left outer join kv_arkategoriak on ak_id = ucs_arkategoria"
-                                         " where uu_userid = ?"),
-                          {clientId})))
-            for (int r = 0; r < q.recordCount(); ++r)
-                f.groups.append({q.valueAt(r, 0).toInt(), q.valueAt(r, 1).toInt(), q.valueAt(r, 2).toInt()});
-    } else if (pass) {
-        PriceGroup g{groupId, 0, 0};
-        if (select(q, Sql(QStringLiteral("select ucs_arkategoria from kv_ucsoportok where ucs_id = ?"),
-                          {groupId})))
-            g.category = q.valueAt(0, 0).toInt();
-        f.groups.append(g);
-    }
-
-    // The item's prices.
-    if (select(q,
-               Sql(pass ? QStringLiteral(
-                              "select bma_arkat, bma_brutto from kv_bm_arkat where bma_berletminta = ?")
-                        : QStringLiteral("select car_arkat, car_brutto from kv_cikkarak where car_cikk = ?"),
-                   {itemId})))
-        for (int r = 0; r < q.recordCount(); ++r)
-            f.prices.insert(q.valueAt(r, 0).toInt(), Money::fromVariant(q.valueAt(r, 1)));
+    // A sale to a group that has no row is still a sale to that group (its rules apply).
+    if (clientId == 0 && pass && f.groups.isEmpty())
+        f.groups.append({groupId, 0, 0});
 
     // The candidate rules: the rules of the client (or of any), of one of his groups (or of any), of a
     // category the sale may be priced in (or of any), of the item's product group and category and of

@@ -2,8 +2,9 @@
 
 // The price lookups of the sellers: the price of a pass template for a client or a client group, the
 // price of a product for a client, and the client's loyalty group that both need. Each lookup reads
-// the facts of the sale with a few bound statements (the server's day among them, so that every desk
-// prices by one clock), hands them to the price routine (pricing.h) and leaves the rules that apply
+// the facts of the sale with two bound statements (the categories, groups and prices with the
+// server's day, so that every desk prices by one clock; then the candidate rules, narrowed by every
+// condition but the day), hands them to the price routine (pricing.h) and leaves the rules that apply
 // in the rule list, when one is set: the discount picker's lgkQ, one list for the whole program that
 // every lookup replaces (its filter cleared, so rules hidden for one sale never carry over).
 //
