@@ -84,6 +84,15 @@ inline DbParams rootParams(const QString& socket, const QString& database) {
     return params;
 }
 
+// Runs a statement of the generator; a failure is printed with the start of the statement.
+inline bool runStatement(DbConnection& c, const QString& sql) {
+    QString err;
+    if (c.run(Sql(sql), nullptr, &err))
+        return true;
+    std::fprintf(stderr, "%s\n  failed: %s\n", qPrintable(sql.left(200)), qPrintable(err));
+    return false;
+}
+
 struct Figures {
     double median = 0;
     double p95 = 0;

@@ -32,14 +32,6 @@ constexpr int Templates = 200;
 constexpr int Rules = 2000;
 constexpr int Passes = 1000000;
 
-bool run(DbConnection& c, const QString& sql) {
-    QString err;
-    if (c.run(Sql(sql), nullptr, &err))
-        return true;
-    std::fprintf(stderr, "%s\n  failed: %s\n", qPrintable(sql.left(200)), qPrintable(err));
-    return false;
-}
-
 // The rows come from the server's sequence tables. Rules: 1,500 bound to single clients, 400 to groups,
 // 40 to categories, 30 to the templates' product groups, 15 to loyalty groups and 15 to dates around
 // today.
@@ -104,7 +96,7 @@ bool generate(DbConnection& c) {
                        " kv_berletek, kv_berletmintak"),
     };
     for (const QString& s : statements)
-        if (!run(c, s))
+        if (!kvbench::runStatement(c, s))
             return false;
     return true;
 }
