@@ -33,34 +33,40 @@ using kvbench::run;
 // The rows come from the server's sequence tables, so a million lines take seconds. The stock rows
 // are then what the documents give, as the program's movements would have left them.
 bool generate(DbConnection& c) {
-    return run(c, QStringLiteral(
+    return kvbench::run(
+               c, QStringLiteral(
                       "insert into kv_cikkcsop (ccs_id, ccs_name, ccs_button, ccs_bufe)"
                       " select seq, concat('Csoport ', seq), concat('Cs', seq), 1 from seq_1_to_20")) &&
-           run(c, QStringLiteral("insert into kv_raktarak (rakt_id, rakt_name, kv_klubid)"
-                                 " select seq, concat('Raktár ', seq), 1 from seq_1_to_%1")
-                      .arg(Stores)) &&
-           run(c, QStringLiteral(
+           kvbench::run(c, QStringLiteral("insert into kv_raktarak (rakt_id, rakt_name, kv_klubid)"
+                                                   " select seq, concat('Raktár ', seq), 1 from seq_1_to_%1")
+                                        .arg(Stores)) &&
+           kvbench::run(
+               c, QStringLiteral(
                       "insert into kv_cikk (c_id, c_name, c_csid, c_kategoria, c_afa, c_button, c_vonalkod)"
                       " select seq, concat('Termék ', lpad(seq, 5, '0')), 1 + seq % 20, 2, 1,"
                       " concat('T', seq), concat('000000', seq) from seq_1_to_%1")
                       .arg(Products)) &&
-           run(c, QStringLiteral("insert into kv_bufe (b_cikk, b_raktar, b_menny)"
+           kvbench::run(
+               c, QStringLiteral("insert into kv_bufe (b_cikk, b_raktar, b_menny)"
                                  " select 1 + (seq * 7919) % %1, 1 + seq % %2, 1 + (seq % 4) * 0.25"
                                  " from seq_1_to_%3")
                       .arg(Products)
                       .arg(Stores)
                       .arg(SaleLines)) &&
-           run(c, QStringLiteral("insert into kv_bevetelezes (be_hid, be_raktar, be_cikk, be_menny)"
+           kvbench::run(
+               c, QStringLiteral("insert into kv_bevetelezes (be_hid, be_raktar, be_cikk, be_menny)"
                                  " select 1, 1 + seq % %2, 1 + (seq * 104729) % %1, 2 + (seq % 5) * 0.5"
                                  " from seq_1_to_%3")
                       .arg(Products)
                       .arg(Stores)
                       .arg(ReceiptLines)) &&
-           run(c, QStringLiteral("insert into kv_raktmenny (rm_rakt, rm_cikk, rm_menny, kv_klubid)"
+           kvbench::run(
+               c, QStringLiteral("insert into kv_raktmenny (rm_rakt, rm_cikk, rm_menny, kv_klubid)"
                                  " select r.seq, p.seq, 0, 1 from seq_1_to_%1 r join seq_1_to_%2 p")
                       .arg(Stores)
                       .arg(Products)) &&
-           run(c, QStringLiteral("analyze table kv_bufe, kv_bevetelezes, kv_raktmenny, kv_cikk"));
+           kvbench::run(
+               c, QStringLiteral("analyze table kv_bufe, kv_bevetelezes, kv_raktmenny, kv_cikk"));
 }
 } // namespace
 

@@ -122,8 +122,9 @@ void EnterGrid(DbGrid* grid, const std::function<void()>& show) {
         show();
 }
 
-void QuickLocateFromGrid(DbGrid* grid, const QString& keyField, const QString& displayField) {
-    OnEvent(grid, [grid, keyField, displayField](QEvent* e) {
+void QuickLocateFromGrid(DbGrid* grid, const QString& keyField, const QString& displayField,
+                         const QString& extraField, int extraWidth) {
+    OnEvent(grid, [grid, keyField, displayField, extraField, extraWidth](QEvent* e) {
         if (e->type() != QEvent::KeyPress)
             return false;
         auto* ke = static_cast<QKeyEvent*>(e);
@@ -133,8 +134,39 @@ void QuickLocateFromGrid(DbGrid* grid, const QString& keyField, const QString& d
         F_Main->ClearQuickFields();
         F_Main->AddQuickField(keyField, 30, true);
         F_Main->AddQuickField(displayField, 150, true);
+        if (!extraField.isEmpty())
+            F_Main->AddQuickField(extraField, extraWidth, true);
         return F_Main->QuickLocateKey(grid->dataSet(), nullptr, nullptr, ke, keyField, displayField, grid);
     });
+}
+
+DataSet* ScreenList(QObject* owner, const char* name, const char* keyField) {
+    auto q = new DataSet(F_Main ? F_Main->DB : nullptr, owner);
+    q->setObjectName(QString::fromLatin1(name));
+    if (keyField)
+        q->setKeyField(QString::fromLatin1(keyField));
+    return q;
+}
+
+QString AmountText(const QVariant& value) {
+    if (value.isNull())
+        return QString();
+    QString t = Money::fromVariant(value).toString(4);
+    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
+        t.chop(1);
+    return t;
+}
+
+bool BarcodeKeyPress(QLineEdit* edit, QKeyEvent* event) {
+    const QString t = event->text();
+    if (t.isEmpty() || event->key() == Qt::Key_Delete)
+        return false;
+    const char16_t c = t.at(0).unicode();
+    if (c == 8 || (c >= u'0' && c <= u'9'))
+        return false;
+    if (c >= u'a' && c <= u'z')
+        edit->insert(QString(QChar(char16_t(c - u'a' + u'A'))));
+    return true;
 }
 
 PickField::PickField(QLineEdit* idEdit, QLineEdit* nameEdit, std::function<DataSet*()> list,

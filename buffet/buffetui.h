@@ -10,12 +10,14 @@
 #include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <QVariant>
 #include <functional>
 
 class DataSet;
 class DbGrid;
 class QAbstractButton;
 class QEvent;
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -34,6 +36,14 @@ bool ShowSaveOutcome(bool ok, const QString& error, const QString& refusalKey, i
 // Re-reads an open list keeping its row (a failure shown), or opens it with <open>.
 void RereadList(DataSet* list, const std::function<void()>& open);
 
+// A list of a screen: a data set on the main form's connection, owned by the screen, named (as the
+// language and rights tools and other screens find it) and keyed by the field (none: no key field).
+DataSet* ScreenList(QObject* owner, const char* name, const char* keyField = nullptr);
+
+// A stored amount as an edit shows it: its digits without trailing zeros ("350.5000" -> "350.5"); ""
+// for NULL.
+QString AmountText(const QVariant& value);
+
 // ---- Focus and keys -----------------------------------------------------------------------------------
 
 // Calls <handler> with every event of the widget before the widget sees it; true swallows the event.
@@ -48,8 +58,14 @@ void ShowRowWhenEntered(DbGrid* grid, std::function<void()> show);
 // (the grid had the focus already, or the window is not active).
 void EnterGrid(DbGrid* grid, const std::function<void()>& show);
 // Keys in a grid: Up and Down move it, every other key opens the quick-locate pop-up over its data set
-// (key 30, display 150 pixels wide) at the grid.
-void QuickLocateFromGrid(DbGrid* grid, const QString& keyField, const QString& displayField);
+// (key 30, display 150 pixels wide, and a third column when given) at the grid.
+void QuickLocateFromGrid(DbGrid* grid, const QString& keyField, const QString& displayField,
+                         const QString& extraField = QString(), int extraWidth = 30);
+
+// A key pressed in a bar-code edit: bar codes hold digits and capitals, so a small letter is typed as its
+// capital, a digit and Backspace pass, every other character (a capital typed with Shift among them) is
+// dropped. Keys that type nothing (arrows, Delete) work as usual. True when the event was consumed.
+bool BarcodeKeyPress(QLineEdit* edit, QKeyEvent* event);
 
 // A pick field: a read-only id edit whose entering passes the focus to its name edit, and a name edit
 // whose keys open the quick-locate pop-up over a list (the key column goes to the id edit, the display

@@ -13,14 +13,6 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
-DataSet* ScreenList(QObject* screen, const char* name, const char* keyField) {
-    auto* q = new DataSet(F_Main ? F_Main->DB : nullptr, screen);
-    q->setObjectName(QString::fromLatin1(name));
-    if (keyField)
-        q->setKeyField(QString::fromLatin1(keyField));
-    return q;
-}
-
 Money EditAmount(const QLineEdit* edit) {
     Money m;
     return Money::parse(edit->text().trimmed(), &m) ? m : Money();

@@ -4,6 +4,7 @@
 // them, the report of a goods operation on the message line, the rows of reversals in their colours,
 // and the day filter of a document list.
 
+#include "buffetui.h"
 #include "goodsunit.h"
 #include "money.h"
 
@@ -19,10 +20,6 @@ class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QWidget;
-
-// A data set of a screen on the main form's connection, named as the screen's query (its key field for
-// a refresh that keeps the row, when given).
-DataSet* ScreenList(QObject* screen, const char* name, const char* keyField = nullptr);
 
 // A number typed into an edit ("2,5", "1 200", "-2"); 0 when the text is not a number.
 Money EditAmount(const QLineEdit* edit);

@@ -7,11 +7,10 @@
 
 TF_printcikk* F_printcikk = nullptr;
 
-TF_printcikk::TF_printcikk() : TFormBase("TF_printcikk", "F_printcikk") {
-    m_report = std::make_unique<rpt::Report>(QStringLiteral("TF_printcikk"));
-    rpt::Report& r = *m_report;
-    r.setTitle(QStringLiteral("Termék címkék"));
-    r.setPage(rpt::PageSetup::a4(10).setColumns(2, 6));
+void SetUpLabelSheet(rpt::Report& r, const QString& title, double columnGap, const QFont& titleFont,
+                     double titleHeight) {
+    r.setTitle(title);
+    r.setPage(rpt::PageSetup::a4(10).setColumns(2, columnGap));
     auto& header = r.pageHeader().height(7);
     header.expr(QStringLiteral("DATETIME"), {0, 0, 80, 5}).name(QStringLiteral("qr_datum"));
     header.expr(QStringLiteral("PAGE + '. oldal'"), {0, 0, 0, 5})
@@ -19,11 +18,17 @@ TF_printcikk::TF_printcikk() : TFormBase("TF_printcikk", "F_printcikk") {
         .align(Qt::AlignRight);
     header.hline(6);
     r.title()
-        .height(10)
-        .expr(QStringLiteral("TITLE"), {0, 1, 0, 8})
+        .height(titleHeight)
+        .expr(QStringLiteral("TITLE"), {0, 1, 0, titleHeight - 2})
         .name(QStringLiteral("qr_cim"))
-        .font(rpt::font(14, rpt::Bold))
+        .font(titleFont)
         .align(Qt::AlignHCenter);
+}
+
+TF_printcikk::TF_printcikk() : TFormBase("TF_printcikk", "F_printcikk") {
+    m_report = std::make_unique<rpt::Report>(QStringLiteral("TF_printcikk"));
+    rpt::Report& r = *m_report;
+    SetUpLabelSheet(r, QStringLiteral("Termék címkék"), 6, rpt::font(14, rpt::Bold), 10);
     // The label: the bar code large and centred, the name on the left and the group on the right under it.
     const double w = r.page().columnWidth();
     auto& d = r.detail().height(34).frame(rpt::AllSides, Qt::black, 0.3);

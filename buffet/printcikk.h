@@ -5,12 +5,20 @@
 
 #include "frame.h"
 
+#include <QFont>
+#include <QString>
 #include <memory>
 
 class DataSet;
 namespace rpt {
 class Report;
 }
+
+// The frame of a label sheet: A4 portrait with 10 mm margins in two columns (the gap between them in
+// millimetres), a page header with the date and time at the left, the page number at the right and a
+// line under them, and the title band with the report's title centred in the font.
+void SetUpLabelSheet(rpt::Report& report, const QString& title, double columnGap, const QFont& titleFont,
+                     double titleHeight);
 
 class TF_printcikk : public TFormBase {
     Q_OBJECT

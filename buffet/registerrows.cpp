@@ -90,6 +90,24 @@ RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, cons
     return r;
 }
 
+bool SaveRowInUnit(ClientDb& db, RegisterSaveResult& result, const std::function<bool()>& work) {
+    QString err;
+    const bool ok = RunInTransaction(
+        db.connection(),
+        [&](Transaction&) {
+            db.clearError(); // a run again after a lost connection starts clean
+            return work();
+        },
+        err);
+    if (!ok) {
+        result.ok = false;
+        result.messageKey.clear();
+        result.error = db.error().isEmpty() ? err : db.error();
+        db.setError(result.error);
+    }
+    return ok;
+}
+
 ToggleOutcome ToggleRow(ClientDb& db, const Sql& find, const QString& table, const QString& keyColumn,
                         const Sql& insert) {
     if (RefuseOnReadOnly(db))

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The result of a guarded delete (product, product group, store): Deleted, Referenced (refTable names
 // the table for the "delref" text), Failed (error holds the database's text) or Nothing (id 0).
@@ -54,6 +55,11 @@ struct RegisterSaveResult {
 // each case; refused with "db_rosave" on a read-only database.
 RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, const Sql& update,
                                    const QString& insertedKey, const QString& updatedKey);
+
+// Runs <work>, which saves a row into <result> (through SaveRegisterRow, say), as one unit: it commits
+// when the work returns true. When the unit fails, the result reports it: not ok, no message key, and
+// the database's text (or the unit's) as its error. Returns whether the unit committed.
+bool SaveRowInUnit(ClientDb& db, RegisterSaveResult& result, const std::function<bool()>& work);
 
 enum class ToggleOutcome { Nothing, Added, Removed, Failed };
 

@@ -32,15 +32,6 @@ QString priceFilter(int productId) {
     return QStringLiteral(" car_cikk = %1").arg(productId);
 }
 
-// A stored amount as an edit shows it: its digits without trailing zeros ("350.5000" -> "350.5").
-QString amountText(const QVariant& value) {
-    if (value.isNull())
-        return QString();
-    QString t = Money::fromVariant(value).toString(4);
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
-        t.chop(1);
-    return t;
-}
 } // namespace
 
 // ---- Construction -------------------------------------------------------------------------------------
@@ -48,20 +39,12 @@ QString amountText(const QVariant& value) {
 TFR_termekek::TFR_termekek() : TFrameBase("TFR_termekek", "FR_termekek") {
     RegisterListLoader(QStringLiteral("FR_termekek"), QStringLiteral("RefreshLists"),
                        [this] { RefreshLists(); });
-    DbConnection* db = F_Main ? F_Main->DB : nullptr;
-    auto list = [&](const char* name, const char* key) {
-        auto q = new DataSet(db, this);
-        q->setObjectName(QString::fromLatin1(name));
-        if (key)
-            q->setKeyField(QString::fromLatin1(key));
-        return q;
-    };
-    cikkQ = list("cikkQ", "c_id");
-    cikkatQ = list("cikkatQ", "ck_id");
-    afaQ = list("afaQ", "afa_id");
-    ckakQ = list("ckakQ", nullptr);
-    raktQ = list("raktQ", "cr_id");
-    voncodeQ = list("voncodeQ", "cv_id");
+    cikkQ = ScreenList(this, "cikkQ", "c_id");
+    cikkatQ = ScreenList(this, "cikkatQ", "ck_id");
+    afaQ = ScreenList(this, "afaQ", "afa_id");
+    ckakQ = ScreenList(this, "ckakQ", nullptr);
+    raktQ = ScreenList(this, "raktQ", "cr_id");
+    voncodeQ = ScreenList(this, "voncodeQ", "cv_id");
 
     p_termek_cim = ::Panel(this, "p_termek_cim", QStringLiteral("Termékek"), QRect(0, 0, 676, 20));
     l_term_recnum = Label(p_termek_cim, "l_term_recnum", QStringLiteral("0"), QRect(500, 2, 80, 16));
@@ -300,8 +283,8 @@ void TFR_termekek::ShowProduct() {
     e_c_gomb->setText(col("c_button"));
     e_cikk_ikon->setText(col("c_icon"));
     e_cikk_vonalkod->setText(col("c_vonalkod"));
-    e_cikkmin->setText(row ? amountText(cikkQ->value(QStringLiteral("c_min"))) : QString());
-    e_cikkmax->setText(row ? amountText(cikkQ->value(QStringLiteral("c_max"))) : QString());
+    e_cikkmin->setText(row ? AmountText(cikkQ->value(QStringLiteral("c_min"))) : QString());
+    e_cikkmax->setText(row ? AmountText(cikkQ->value(QStringLiteral("c_max"))) : QString());
     cb_stand->setChecked(row ? cikkQ->toInt(QStringLiteral("c_stand")) != 0 : true);
     e_ckbt_id->setText(col("c_mach_type"));
     e_ckbt_name->setText(col("mat_type_name"));
@@ -321,7 +304,7 @@ void TFR_termekek::showBarcodeText() {
 
 void TFR_termekek::ShowPrice() {
     const bool row = ckakQ->isOpen() && ckakQ->recNo() >= 0;
-    e_cikk_ar->setText(row ? amountText(ckakQ->value(QStringLiteral("car_brutto"))) : QString());
+    e_cikk_ar->setText(row ? AmountText(ckakQ->value(QStringLiteral("car_brutto"))) : QString());
     e_cikk_akid->setText(row ? ckakQ->str(QStringLiteral("car_arkat")) : QString());
     e_cikk_akname->setText(row ? ckakQ->str(QStringLiteral("ak_nev")) : QString());
 }
@@ -533,18 +516,7 @@ bool TFR_termekek::barcodeKeyPress(QEvent* e) {
                                QStringLiteral("cv_vonalkod"), QStringLiteral("cv_vonalkod"));
         return true;
     }
-    // Bar codes hold digits and capitals: a small letter is typed as its capital, a digit and Backspace
-    // pass, every other character (a capital typed with Shift among them) is dropped. Keys that type
-    // nothing (arrows, Delete) work as usual.
-    const QString t = event->text();
-    if (t.isEmpty() || event->key() == Qt::Key_Delete)
-        return false;
-    const char16_t c = t.at(0).unicode();
-    if (c == 8 || (c >= u'0' && c <= u'9'))
-        return false;
-    if (c >= u'a' && c <= u'z')
-        e_cikk_vonalkod->insert(QString(QChar(char16_t(c - u'a' + u'A'))));
-    return true;
+    return BarcodeKeyPress(e_cikk_vonalkod, event);
 }
 
 // ---- The button frame ---------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ struct SettingsKey {
 };
 
 const SettingsKey SettingsKeys[] = {
+    {4, "sb_beall_4", "F4 - Árkategóriák", "FR_arkepzes", "FR_arkepzes_butt"},
     {7, "sb_beall_7", "F7 - Pénztárak", "FR_penztarak", "FR_penztarak_butt"},
 };
 } // namespace

@@ -544,7 +544,7 @@ bool TFR_penztar::keyDown(QObject* watched, QKeyEvent* e) {
     if (watched == e_ppenztar_name)
         return RegisterPickerKey(e_ppenztar_name, e_ppenztar, e);
     if (watched == e_penztar_uname)
-        return ClientPickerKey(e_penztar_uname, e_penztar_uid, e);
+        return ClientNameKey(e_penztar_uname, e_penztar_uid, e);
     if (watched == e_penztar_klubname)
         return TFR_klubok::QuickLocateClub(e_penztar_klubname, e_penztar_klubid, e);
     return false;

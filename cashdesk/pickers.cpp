@@ -18,22 +18,6 @@ bool RegisterPickerKey(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key)
                                   QStringLiteral("pz_name"));
 }
 
-bool ClientPickerKey(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key, QWidget* returnControl) {
-    if (!F_Main || !FR_users)
-        return false;
-    F_Main->ClearQuickFields();
-    F_Main->AddQuickField(QStringLiteral("u_id"), 40, true);
-    F_Main->AddQuickField(QStringLiteral("u_tgsid"), 80, true);
-    F_Main->AddQuickField(QStringLiteral("uk_chrcode"), 30, true);
-    F_Main->AddQuickField(QStringLiteral("name"), 150, true);
-    F_Main->AddQuickField(QStringLiteral("cim"), 150, true);
-    F_Main->QuickNoRefresh();
-    if (const int initial = InitialKeyOf(key))
-        FR_users->FilterByInitial(initial, false);
-    return F_Main->QuickLocateKey(FR_users->usrQ, nameEdit, idEdit, key, QStringLiteral("u_id"),
-                                  QStringLiteral("name"), returnControl);
-}
-
 bool RegisterOpenOrHandedOver(int registerId, const QString& registerName) {
     if (FR_pzaras->IsRegisterOpen(registerId))
         return true;

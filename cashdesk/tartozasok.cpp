@@ -375,7 +375,7 @@ bool TFR_tartozasok::keyDown(QObject* watched, QKeyEvent* e) {
     if (watched == e_tart_penz_name)
         return RegisterPickerKey(e_tart_penz_name, e_tart_penz, e);
     if (watched == e_tartozas_uname)
-        return ClientPickerKey(e_tartozas_uname, e_tartozas_uid, e, e_tartozas_befizet);
+        return ClientNameKey(e_tartozas_uname, e_tartozas_uid, e, e_tartozas_befizet);
     return false;
 }
 

@@ -320,19 +320,7 @@ bool TFR_ugyfelcsop::keyDown(QObject* watched, QKeyEvent* e) {
                                  QStringLiteral("ak_nev"));
     }
     if (watched == e_ucskontakt_name) {
-        if (!FR_users)
-            return false;
-        m->ClearQuickFields();
-        m->AddQuickField(QStringLiteral("u_id"), 40, true);
-        m->AddQuickField(QStringLiteral("u_tgsid"), 80, true);
-        m->AddQuickField(QStringLiteral("uk_chrcode"), 30, true);
-        m->AddQuickField(QStringLiteral("name"), 150, true);
-        m->AddQuickField(QStringLiteral("cim"), 150, true);
-        m->QuickNoRefresh();
-        if (const int key = InitialKeyOf(e))
-            FR_users->FilterByInitial(key, false);
-        return m->QuickLocateKey(FR_users->usrQ, e_ucskontakt_name, e_ucskontakt_id, e,
-                                 QStringLiteral("u_id"), QStringLiteral("name"));
+        return ClientNameKey(e_ucskontakt_name, e_ucskontakt_id, e);
     }
     if (watched == dbg_ucsop) {
         const int vk = QuickVirtualKey(e);

@@ -1164,6 +1164,23 @@ int InitialKeyOf(const QKeyEvent* e) {
     return 0;
 }
 
+bool ClientNameKey(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* e, QWidget* returnControl) {
+    if (!FR_users)
+        return false;
+    TF_Main* m = F_Main;
+    m->ClearQuickFields();
+    m->AddQuickField(QStringLiteral("u_id"), 40, true);
+    m->AddQuickField(QStringLiteral("u_tgsid"), 80, true);
+    m->AddQuickField(QStringLiteral("uk_chrcode"), 30, true);
+    m->AddQuickField(QStringLiteral("name"), 150, true);
+    m->AddQuickField(QStringLiteral("cim"), 150, true);
+    m->QuickNoRefresh();
+    if (const int key = InitialKeyOf(e))
+        FR_users->FilterByInitial(key, false);
+    return m->QuickLocateKey(FR_users->usrQ, nameEdit, idEdit, e, QStringLiteral("u_id"),
+                             QStringLiteral("name"), returnControl);
+}
+
 bool SetScreenEditText(const QString& screen, const QString& edit, const QString& text) {
     QWidget* form = FindForm(screen);
     if (!form)

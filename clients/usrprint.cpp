@@ -486,19 +486,7 @@ bool TFR_usrprint::keyDown(QObject* watched, QKeyEvent* e) {
         return false;
     }
     if (watched == e_magnet_uname) {
-        if (!FR_users)
-            return false;
-        m->ClearQuickFields();
-        m->AddQuickField(QStringLiteral("u_id"), 40, true);
-        m->AddQuickField(QStringLiteral("u_tgsid"), 80, true);
-        m->AddQuickField(QStringLiteral("uk_chrcode"), 30, true);
-        m->AddQuickField(QStringLiteral("name"), 150, true);
-        m->AddQuickField(QStringLiteral("cim"), 150, true);
-        m->QuickNoRefresh();
-        if (const int key = InitialKeyOf(e))
-            FR_users->FilterByInitial(key, false);
-        return m->QuickLocateKey(FR_users->usrQ, e_magnet_uname, e_magnet_uid, e, QStringLiteral("u_id"),
-                                 QStringLiteral("name"));
+        return ClientNameKey(e_magnet_uname, e_magnet_uid, e);
     }
     if (watched == e_eucsopname) {
         if (!FR_ugyfelcsop)

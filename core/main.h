@@ -124,6 +124,10 @@ public:
     int InvTypeNormal = 0, InvTypeHealthFund = 0;
     int PayModeCash = 0, PayModeHealthFund = 0, PayModeNonCash = 0, PayModePass = 0;
 
+    // A whole amount rounded to 5 (see RoundTo5 beside Money): the rounded totals of the selling and
+    // payment screens.
+    static qint64 RoundTo5(qint64 wholeAmount);
+
     // ---- Start-up and shutdown (mainform.cpp) -------------------------------------------------------
     void FormCreate();
     void FormShow();
@@ -342,9 +346,6 @@ public:
 
     void ShowDbError(const QString& text) override;
 
-    // The rounding of a whole amount to 5 that the selling screens and the debt pay-in apply under
-    // VEGOSSZEG_KEREKIT (core's RoundTo5).
-    static qint64 RoundTo5(qint64 amount) { return ::RoundTo5(amount); }
 
 signals:
     // Emitted by FormAfterShow while Ready is still false, where the settings, update and statistics

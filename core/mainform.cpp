@@ -12,6 +12,7 @@
 #include "framemsg.h"
 #include "hulocale.h"
 #include "login.h"
+#include "money.h"
 #include "myutil.h"
 
 #include <QApplication>
@@ -624,4 +625,8 @@ void TF_Main::FormClose() {
     m_volumeTimer->stop();
     disconnect(DB, &DbConnection::connectionLost, nullptr, nullptr);
     Logout();
+}
+
+qint64 TF_Main::RoundTo5(qint64 wholeAmount) {
+    return ::RoundTo5(wholeAmount);
 }

@@ -17,7 +17,6 @@
 #define KV_STANDINS(X) \
     X(FORM, TF_rep, F_rep) \
     X(FORM, TF_grafprint, F_grafprint) \
-    X(FORM, TF_pbm, F_pbm) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
     X(FORM, TF_printcsoplista, F_printcsoplista) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
@@ -30,15 +29,11 @@
     X(BUTTONS, TFR_bufelista_butt, FR_bufelista_butt) \
     X(CONTENT, TFR_oltozokulcs, FR_oltozokulcs) \
     X(BUTTONS, TFR_oltozokulcsbutt, FR_oltozokulcsbutt) \
-    X(CONTENT, TFR_berletmintak, FR_berletmintak) \
-    X(BUTTONS, TFR_berletmintakbutt, FR_berletmintakbutt) \
     X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
     X(BUTTONS, TFR_berletkezelesbutt, FR_berletkezelesbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
-    X(CONTENT, TFR_kedvezmenyek, FR_kedvezmenyek) \
-    X(BUTTONS, TFR_kedvezmenyekbutt, FR_kedvezmenyekbutt) \
     X(CONTENT, TFR_orarend, FR_orarend) \
     X(BUTTONS, TFR_orarendbutt, FR_orarendbutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
@@ -49,9 +44,6 @@
     X(BUTTONS, TFR_oratipusokbutt, FR_oratipusokbutt) \
     X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
     X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
-    X(CONTENT, TFR_arkepzes, FR_arkepzes) \
-    X(BUTTONS, TFR_arkepzes_butt, FR_arkepzes_butt) \
-    X(CONTENT, TFR_listgkedv, FR_listgkedv) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
     X(CONTENT, TFR_kiadhatok, FR_kiadhatok) \

@@ -131,8 +131,10 @@ CREATE TABLE IF NOT EXISTS kv_bufe (
   b_menny DECIMAL(15,4) NOT NULL DEFAULT 0,
   b_brutto DECIMAL(15,4) NOT NULL DEFAULT 0,
   b_visszaforgat DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_arkat INT NOT NULL DEFAULT 0,
   PRIMARY KEY (b_id),
   KEY ix_bufe_head (b_head),
+  KEY ix_bufe_arkat (b_arkat),
   KEY ix_bufe_user (b_userid),
   KEY ix_bufe_cikk (b_cikk),
   KEY ix_bufe_stock (b_raktar, b_cikk, b_menny)
@@ -142,6 +144,7 @@ CREATE TABLE IF NOT EXISTS kv_bufe_temp (
   bt_id INT NOT NULL AUTO_INCREMENT,
   bt_userid INT NOT NULL DEFAULT 0,
   bt_cikk INT NOT NULL DEFAULT 0,
+  bt_arkat INT NOT NULL DEFAULT 0,
   PRIMARY KEY (bt_id),
   KEY ix_bufe_temp_user (bt_userid),
   KEY ix_bufe_temp_cikk (bt_cikk)

@@ -1,0 +1,85 @@
+-- Pass types and the message texts of the price categories, the discount rules and their picker, and
+-- the pass templates.
+
+-- The reception desk treats 2 (group classes), 3 (a room of one's own) and 4, 5 (a personal trainer)
+-- apart; 1 is a plain pass.
+INSERT IGNORE INTO kv_bm_typ (bmt_id, bmt_name) VALUES
+  (1, 'bmt_1'),
+  (2, 'bmt_2'),
+  (3, 'bmt_3'),
+  (4, 'bmt_4'),
+  (5, 'bmt_5');
+
+INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
+  ('HU', 'bmt_1', 'Normál bérlet'),
+  ('EN', 'bmt_1', 'Standard pass'),
+  ('HU', 'bmt_2', 'Csoportos órás bérlet'),
+  ('EN', 'bmt_2', 'Group class pass'),
+  ('HU', 'bmt_3', 'Egyéni termes bérlet'),
+  ('EN', 'bmt_3', 'Room pass'),
+  ('HU', 'bmt_4', 'Személyi edzős bérlet'),
+  ('EN', 'bmt_4', 'Personal trainer pass'),
+  ('HU', 'bmt_5', 'Edzős bérlet'),
+  ('EN', 'bmt_5', 'Coached pass'),
+
+  -- Price categories.
+  ('HU', 'err_akname', 'Adja meg az árkategória nevét!'),
+  ('EN', 'err_akname', 'Enter the name of the price category!'),
+  ('HU', 'err_akpri', 'A prioritás 0-tól különböző egész szám legyen!'),
+  ('EN', 'err_akpri', 'The priority must be a whole number other than 0!'),
+  ('HU', 'ak_szame', 'A vásárlási és a tartozási limit szám legyen!'),
+  ('EN', 'ak_szame', 'The purchase and debt limits must be numbers!'),
+  ('HU', 'ins_ak', 'Az új árkategória rögzítve.'),
+  ('EN', 'ins_ak', 'The new price category has been saved.'),
+  ('HU', 'upd_ak', 'Az árkategória módosítva.'),
+  ('EN', 'upd_ak', 'The price category has been updated.'),
+  ('HU', 'del_arkat', 'Biztosan törli az árkategóriát?'),
+  ('EN', 'del_arkat', 'Delete this price category?'),
+  ('HU', 'del_ak', 'Az árkategória törölve.'),
+  ('EN', 'del_ak', 'The price category has been deleted.'),
+  ('HU', 'e_negar', 'A kedvezmények után az ár negatív lenne: az ár 0.'),
+  ('EN', 'e_negar', 'The discounts would make the price negative: the price is 0.'),
+
+  -- Discount rules.
+  ('HU', 'err_gkedv', 'Adjon meg kedvezmény százalékot vagy összeget!'),
+  ('EN', 'err_gkedv', 'Enter a discount percentage or amount!'),
+  ('HU', 'kedv_sav', 'Az új kedvezmény rögzítve.'),
+  ('EN', 'kedv_sav', 'The new discount has been saved.'),
+  ('HU', 'kedv_upd', 'A kedvezmény módosítva.'),
+  ('EN', 'kedv_upd', 'The discount has been updated.'),
+  ('HU', 'del_kedv', 'Biztosan törli a kedvezményt?'),
+  ('EN', 'del_kedv', 'Delete this discount?'),
+  ('HU', 'kedv_del', 'A kedvezmény törölve.'),
+  ('EN', 'kedv_del', 'The discount has been deleted.'),
+
+  -- Pass templates.
+  ('HU', 'e_nobmnam', 'Adja meg a bérletminta nevét!'),
+  ('EN', 'e_nobmnam', 'Enter the name of the pass template!'),
+  ('HU', 'e_bmccsop', 'Válasszon termékcsoportot!'),
+  ('EN', 'e_bmccsop', 'Choose a product group!'),
+  ('HU', 'e_nobman', 'Az alkalmak és a napok száma nem lehet egyszerre 0!'),
+  ('EN', 'e_nobman', 'Occasions and days cannot both be 0!'),
+  ('HU', 'e_nobmafa', 'Válasszon ÁFA kulcsot!'),
+  ('EN', 'e_nobmafa', 'Choose a VAT rate!'),
+  ('HU', 'e_nobmt', 'Válasszon bérlet típust!'),
+  ('EN', 'e_nobmt', 'Choose a pass type!'),
+  ('HU', 'bm_vkdup', 'Ez a vonalkód már egy másik bérletmintáé!'),
+  ('EN', 'bm_vkdup', 'This bar code belongs to another pass template!'),
+  ('HU', 'bm_save', 'Az új bérletminta rögzítve.'),
+  ('EN', 'bm_save', 'The new pass template has been saved.'),
+  ('HU', 'bm_upd', 'A bérletminta módosítva.'),
+  ('EN', 'bm_upd', 'The pass template has been updated.'),
+  ('HU', 'del_bm', 'Biztosan törli a bérletmintát?'),
+  ('EN', 'del_bm', 'Delete this pass template?'),
+  ('HU', 'bm_del', 'A bérletminta törölve.'),
+  ('EN', 'bm_del', 'The pass template has been deleted.'),
+  ('HU', 'er_nobm', 'Válasszon bérletmintát!'),
+  ('EN', 'er_nobm', 'Choose a pass template!'),
+  ('HU', 'e_bmnoak', 'Válasszon árkategóriát!'),
+  ('EN', 'e_bmnoak', 'Choose a price category!'),
+  ('HU', 'e_bmakar', 'Adja meg az árat!'),
+  ('EN', 'e_bmakar', 'Enter the price!'),
+  ('HU', 'bmar_add', 'Az ár rögzítve.'),
+  ('EN', 'bmar_add', 'The price has been saved.'),
+  ('HU', 'bmar_del', 'Az ár törölve.'),
+  ('EN', 'bmar_del', 'The price has been removed.');
