@@ -8,6 +8,8 @@
 #include "createforms.h"
 #include "forms.h"
 
+#include "beallitasokbutt.h"
+#include "berendtip.h"
 #include "gridfilter.h"
 #include "logframe.h"
 #include "login.h"
@@ -17,6 +19,8 @@
 #include "standins.h"
 #include "ugyfelcsop.h"
 #include "users.h"
+#include "vezbeall.h"
+#include "vezstat.h"
 
 namespace {
 template <class T> void make(T*& pointer) {

@@ -28,7 +28,6 @@
     X(FORM, TF_printcsoplista, F_printcsoplista) \
     X(FORM, TF_print_tmozg, F_print_tmozg) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
-    X(BUTTONS, TFR_beallitasokbutt, FR_beallitasokbutt) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(WIDE, TFR_azon_ugyfelek, FR_azon_ugyfelek) \
@@ -141,12 +140,6 @@
     X(CONTENT, TFR_napistat, FR_napistat) \
     X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(FORM, TF_bekinyomtat, F_bekinyomtat) \
-    X(CONTENT, TFR_vezbeall, FR_vezbeall) \
-    X(BUTTONS, TFR_vezbeall_butt, FR_vezbeall_butt) \
-    X(CONTENT, TFR_berendtip, FR_berendtip) \
-    X(BUTTONS, TFR_berendtip_butt, FR_berendtip_butt) \
-    X(CONTENT, TFR_vezstat, FR_vezstat) \
-    X(BUTTONS, TFR_vezstatbutt, FR_vezstatbutt) \
     X(CONTENT, TFR_nevnapok, FR_nevnapok) \
     X(BUTTONS, TFR_nevnapok_butt, FR_nevnapok_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \

@@ -31,3 +31,11 @@ CREATE TABLE IF NOT EXISTS kv_bufe_temp (
   PRIMARY KEY (bt_id),
   KEY ix_bufe_temp_user (bt_userid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Products; c_mach_type is the device type of a product that switches a controller channel (0: none).
+CREATE TABLE IF NOT EXISTS kv_cikk (
+  c_id INT NOT NULL AUTO_INCREMENT,
+  c_mach_type INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (c_id),
+  KEY ix_cikk_mach_type (c_mach_type)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
