@@ -83,6 +83,7 @@ ControllerService::Outcome ControllerService::deleteGuarded(const Sql& lock, con
         m_db,
         [&](Transaction&) {
             referenced.clear();
+            m_error.clear();
             DataSet q(&m_db);
             QString e;
             // The row stays locked to the end, so nothing comes to refer to it between the guard and
