@@ -131,10 +131,11 @@ bool SerialReaderPort::OpenPort(const QString& device, int baud, int dataBits, i
         if (!block.isEmpty() && m_target)
             QCoreApplication::postEvent(m_target, new SerialDataEvent(handle, block));
     });
-    // A device that goes away keeps reporting resource errors while the port stays open: close it at
-    // the first one.
+    // A device that goes away (the reader is unplugged, its pseudo-terminal's other end closes) keeps
+    // reporting resource or read errors, hundreds of thousands a second, while the port stays open:
+    // close it at the first one.
     connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
-        if (error != QSerialPort::ResourceError || port != m_port)
+        if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || port != m_port)
             return;
         ClosePort();
         emit failed();
@@ -151,6 +152,10 @@ void SerialReaderPort::ClosePort() {
     port->disconnect(this);
     port->close();
     port->deleteLater();
+}
+
+int SerialReaderPort::BaudRate() const {
+    return m_port ? int(m_port->baudRate()) : 0;
 }
 
 bool SerialReaderPort::IsOpen() const {

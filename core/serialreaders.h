@@ -74,7 +74,7 @@ signals:
 // One reader's serial port. Each opening gets a handle of its own (never 0), so that blocks still on
 // their way from a port that has been closed or opened again are told apart. Blocks are posted to the
 // target object as SerialDataEvent with the handle. A port whose device goes away (the reader is
-// unplugged) reports a resource error: the port is closed at the first one.
+// unplugged) reports resource or read errors without end: the port is closed at the first one.
 class SerialReaderPort : public QObject {
     Q_OBJECT
 public:
@@ -89,6 +89,8 @@ public:
     bool IsOpen() const;
     // 0 while closed.
     int Handle() const { return m_handle; }
+    // The speed the open port is set to (0 while closed).
+    int BaudRate() const;
     // Why the last opening failed.
     const QString& LastError() const { return m_lastError; }
 

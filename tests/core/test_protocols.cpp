@@ -2,6 +2,7 @@
 // both directions, and the command sender against the controller simulator.
 
 #include "commandsender.h"
+#include "controllerlistener.h"
 #include "controllerprotocol.h"
 #include "ctlsimprocess.h"
 #include "serialreaders.h"
@@ -171,6 +172,24 @@ TEST(ControllerLines, ReceivedLinesAreParsed) {
         EXPECT_EQ(l.status, c.status) << c.line;
     }
     EXPECT_EQ(ParseLine(QStringLiteral("M1;1")).requestCode, 1);
+}
+
+TEST(ControllerLines, PeersAreMatchedByTheirIPv4Text) {
+    EXPECT_EQ(PeerAddressText(QStringLiteral("::ffff:127.0.0.2")), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(PeerAddressText(QStringLiteral("192.168.1.10")), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(PeerAddressText(QStringLiteral("::1")), QStringLiteral("::1"));
+    // The list is matched as text: the first entry of the address wins; a stored text that is written
+    // otherwise never matches.
+    PublishControllerAddresses({{QStringLiteral("192.168.001.010"), 1, 5000},
+                                {QStringLiteral("10.0.0.5"), 2, 5001},
+                                {QStringLiteral("10.0.0.5"), 3, 5002}});
+    ControllerAddress a;
+    EXPECT_FALSE(LookupControllerAddress(QStringLiteral("192.168.1.10"), &a));
+    ASSERT_TRUE(LookupControllerAddress(QStringLiteral("10.0.0.5"), &a));
+    EXPECT_EQ(a.controllerId, 2);
+    EXPECT_EQ(a.port, 5001);
+    PublishControllerAddresses({});
+    EXPECT_FALSE(LookupControllerAddress(QStringLiteral("10.0.0.5"), &a));
 }
 
 // ---- The command sender --------------------------------------------------------------------------------

@@ -354,22 +354,18 @@ TEST_F(ReceptionTest, AControllerDeleteKilledHalfWayIsAllOrNothing) {
     };
     auto guard = qScopeGuard(release);
     // The desk's unit waits for the channel; after the kill, its retry on a new connection does.
-    auto waiting = [&] {
-        return value("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT' "
-                     "AND trx_mysql_thread_id = ?",
+    auto waiting = [&](bool killed) {
+        return value(QStringLiteral(
+                         "SELECT COUNT(*) FROM information_schema.processlist WHERE id <> CONNECTION_ID() "
+                         "AND id %1 ? AND info LIKE 'delete from kv_vezerlo_chn%'")
+                         .arg(killed ? QStringLiteral("=") : QStringLiteral("<>")),
                      {connectionId.load()})
                    .toInt() == 1;
     };
-    auto retrying = [&] {
-        return value("SELECT COUNT(*) FROM information_schema.processlist WHERE id <> ? "
-                     "AND info LIKE '%from kv_vezerlo%'",
-                     {connectionId.load()})
-                   .toInt() == 1;
-    };
-    ASSERT_TRUE(waitFor([&] { return connectionId != 0 && waiting(); }));
+    ASSERT_TRUE(waitFor([&] { return connectionId != 0 && waiting(true); }));
     exec(QStringLiteral("KILL %1").arg(connectionId.load()));
     // The killed unit left nothing behind; its retry, on a new connection, waits for the channel again.
-    ASSERT_TRUE(waitFor([&] { return retrying(); }));
+    ASSERT_TRUE(waitFor([&] { return waiting(false); }));
     EXPECT_EQ(count("kv_vezerlo_chn", "vch_vh_id = ?", {c}), 2);
     EXPECT_EQ(count("kv_vezerlo", "vh_id = ?", {c}), 1);
     release();
