@@ -16,8 +16,14 @@ tcp_send::~tcp_send() {
 }
 
 void tcp_send::AddCommand(const QString& host, int port, const QString& command) {
-    QMutexLocker lock(&m_lock);
-    m_queue.enqueue(S_h2s{host, port, command});
+    {
+        QMutexLocker lock(&m_lock);
+        m_queue.enqueue(S_h2s{host, port, command});
+    }
+    // A round that found nothing to deliver need not be waited out.
+    QMutexLocker lock(&m_sleepLock);
+    if (m_idle)
+        m_wake.wakeAll();
 }
 
 int tcp_send::QueueLength() const {
@@ -36,10 +42,12 @@ bool tcp_send::stopping() const {
     return m_stop;
 }
 
-bool tcp_send::pause(int ms) {
+bool tcp_send::pause(int ms, bool idle) {
     QMutexLocker lock(&m_sleepLock);
+    m_idle = idle;
     if (!m_stop && ms > 0)
         m_wake.wait(&m_sleepLock, QDeadlineTimer(ms));
+    m_idle = false;
     return !m_stop;
 }
 
@@ -70,7 +78,8 @@ void tcp_send::run() {
             }
             if (have)
                 deliver(client, entry);
-            if (!pause(m_timings.pollMs))
+            // After a delivery the round is waited out, so two commands are at least pollMs apart.
+            if (!pause(m_timings.pollMs, !have))
                 break;
         }
     } catch (const std::exception&) {

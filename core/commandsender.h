@@ -4,7 +4,9 @@
 // and delivers each to its controller over a TCP connection of its own, writing the line again until
 // the controller echoes it.
 //
-// Every round (pollMs) it takes the oldest command, if any, and delivers it: it connects (giving up
+// Every round (pollMs) it takes the oldest command, if any, and delivers it; a command added while it
+// sleeps after a round that had none is taken at once, while two deliveries are always at least a
+// round apart. It connects (giving up
 // after connectMs; a failure counts as a try and is reported "Can't connect to Host: %s, Port: %i,
 // count: %i"), writes the line with CR LF, pauses pauseMs and reads one line ended by LF, waiting at
 // most readMs; a reply that equals the command (both trimmed) ends the tries, else it tries again on the
@@ -67,8 +69,9 @@ protected:
 private:
     void deliver(QTcpSocket& client, const S_h2s& entry);
     QString readReply(QTcpSocket& client);
-    // Sleeps, waking early when told to stop; false when told to stop.
-    bool pause(int ms);
+    // Sleeps, waking early when told to stop, and after a round without a command also when one is
+    // added; false when told to stop.
+    bool pause(int ms, bool idle = false);
     bool stopping() const;
 
     const SenderTimings m_timings;
@@ -77,4 +80,5 @@ private:
     mutable QMutex m_sleepLock;
     QWaitCondition m_wake;
     bool m_stop = false; // guarded by m_sleepLock
+    bool m_idle = false; // guarded by m_sleepLock: the sleep follows a round without a command
 };

@@ -60,9 +60,9 @@ QPixmap commandGlyph(int kind) {
 void setBar(ChannelBar* bar, int minutes, int seconds) {
     const int maximum = minutes * 60;
     bar->setRange(0, qMax(0, maximum));
-    // A position beyond the maximum shows a full bar.
+    // A position beyond the maximum shows a full bar. A bar whose range or position changed is
+    // repainted by itself.
     bar->setValue(qBound(0, seconds, qMax(0, maximum)));
-    bar->repaint();
 }
 } // namespace
 
@@ -230,8 +230,12 @@ void TFR_vezstat::buildPanel(int index, S_ManualChn& c, const QString& typeName)
 }
 
 void TFR_vezstat::paintStatus(S_ManualChn& c) {
+    const QColor colour = StatusColor(c.Status);
+    // A new palette is passed down to every control of the panel: only when the colour changes.
+    if (c.Panel->palette().color(QPalette::Window) == colour && c.Panel->testAttribute(Qt::WA_SetPalette))
+        return;
     QPalette pal = c.Panel->palette();
-    pal.setColor(QPalette::Window, StatusColor(c.Status));
+    pal.setColor(QPalette::Window, colour);
     c.Panel->setPalette(pal);
 }
 
@@ -307,7 +311,8 @@ void TFR_vezstat::UpdateChannelStatus(int controllerId, int channel, int waiting
     c->OperatingField->setText(QString::number(operatingSeconds));
     setBar(c->WaitingBar, waitingMinutes, waitingSeconds);
     setBar(c->OperatingBar, operatingMinutes, operatingSeconds);
-    c->Panel->repaint();
+    // What changed repaints itself (the panel's colour, the fields, the bars) at once after this report:
+    // nothing else of the panel is drawn again, so a second's reports of every channel stay cheap.
 }
 
 void TFR_vezstat::SaveChannelStatus(int controllerId, int channel, int status) {

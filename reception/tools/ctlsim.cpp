@@ -197,6 +197,7 @@ private:
         if (!m_link || m_link->state() != QAbstractSocket::ConnectedState)
             return;
         m_link->write(line.toLatin1() + "\n");
+        m_link->flush(); // on its way before the line is stamped as sent
         say(QStringLiteral("%1 sent %2").arg(address, line));
     }
 
