@@ -6,6 +6,7 @@
 // fills it with generated clients (skipped when it already holds that many and --keep was given
 // before), runs each operation many times and prints the median and the 95th percentile.
 
+#include "benchdb.h"
 #include "clientgroups.h"
 #include "clientlist.h"
 #include "clientservice.h"
@@ -14,10 +15,7 @@
 #include "transaction.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
@@ -40,39 +38,6 @@ const char* const GivenNames[] = {"Péter",   "László", "István", "József", 
                                   "Sándor",  "Gábor",  "Ferenc", "Attila", "Mária",     "Erzsébet",
                                   "Katalin", "Éva",    "Ilona",  "Anna",   "Zsuzsanna", "Margit",
                                   "Judit",   "Ágnes",  "Eszter", "Réka",   "Dóra",      "Bence"};
-
-QString sourceDir() {
-    QString s = qEnvironmentVariable("KELVORAT_SOURCE_DIR");
-    return s.isEmpty() ? QStringLiteral(KV_SOURCE_DIR) : s;
-}
-
-bool runScript(const QString& socket, const QString& database, const QString& sql, QString* out) {
-    QProcess p;
-    p.setProgram(QStringLiteral("mariadb"));
-    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                    QStringLiteral("-uroot"), QStringLiteral("--default-character-set=utf8mb4"),
-                    QStringLiteral("--batch"), database});
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start();
-    if (!p.waitForStarted(10000))
-        return false;
-    p.write(sql.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(600000);
-    *out = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QString sqlFilesOf(const QString& folder) {
-    QDir dir(folder);
-    QString all;
-    for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(f));
-        if (file.open(QIODevice::ReadOnly))
-            all += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
-    }
-    return all;
-}
 
 struct Figures {
     double median = 0;
@@ -188,12 +153,7 @@ int main(int argc, char** argv) {
     if (fresh) {
         QString out;
         std::fprintf(stderr, "creating %s with %d clients\n", DbName, count);
-        if (!runScript(socket, QStringLiteral("mysql"),
-                       QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(db), &out) ||
-            !runScript(socket, db,
-                       sqlFilesOf(sourceDir() + QStringLiteral("/db/schema")) +
-                           sqlFilesOf(sourceDir() + QStringLiteral("/db/seed")),
-                       &out)) {
+        if (!kvbench::CreateDatabase(socket, db, kvbench::SourceDir(KV_SOURCE_DIR), &out)) {
             std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "serialreaders.h"
 
 #include "applog.h"
+#include "controllerprotocol.h"
 #include "forms.h"
 #include "framemsg.h"
 #include "main.h"
@@ -38,12 +39,7 @@ void ReaderAssembler::Reset() {
 }
 
 QString TrimReaderText(const QString& text) {
-    int from = 0, to = int(text.size());
-    while (from < to && text.at(from).unicode() <= ' ')
-        ++from;
-    while (to > from && text.at(to - 1).unicode() <= ' ')
-        --to;
-    return text.mid(from, to - from);
+    return ControllerProtocol::TrimLine(text);
 }
 
 QString StripTrackSentinels(const QString& text) {
@@ -193,22 +189,27 @@ ReaderSink FindReaderSink(ReaderKind kind, const QString& frame) {
     return sinks(kind).value(frame);
 }
 
-QString ReaderTargetEdit(ReaderKind kind, const QString& frame) {
+ReaderTarget ReaderTargetOf(ReaderKind kind, const QString& frame) {
     struct Row {
         ReaderKind kind;
         const char* frame;
         const char* edit;
+        const char* method;
     };
     static const Row rows[] = {
-        {ReaderKind::Card, "FR_users", "e_utgsid"},
-        {ReaderKind::Barcode, "FR_users", "e_uvonalkod"},
-        {ReaderKind::Barcode, "FR_termekek", "e_cikk_vonalkod"},
-        {ReaderKind::Barcode, "FR_berletmintak", "e_bm_vonalkod"},
+        {ReaderKind::Card, "FR_users", "e_utgsid", nullptr},
+        {ReaderKind::Barcode, "FR_users", "e_uvonalkod", nullptr},
+        {ReaderKind::Barcode, "FR_termekek", "e_cikk_vonalkod", nullptr},
+        {ReaderKind::Barcode, "FR_berletmintak", "e_bm_vonalkod", nullptr},
+        {ReaderKind::Barcode, "FR_bufe", nullptr, "BarcodeRead"},
+        {ReaderKind::Barcode, "FR_bevtelezes", nullptr, "BarcodeRead"},
+        {ReaderKind::Barcode, "FR_berletkezeles", nullptr, "BarcodeRead"},
+        {ReaderKind::Barcode, "FR_termekmozgas", nullptr, "BarcodeRead"},
     };
     for (const Row& r : rows)
         if (r.kind == kind && frame == QLatin1String(r.frame))
-            return QString::fromLatin1(r.edit);
-    return QString();
+            return {QString::fromLatin1(r.edit), QString::fromLatin1(r.method)};
+    return {};
 }
 
 // ---- The main form's readers -------------------------------------------------------------------------
@@ -326,9 +327,14 @@ void TF_Main::routeReading(ReaderKind kind, const QString& text) {
         sink(text);
         return;
     }
-    const QString edit = ReaderTargetEdit(kind, name);
-    if (edit.isEmpty())
-        return;
-    if (auto e = frame->findChild<QLineEdit*>(edit))
-        e->setText(text);
+    const ReaderTarget target = ReaderTargetOf(kind, name);
+    if (!target.edit.isEmpty()) {
+        if (auto e = frame->findChild<QLineEdit*>(target.edit))
+            e->setText(text);
+    } else if (!target.method.isEmpty()) {
+        const QByteArray signature = target.method.toLatin1() + "(QString)";
+        if (frame->metaObject()->indexOfMethod(signature.constData()) >= 0)
+            QMetaObject::invokeMethod(frame, target.method.toLatin1().constData(), Qt::DirectConnection,
+                                      Q_ARG(QString, text));
+    }
 }

@@ -6,8 +6,8 @@
 // message 1025 (SerialDataEvent), in order, on the main thread. The main form assembles a complete text
 // from the blocks (ReaderAssembler), strips the track sentinels of a card reading (StripTrackSentinels)
 // and hands the text to the screen shown: a reader sink registered under the content frame's instance
-// name, else the edit that the routing table names for that frame. What the settings screen shows of a
-// reader (its port, whether it is open, the blocks read and the last text) is kept in a ReaderMonitor.
+// name, else the edit or method that the routing table names for that frame. What the settings screen shows
+// of a reader (its port, whether it is open, the blocks read and the last text) is kept in a ReaderMonitor.
 //
 // The ports are named COM1 to COM8 as the settings store them (TGS, VONALKOD: "1" to "8"); the ini
 // section SERIAL maps each to a device (keys COM1 .. COM8; by default ttyS0 .. ttyS7; a value with a
@@ -120,6 +120,12 @@ using ReaderSink = std::function<void(const QString& text)>;
 // an empty sink removes the registration.
 ReaderSink RegisterReaderSink(ReaderKind kind, const QString& frame, ReaderSink sink);
 ReaderSink FindReaderSink(ReaderKind kind, const QString& frame);
-// The edit that takes a reading on a frame that has no sink of its own (the routing table): for
-// example "e_uvonalkod" of FR_users for a bar code; empty when the table has none.
-QString ReaderTargetEdit(ReaderKind kind, const QString& frame);
+// Where a reading goes on a frame that registered no sink of its own (the routing table): into an
+// edit of the frame (for example "e_uvonalkod" of FR_users for a bar code), or to an invokable method
+// of the frame that takes the text (BarcodeRead of the buffet, goods receipt, pass management and
+// product movement screens); nowhere when the table has no row or the frame has no such edit or method.
+struct ReaderTarget {
+    QString edit;
+    QString method;
+};
+ReaderTarget ReaderTargetOf(ReaderKind kind, const QString& frame);

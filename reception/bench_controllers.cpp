@@ -10,6 +10,7 @@
 // prints the median, the 99th percentile and the largest of both delays. The simulator and this
 // program read the same monotonic clock.
 
+#include "benchdb.h"
 #include "commandsender.h"
 #include "controllerlistener.h"
 #include "controllerprotocol.h"
@@ -18,8 +19,6 @@
 #include "vezstat.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
@@ -40,39 +39,6 @@ qint64 monotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-QString sourceDir() {
-    const QString s = qEnvironmentVariable("KELVORAT_SOURCE_DIR");
-    return s.isEmpty() ? QStringLiteral(KV_SOURCE_DIR) : s;
-}
-
-bool runScript(const QString& socket, const QString& database, const QString& sql, QString* out) {
-    QProcess p;
-    p.setProgram(QStringLiteral("mariadb"));
-    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                    QStringLiteral("-uroot"), QStringLiteral("--default-character-set=utf8mb4"),
-                    QStringLiteral("--batch"), database});
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start();
-    if (!p.waitForStarted(10000))
-        return false;
-    p.write(sql.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(600000);
-    *out = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QString sqlFilesOf(const QString& folder) {
-    QDir dir(folder);
-    QString all;
-    for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(f));
-        if (file.open(QIODevice::ReadOnly))
-            all += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
-    }
-    return all;
 }
 
 // Tells when a watched widget is painted.
@@ -128,16 +94,7 @@ int main(int argc, char** argv) {
     const int channels = argc > 4 ? std::clamp(atoi(argv[4]), 2, 36) : 16;
 
     QString out;
-    if (!runScript(
-            socket, QString(),
-            QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE "
-                           "utf8mb4_hungarian_ci;")
-                .arg(QLatin1String(DbName)),
-            &out) ||
-        !runScript(socket, QLatin1String(DbName),
-                   sqlFilesOf(sourceDir() + QStringLiteral("/db/schema")) +
-                       sqlFilesOf(sourceDir() + QStringLiteral("/db/seed")),
-                   &out)) {
+    if (!kvbench::CreateDatabase(socket, QLatin1String(DbName), kvbench::SourceDir(KV_SOURCE_DIR), &out)) {
         std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
         return 1;
     }
@@ -284,13 +241,24 @@ int main(int argc, char** argv) {
         main->CommandSender->AddCommand(ip, ports.value(ip), command);
         ++sequence;
     });
-    // The controllers connect once the screen lists them (they retry every second).
+    // The controllers connect once the screen lists them (they retry every second); the measuring
+    // begins a second after every panel has had its first report.
     qint64 measuredFrom = 0;
-    QTimer::singleShot(2000, &app, [&] {
-        measuredFrom = monotonicNs();
-        commands.start(1000);
+    QTimer warmUp;
+    QObject::connect(&warmUp, &QTimer::timeout, &app, [&] {
+        for (const S_ManualChn& p : std::as_const(screen->Panels))
+            if (p.Status == ControllerProtocol::Idle)
+                return;
+        warmUp.stop();
+        QTimer::singleShot(1000, &app, [&] {
+            measuredFrom = monotonicNs();
+            unpainted.clear();
+            commands.start(1000);
+            QTimer::singleShot(seconds * 1000, &app, [&] { app.quit(); });
+        });
     });
-    QTimer::singleShot((seconds + 2) * 1000, &app, [&] { app.quit(); });
+    warmUp.start(100);
+
     double load = 0;
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
         if (std::fscanf(f, "%lf", &load) != 1)
@@ -335,7 +303,7 @@ int main(int argc, char** argv) {
     sim.kill();
     sim.waitForFinished(3000);
     main->StopControllerLink();
-    runScript(socket, QString(), QStringLiteral("DROP DATABASE IF EXISTS %1;").arg(QLatin1String(DbName)),
-              &out);
+    kvbench::RunScript(socket, QString(),
+                       QStringLiteral("DROP DATABASE IF EXISTS %1;").arg(QLatin1String(DbName)), &out);
     return 0;
 }

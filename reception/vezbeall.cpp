@@ -27,6 +27,13 @@ void message(const char* key, int type) {
     F_Main->AddMessage(QString::fromLatin1(key), type, true);
 }
 
+// The current row's fields in their edits; empty edits without a row.
+void showRow(DataSet* q, std::initializer_list<std::pair<QLineEdit*, const char*>> edits) {
+    const bool row = q->isOpen() && q->recNo() >= 0;
+    for (const auto& [edit, field] : edits)
+        edit->setText(row ? q->str(QString::fromLatin1(field)) : QString());
+}
+
 DataSet* refreshed(DataSet* q) {
     QString err;
     if (q->isOpen() && !q->refresh(&err))
@@ -72,32 +79,36 @@ TFR_vezbeall::TFR_vezbeall() : TRegisterFrame("TFR_vezbeall", "FR_vezbeall") {
     label(gb_vezbe, "lc_vezbe_chn", QStringLiteral("Csatornák száma :"), 66);
     e_vezbe_chn = Edit(gb_vezbe, "e_vezbe_chn", QRect(E, 66, 60, 21));
 
-    gb_vezchn = GroupBox(this, "gb_vezchn", QStringLiteral("[ Vezérlő csatornák ]"), QRect(0, 230, 676, 206));
-    dbg_vezchn = DBGrid(gb_vezchn, "dbg_vezchn", QRect(4, 16, 402, 184));
-    dbg_vezchn->setDataSet(vezcQ);
+    // The channels and the proxy readers: a grid, the channel number and the device type (id and name,
+    // picked from the device types).
+    auto channelGroup = [&](QGroupBox*& box, const char* boxName, const QString& title, int top, int height,
+                            DbGrid*& grid, const char* gridName, DataSet* list, const char* labels[2],
+                            QLineEdit*& number, const char* numberName, QLineEdit*& typeId,
+                            const char* typeIdName, QLineEdit*& typeName, const char* typeNameName) {
+        box = GroupBox(this, boxName, title, QRect(0, top, 676, height));
+        grid = DBGrid(box, gridName, QRect(4, 16, 402, height - 22));
+        grid->setDataSet(list);
+        label(box, labels[0], QStringLiteral("Csatorna száma :"), 18);
+        number = Edit(box, numberName, QRect(E, 18, 60, 21));
+        label(box, labels[1], QStringLiteral("Berendezés típus :"), 42);
+        typeId = Edit(box, typeIdName, QRect(E, 42, 36, 21));
+        typeId->setReadOnly(true);
+        typeName = Edit(box, typeNameName, QRect(E + 38, 42, 102, 21));
+        typeName->setReadOnly(true);
+    };
+    const char* channelLabels[2] = {"lc_chnnum", "lc_berendtip"};
+    channelGroup(gb_vezchn, "gb_vezchn", QStringLiteral("[ Vezérlő csatornák ]"), 230, 206, dbg_vezchn,
+                 "dbg_vezchn", vezcQ, channelLabels, e_chnnum, "e_chnnum", e_berendtip_id, "e_berendtip_id",
+                 e_berendtip_name, "e_berendtip_name");
     dbg_vezchn->setColumns({{QStringLiteral("vch_channel"), QStringLiteral("Csatorna"), 70},
                             {QStringLiteral("mat_type_name"), QStringLiteral("Berendezés típus"), 160},
                             {QStringLiteral("vch_time"), QStringLiteral("Használati idő összesen"), 150}});
-    label(gb_vezchn, "lc_chnnum", QStringLiteral("Csatorna száma :"), 18);
-    e_chnnum = Edit(gb_vezchn, "e_chnnum", QRect(E, 18, 60, 21));
-    label(gb_vezchn, "lc_berendtip", QStringLiteral("Berendezés típus :"), 42);
-    e_berendtip_id = Edit(gb_vezchn, "e_berendtip_id", QRect(E, 42, 36, 21));
-    e_berendtip_id->setReadOnly(true);
-    e_berendtip_name = Edit(gb_vezchn, "e_berendtip_name", QRect(E + 38, 42, 102, 21));
-    e_berendtip_name->setReadOnly(true);
-
-    gb_proxy = GroupBox(this, "gb_proxy", QStringLiteral("[ Proxy olvasók ]"), QRect(0, 438, 676, 208));
-    dbg_proxy = DBGrid(gb_proxy, "dbg_proxy", QRect(4, 16, 402, 186));
-    dbg_proxy->setDataSet(proxyQ);
+    const char* proxyLabels[2] = {"lc_prxchn", "lc_prxberend"};
+    channelGroup(gb_proxy, "gb_proxy", QStringLiteral("[ Proxy olvasók ]"), 438, 208, dbg_proxy, "dbg_proxy",
+                 proxyQ, proxyLabels, e_prxchn, "e_prxchn", e_prxberend, "e_prxberend", e_prxberend_name,
+                 "e_prxberend_name");
     dbg_proxy->setColumns({{QStringLiteral("vpr_proxy"), QStringLiteral("Csatorna"), 70},
                            {QStringLiteral("mat_type_name"), QStringLiteral("Berendezés típus"), 160}});
-    label(gb_proxy, "lc_prxchn", QStringLiteral("Csatorna száma :"), 18);
-    e_prxchn = Edit(gb_proxy, "e_prxchn", QRect(E, 18, 60, 21));
-    label(gb_proxy, "lc_prxberend", QStringLiteral("Berendezés típus :"), 42);
-    e_prxberend = Edit(gb_proxy, "e_prxberend", QRect(E, 42, 36, 21));
-    e_prxberend->setReadOnly(true);
-    e_prxberend_name = Edit(gb_proxy, "e_prxberend_name", QRect(E + 38, 42, 102, 21));
-    e_prxberend_name->setReadOnly(true);
 
     RegisterLayout layout;
     layout.table = QStringLiteral("kv_vezerlo");
@@ -161,10 +172,9 @@ void TFR_vezbeall::ShowController() {
 }
 
 void TFR_vezbeall::ShowChannel() {
-    const bool row = vezcQ->isOpen() && vezcQ->recNo() >= 0;
-    e_chnnum->setText(row ? vezcQ->str(QStringLiteral("vch_channel")) : QString());
-    e_berendtip_id->setText(row ? vezcQ->str(QStringLiteral("vch_chn_type")) : QString());
-    e_berendtip_name->setText(row ? vezcQ->str(QStringLiteral("mat_type_name")) : QString());
+    showRow(
+        vezcQ,
+        {{e_chnnum, "vch_channel"}, {e_berendtip_id, "vch_chn_type"}, {e_berendtip_name, "mat_type_name"}});
 }
 
 void TFR_vezbeall::vezQAfterScroll() {
@@ -174,10 +184,8 @@ void TFR_vezbeall::vezQAfterScroll() {
 }
 
 void TFR_vezbeall::proxyQAfterScroll() {
-    const bool row = proxyQ->isOpen() && proxyQ->recNo() >= 0;
-    e_prxchn->setText(row ? proxyQ->str(QStringLiteral("vpr_proxy")) : QString());
-    e_prxberend->setText(row ? proxyQ->str(QStringLiteral("vpr_proxy_type")) : QString());
-    e_prxberend_name->setText(row ? proxyQ->str(QStringLiteral("mat_type_name")) : QString());
+    showRow(proxyQ,
+            {{e_prxchn, "vpr_proxy"}, {e_prxberend, "vpr_proxy_type"}, {e_prxberend_name, "mat_type_name"}});
 }
 
 void TFR_vezbeall::NewController() {

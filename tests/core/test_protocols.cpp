@@ -243,7 +243,7 @@ TEST(CommandSender, DeliversUntilTheControllerEchoes) {
         results.push_back(std::make_unique<Results>(senders.back().get()));
         senders.back()->AddCommand(QLatin1String(c.address), sim.port(QLatin1String(c.address)), cmd);
     }
-    ASSERT_TRUE(kvtest::CtlSim::waitFor(
+    ASSERT_TRUE(kvtest::WaitFor(
         [&] {
             for (const auto& r : results)
                 if (r->lines.isEmpty() || !(r->lines.last().startsWith(QStringLiteral("Sent")) ||
@@ -278,7 +278,7 @@ TEST(CommandSender, TakesOneCommandARoundInOrderEachOnAConnectionOfItsOwn) {
     // The simulator echoes a line only the first time it comes on a connection: the same line again is
     // echoed only on a new connection.
     sender.AddCommand(QStringLiteral("127.0.0.2"), port, StatusRequest());
-    ASSERT_TRUE(kvtest::CtlSim::waitFor([&] { return r.lines.size() == 3; }));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return r.lines.size() == 3; }));
     EXPECT_GE(t.elapsed(), 2 * 200); // a poll of 200 ms between two commands
     EXPECT_EQ(sim.got(QStringLiteral("127.0.0.2")),
               (QStringList{StartCommand(1, 0, 1, 0), StatusRequest(), StatusRequest()}));
@@ -298,14 +298,14 @@ TEST(CommandSender, StopsAfterTheCommandItDeliversAndDropsTheRest) {
     Results r(sender.get());
     sender->AddCommand(QStringLiteral("127.0.0.2"), port, QStringLiteral("A1"));
     sender->AddCommand(QStringLiteral("127.0.0.2"), port, QStringLiteral("B2"));
-    ASSERT_TRUE(kvtest::CtlSim::waitFor([&] { return !sim.got(QStringLiteral("127.0.0.2")).isEmpty(); }));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !sim.got(QStringLiteral("127.0.0.2")).isEmpty(); }));
     // The main thread stops and waits while the sender hands over its line: nothing waits on the other.
     QElapsedTimer t;
     t.start();
     sender->Stop();
     sender->wait();
     EXPECT_LT(t.elapsed(), 1500);
-    kvtest::CtlSim::waitFor([&] { return !r.lines.isEmpty(); }, 1000);
+    kvtest::WaitFor([&] { return !r.lines.isEmpty(); }, 1000);
     EXPECT_EQ(r.lines,
               QStringList{tcp_send::ErrorLine(QStringLiteral("127.0.0.2"), port, QStringLiteral("A1"))});
     EXPECT_LT(sim.got(QStringLiteral("127.0.0.2")).size(), 5);
@@ -339,7 +339,7 @@ TEST(CommandSender, AnAddressThatNeverAnswersCostsOnlyTheConnectTimeOut) {
     QElapsedTimer t;
     t.start();
     sender.AddCommand(QStringLiteral("127.0.0.1"), port, QStringLiteral("@"));
-    ASSERT_TRUE(kvtest::CtlSim::waitFor([&] { return r.lines.size() == 6; }, 10000))
+    ASSERT_TRUE(kvtest::WaitFor([&] { return r.lines.size() == 6; }, 10000))
         << r.lines.join('\n').toStdString();
     EXPECT_LT(t.elapsed(), 5 * 300 + 1500);
     EXPECT_EQ(r.lines.first(), tcp_send::CantConnectLine(QStringLiteral("127.0.0.1"), port, 1));

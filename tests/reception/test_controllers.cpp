@@ -8,7 +8,6 @@
 #include "vezbeall.h"
 
 #include <QPushButton>
-#include <QScopeGuard>
 #include <atomic>
 #include <thread>
 
@@ -326,49 +325,14 @@ TEST_F(ReceptionTest, AControllerDeleteKilledHalfWayIsAllOrNothing) {
     exec("INSERT INTO kv_vezerlo_proxy VALUES (0, ?, 1, ?)", {c, type});
 
     // Another desk holds channel 2, so the delete stops after its first statements.
-    auto blocker = kvtest::OpenRoot();
-    QString err;
-    ASSERT_TRUE(blocker->run(Sql("START TRANSACTION"), nullptr, &err));
-    ASSERT_TRUE(
-        blocker->run(Sql("SELECT * FROM kv_vezerlo_chn WHERE vch_channel = 2 FOR UPDATE"), nullptr, &err));
-
-    std::atomic<int> connectionId{0};
     ControllerService::Outcome outcome = ControllerService::Outcome::Failed;
-    std::thread desk([&] {
-        auto db = kvtest::OpenRoot();
-        DataSet q(db.get());
-        q.open(Sql("SELECT CONNECTION_ID() AS id"));
-        connectionId = q.toInt(QStringLiteral("id"));
-        ControllerService svc(*db);
-        outcome = svc.DeleteController(c);
-    });
-    // Whatever fails below, the blocker lets go and the desk ends.
-    bool released = false;
-    auto release = [&] {
-        if (released)
-            return;
-        released = true;
-        QString ignore;
-        blocker->run(Sql("ROLLBACK"), nullptr, &ignore);
-        desk.join();
-    };
-    auto guard = qScopeGuard(release);
-    // The desk's unit waits for the channel; after the kill, its retry on a new connection does.
-    auto waiting = [&](bool killed) {
-        return value(QStringLiteral(
-                         "SELECT COUNT(*) FROM information_schema.processlist WHERE id <> CONNECTION_ID() "
-                         "AND id %1 ? AND info LIKE 'delete from kv_vezerlo_chn%'")
-                         .arg(killed ? QStringLiteral("=") : QStringLiteral("<>")),
-                     {connectionId.load()})
-                   .toInt() == 1;
-    };
-    ASSERT_TRUE(waitFor([&] { return connectionId != 0 && waiting(true); }));
-    exec(QStringLiteral("KILL %1").arg(connectionId.load()));
-    // The killed unit left nothing behind; its retry, on a new connection, waits for the channel again.
-    ASSERT_TRUE(waitFor([&] { return waiting(false); }));
+    KilledWhileWaiting desk(Sql("SELECT * FROM kv_vezerlo_chn WHERE vch_channel = 2 FOR UPDATE"),
+                            [&](DbConnection& db) { outcome = ControllerService(db).DeleteController(c); });
+    ASSERT_TRUE(desk.KillAt(QStringLiteral("delete from kv_vezerlo_chn")));
+    // The killed unit left nothing behind.
     EXPECT_EQ(count("kv_vezerlo_chn", "vch_vh_id = ?", {c}), 2);
     EXPECT_EQ(count("kv_vezerlo", "vh_id = ?", {c}), 1);
-    release();
+    desk.release();
     EXPECT_EQ(outcome, ControllerService::Outcome::Done);
     EXPECT_EQ(count("kv_vezerlo"), 0);
     EXPECT_EQ(count("kv_vezerlo_chn"), 0);

@@ -155,47 +155,18 @@ TEST_F(SweepTest, AUnitKilledHalfWayIsAllOrNothing) {
     const int cls = addClass(2);
     const int b = book(0, QStringLiteral("20240304"), QStringLiteral("1000"), QStringLiteral("1100"), cls);
     // Another desk holds the class, so the unit stops between its two statements.
-    auto blocker = kvtest::OpenRoot();
-    QString err;
-    ASSERT_TRUE(blocker->run(Sql("START TRANSACTION"), nullptr, &err));
-    ASSERT_TRUE(
-        blocker->run(Sql("SELECT * FROM kv_hetiorarend WHERE ho_id = ? FOR UPDATE", {cls}), nullptr, &err));
-
-    std::atomic<int> connectionId{0};
     QList<SweptBooking> swept;
     bool ok = false;
-    std::thread workstation([&] {
-        auto db = at(QStringLiteral("2024-03-05 08:00:00"));
-        DataSet q(db.get());
-        q.open(Sql("SELECT CONNECTION_ID() AS id"));
-        connectionId = q.toInt(QStringLiteral("id"));
-        QString error;
-        ok = SweepNoShows(*db, 15, &swept, &error);
-    });
-    bool released = false;
-    auto release = [&] {
-        if (released)
-            return;
-        released = true;
-        QString ignore;
-        blocker->run(Sql("ROLLBACK"), nullptr, &ignore);
-        workstation.join();
-    };
-    auto guard = qScopeGuard(release);
-    auto waiting = [&](bool killed) {
-        return value(QStringLiteral(
-                         "SELECT COUNT(*) FROM information_schema.processlist WHERE id <> CONNECTION_ID() "
-                         "AND id %1 ? AND info LIKE 'update kv_hetiorarend%'")
-                         .arg(killed ? QStringLiteral("=") : QStringLiteral("<>")),
-                     {connectionId.load()})
-                   .toInt() == 1;
-    };
-    ASSERT_TRUE(waitFor([&] { return connectionId != 0 && waiting(true); }));
-    exec(QStringLiteral("KILL %1").arg(connectionId.load()));
-    ASSERT_TRUE(waitFor([&] { return waiting(false); }));
+    KilledWhileWaiting workstation(
+        Sql("SELECT * FROM kv_hetiorarend WHERE ho_id = ? FOR UPDATE", {cls}), [&](DbConnection& db) {
+            QString error;
+            db.run(Sql("SET timestamp = UNIX_TIMESTAMP('2024-03-05 08:00:00')"), nullptr, &error);
+            ok = SweepNoShows(db, 15, &swept, &error);
+        });
+    ASSERT_TRUE(workstation.KillAt(QStringLiteral("update kv_hetiorarend")));
     EXPECT_EQ(state(b), 0);
     EXPECT_EQ(freePlaces(cls), 2);
-    release();
+    workstation.release();
     EXPECT_TRUE(ok);
     EXPECT_EQ(swept.size(), 1);
     EXPECT_EQ(state(b), 3);

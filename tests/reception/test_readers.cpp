@@ -59,6 +59,14 @@ private:
     QFile m_in;
 };
 
+// A screen of the routing table that takes a bar code through its method.
+class CodeScreen : public QFrame {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void BarcodeRead(const QString& code) { codes.append(code); }
+    QStringList codes;
+};
+
 class ReaderTest : public ReceptionTest {
 protected:
     void SetUp() override {
@@ -181,4 +189,21 @@ TEST_F(ReaderTest, AnUnpluggedReaderIsClosedOnceAndOpensWhenChosenAgain) {
     EXPECT_EQ(readings, QStringList{QStringLiteral("42")});
 }
 
+TEST_F(ReaderTest, ScreensOfTheTableTakeACodeByTheirMethod) {
+    // A screen that has no such method yet takes nothing.
+    show("FR_bufe", "FR_bufebutt");
+    F_Main->BarcodeReaderData(QStringLiteral("123"));
+    QWidget* shown = F_Main->ContentFrame;
+
+    CodeScreen screen;
+    screen.setObjectName(QStringLiteral("FR_termekmozgas"));
+    F_Main->ContentFrame = &screen;
+    F_Main->BarcodeReaderData(QStringLiteral("5990001"));
+    F_Main->CardReaderData(QByteArray(";42?\r")); // its row takes bar codes only
+    F_Main->ContentFrame = shown;
+    EXPECT_EQ(screen.codes, QStringList{QStringLiteral("5990001")});
+}
+
 } // namespace
+
+#include "test_readers.moc"

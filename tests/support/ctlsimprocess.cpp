@@ -16,7 +16,7 @@ CtlSim::CtlSim(const QString& program, const QString& workstation, const QString
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return;
-    waitFor(
+    WaitFor(
         [this] {
             pump();
             return m_lines.contains(QStringLiteral("ready")) || m_process.state() != QProcess::Running;
@@ -41,7 +41,7 @@ void CtlSim::pump() {
     }
 }
 
-bool CtlSim::waitFor(const std::function<bool()>& condition, int ms) {
+bool WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {

@@ -10,6 +10,9 @@
 
 namespace kvtest {
 
+// Runs the event loop until the condition holds (true) or the time is up (false).
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
+
 class CtlSim {
 public:
     // Starts <program> with the workstation's listener address and the controllers' specifications
@@ -30,8 +33,6 @@ public:
     QStringList sent(const QString& address);
     // Whether it connected to the workstation (at least <times> times).
     int connections(const QString& address);
-    // Runs the event loop until the condition holds (true) or the time is up (false).
-    static bool waitFor(const std::function<bool()>& condition, int ms = 5000);
 
 private:
     void pump();
