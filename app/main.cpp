@@ -3,8 +3,9 @@
 
 #include "main.h"
 #include "application.h"
-#include "dialogs.h"
+#include "capture.h"
 #include "createforms.h"
+#include "dialogs.h"
 #include "forms.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@ QString runtimeFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrepareMediaBackend();
     KvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvorat"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvorat"));

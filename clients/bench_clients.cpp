@@ -6,7 +6,7 @@
 // fills it with generated clients (skipped when it already holds that many and --keep was given
 // before), runs each operation many times and prints the median and the 95th percentile.
 
-#include "benchdb.h"
+#include "benchsupport.h"
 #include "clientgroups.h"
 #include "clientlist.h"
 #include "clientservice.h"
@@ -15,51 +15,12 @@
 #include "transaction.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
+
+using namespace kvbench;
 
 namespace {
 const char* const DbName = "kv_bench_clients";
-
-const char* const Surnames[] = {
-    "Nagy",    "Kovács",  "Tóth",     "Szabó",  "Horváth", "Varga",    "Kiss",     "Molnár", "Németh",
-    "Farkas",  "Balogh",  "Papp",     "Takács", "Juhász",  "Lakatos",  "Mészáros", "Oláh",   "Simon",
-    "Rácz",    "Fekete",  "Szilágyi", "Török",  "Fehér",   "Balázs",   "Gál",      "Kis",    "Szűcs",
-    "Kocsis",  "Orsós",   "Pintér",   "Fodor",  "Szalai",  "Sipos",    "Magyar",   "Lukács", "Gulyás",
-    "Biró",    "Király",  "Katona",   "László", "Jakab",   "Bogdán",   "Balog",    "Sándor", "Boros",
-    "Fazekas", "Kelemen", "Antal",    "Orosz",  "Somogyi", "Ördög",    "Őri",      "Ürmös",  "Űrhegyi",
-    "Ujvári",  "Ábrahám", "Érsek",    "Illés",  "Vass",    "Zsigmond",
-};
-const char* const GivenNames[] = {"Péter",   "László", "István", "József", "János",     "Zoltán",
-                                  "Sándor",  "Gábor",  "Ferenc", "Attila", "Mária",     "Erzsébet",
-                                  "Katalin", "Éva",    "Ilona",  "Anna",   "Zsuzsanna", "Margit",
-                                  "Judit",   "Ágnes",  "Eszter", "Réka",   "Dóra",      "Bence"};
-
-struct Figures {
-    double median = 0;
-    double p95 = 0;
-};
-
-Figures measure(int rounds, const std::function<void(int)>& op) {
-    std::vector<double> ms;
-    ms.reserve(rounds);
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        op(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
-}
-
-void report(const char* what, const Figures& f, const QString& note = QString()) {
-    std::printf("%-46s median %8.3f ms   p95 %8.3f ms   %s\n", what, f.median, f.p95, qPrintable(note));
-}
 
 bool generate(DbConnection& c, int count) {
     QRandomGenerator rng(20240315);
@@ -153,7 +114,7 @@ int main(int argc, char** argv) {
     if (fresh) {
         QString out;
         std::fprintf(stderr, "creating %s with %d clients\n", DbName, count);
-        if (!kvbench::CreateDatabase(socket, db, kvbench::SourceDir(KV_SOURCE_DIR), &out)) {
+        if (!createDatabase(socket, db, &out)) {
             std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
             return 1;
         }
@@ -207,6 +168,36 @@ int main(int argc, char** argv) {
            }));
     report("AddToBalance",
            measure(Rounds, [&](int) { found += svc.AddToBalance(anyId(), Money::fromInt(1)); }));
+    // The commit token's cost: the unit as AddToBalance runs it (its update, its token, COMMIT) against
+    // the same statements sent by hand without a token, taken in turns so both meet the same server.
+    {
+        constexpr int Pairs = 2000;
+        std::vector<double> with, without;
+        with.reserve(Pairs);
+        without.reserve(Pairs);
+        const Sql update(QStringLiteral("update kv_users set u_egyenleg = ROUND(u_egyenleg + CAST(? AS "
+                                        "DECIMAL(19,4)), 4) where u_id = ?"));
+        for (int i = 0; i < 2 * Pairs; ++i) {
+            const int id = anyId();
+            QElapsedTimer t;
+            t.start();
+            if (i % 2 == 0) {
+                found += svc.AddToBalance(id, Money::fromInt(1));
+                with.push_back(t.nsecsElapsed() / 1e6);
+            } else {
+                QString e;
+                found += c.run(Sql(QStringLiteral("START TRANSACTION")), nullptr, &e) &&
+                         c.run(Sql(update.text(), {Money::fromInt(1), id}), nullptr, &e) &&
+                         c.run(Sql(QStringLiteral("COMMIT")), nullptr, &e);
+                without.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+        const Figures w = figuresOf(with);
+        const Figures wo = figuresOf(without);
+        report("Balance change, unit with its commit token", w);
+        report("Balance change, same statements without token", wo,
+               QStringLiteral("token costs %1 ms at the median").arg(w.median - wo.median, 0, 'f', 3));
+    }
     report("NextFingerId", measure(100, [&](int) { found += svc.NextFingerId() != 0; }));
 
     ClientList list(c);

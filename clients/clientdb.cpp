@@ -43,7 +43,7 @@ int ClientDb::rowsAffected() const {
 }
 
 int ClientDb::lastInsertId() {
-    if (LastWriteSkipped(&m_connection))
+    if (m_connection.insertIdVoid())
         return 0;
     if (!select(Sql(QStringLiteral("select LAST_INSERT_ID() as id"))))
         return 0;

@@ -152,6 +152,10 @@ GroupSaveResult ClientGroupService::SaveGroup(const GroupForm& form, int clubId)
         r.messageKey = QStringLiteral("err_ucsnev");
         return r;
     }
+    if (connection().readOnly()) {
+        r.messageKey = QStringLiteral("db_rosave");
+        return r;
+    }
     const bool isNew = form.id == 0;
     const int category = wholeNumber(form.arkategoria);
     const int limit = wholeNumber(form.belepeslimit);

@@ -36,8 +36,10 @@ struct GroupSaveResult {
     bool ok = false;
     bool inserted = false;
     int id = 0;
-    QString messageKey; // "ucs_save", "ucs_upd", or "err_ucsnev" when the name is missing
-    QString error;      // the database's text when the save failed
+    // "ucs_save", "ucs_upd"; "err_ucsnev" when the name is missing, "db_rosave" on a read-only
+    // database, which stores nothing.
+    QString messageKey;
+    QString error; // the database's text when the save failed
 };
 
 // The client groups: the operations other screens call with a group id, and the group form's

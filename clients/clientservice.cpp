@@ -319,6 +319,101 @@ int ClientService::NextFingerId() {
     return m_db.q().toInt(QStringLiteral("id"));
 }
 
+int ClientService::GetFingerId(int clientId) {
+    m_db.clearError();
+    if (clientId <= 0 ||
+        !m_db.select(Sql(QStringLiteral("select u_finger from kv_users where u_id = ?"), {clientId})))
+        return 0;
+    return m_db.q().toInt(QStringLiteral("u_finger"));
+}
+
+int ClientService::ReserveFingerId() {
+    m_db.clearError();
+    int id = 0;
+    QString error;
+    const bool ok = RunInTransaction(
+        m_db.connection(),
+        [&](Transaction&) {
+            // The counter's row is the lock that puts the desks one after the other.
+            if (!m_db.select(
+                    Sql(QStringLiteral("select fs_last from kv_fingerseq where fs_id = 1 for update")))) {
+                if (!m_db.error().isEmpty() ||
+                    !m_db.insert(Sql(QStringLiteral("insert ignore into kv_fingerseq (fs_id, fs_last) "
+                                                    "values (1, 0)"))) ||
+                    !m_db.select(
+                        Sql(QStringLiteral("select fs_last from kv_fingerseq where fs_id = 1 for update"))))
+                    return false;
+            }
+            const int last = m_db.q().toInt(QStringLiteral("fs_last"));
+            if (!m_db.select(
+                    Sql(QStringLiteral("select GREATEST(?, IFNULL((select max(u_finger) from kv_users), 0),"
+                                       " IFNULL((select max(ql_fingerid) from kv_quicklogin), 0), 10) + 1"
+                                       " as id"),
+                        {last})))
+                return false;
+            id = m_db.q().toInt(QStringLiteral("id"));
+            return m_db.modify(
+                Sql(QStringLiteral("update kv_fingerseq set fs_last = ? where fs_id = 1"), {id}));
+        },
+        error);
+    if (!ok) {
+        m_db.setError(error.isEmpty() ? m_db.error() : error);
+        return 0;
+    }
+    return id;
+}
+
+bool ClientService::SetFingerId(int clientId, int fingerId) {
+    m_db.clearError();
+    if (clientId <= 0)
+        return false;
+    if (!m_db.modify(
+            Sql(QStringLiteral("update kv_users set u_finger = ? where u_id = ?"), {fingerId, clientId})))
+        return false;
+    return LastWriteSkipped(&m_db.connection()) || m_db.rowsAffected() == 1;
+}
+
+int ClientService::IsOperatorFinger(int fingerId) {
+    m_db.clearError();
+    const int n = m_db.count(
+        Sql(QStringLiteral("select count(*) as c from kv_quicklogin where ql_fingerid = ?"), {fingerId}));
+    return n < 0 ? -1 : (n > 0 ? 1 : 0);
+}
+
+bool ClientService::TakeOverFingerId(int clientId, int fingerId) {
+    m_db.clearError();
+    if (clientId <= 0 || fingerId <= 0)
+        return false;
+    QString error;
+    const bool ok = RunInTransaction(
+        m_db.connection(),
+        [&](Transaction&) {
+            if (!m_db.modify(Sql(
+                    QStringLiteral("update kv_users set u_finger = NULL where u_finger = ? and u_id <> ?"),
+                    {fingerId, clientId})))
+                return false;
+            if (!m_db.modify(Sql(QStringLiteral("update kv_users set u_finger = ? where u_id = ?"),
+                                 {fingerId, clientId})))
+                return false;
+            if (!LastWriteSkipped(&m_db.connection()) && m_db.rowsAffected() != 1) {
+                m_db.setError(QStringLiteral("There is no client %1").arg(clientId));
+                return false;
+            }
+            return true;
+        },
+        error);
+    if (!ok)
+        m_db.setError(error.isEmpty() ? m_db.error() : error);
+    return ok;
+}
+
+bool ClientService::ClearFingerId(int clientId, int fingerId) {
+    m_db.clearError();
+    return m_db.modify(
+        Sql(QStringLiteral("update kv_users set u_finger = NULL where u_id = ? and u_finger = ?"),
+            {clientId, fingerId}));
+}
+
 // ---- Codes held by other clients ----------------------------------------------------------------------
 
 bool ClientService::ReleaseBarcode(int clientId, const QString& code) {
@@ -479,6 +574,11 @@ ClientSaveResult ClientService::SaveClient(const ClientForm& form, const ClientS
     r.checked = ValidateClient(form);
     if (!r.checked.messageKey.isEmpty()) {
         r.messageKey = r.checked.messageKey;
+        return r;
+    }
+    // A read-only database would take every statement of the save and keep none of them.
+    if (connection().readOnly()) {
+        r.messageKey = QStringLiteral("db_rosave");
         return r;
     }
     const ClientChecked& c = r.checked;

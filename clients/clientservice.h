@@ -76,7 +76,8 @@ struct ClientSaveResult {
     bool ok = false;
     bool inserted = false;
     int id = 0;
-    // "user_insok" or "user_updok" after a save; a validation key when the form was refused.
+    // "user_insok" or "user_updok" after a save; a validation key when the form was refused;
+    // "db_rosave" on a read-only database, which stores nothing.
     QString messageKey;
     // The database's text, or the photo file's, when the save failed (nothing was stored).
     QString error;
@@ -156,6 +157,24 @@ public:
     // The next free fingerprint id: one above the highest held by a client (u_finger) or an operator
     // (ql_fingerid), since both live in one key space on the fingerprint server; 11 when none is held.
     int NextFingerId();
+    // u_finger of the client; 0 when he has none or there is no such client.
+    int GetFingerId(int clientId);
+    // A fingerprint id for one enrolment, reserved under the lock of the id counter: one above the
+    // highest that a client, an operator or an earlier reservation holds (11 when none). Two desks
+    // never get the same id, and an id once sent to the fingerprint server is not handed out again,
+    // even when its enrolment failed. 0 when the reservation failed.
+    int ReserveFingerId();
+    // Stores the id as the client's (after the server enrolled his finger under it). False when the
+    // statement failed or there is no such client.
+    bool SetFingerId(int clientId, int fingerId);
+    // 1 when an operator's quick-login entry holds the id, 0 when none does, -1 when the count failed.
+    int IsOperatorFinger(int fingerId);
+    // Moves an id that the server knows to this client: whichever other client holds it loses it and
+    // this one gets it, in one transaction (after a lost connection both or neither). False, with
+    // nothing changed, when the client does not exist or a statement failed.
+    bool TakeOverFingerId(int clientId, int fingerId);
+    // Clears the client's id, when it is still this one.
+    bool ClearFingerId(int clientId, int fingerId);
 
     // ---- Codes held by other clients --------------------------------------------------------------
     // Empties the bar code (card id) of every other client that holds the same one: the buttons beside

@@ -54,6 +54,12 @@ QChar InitialOfKey(int key) {
     }
 }
 
+int WholeNumber(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
 QString NewClientBarcode(int clientId) {
     return QStringLiteral("000000") + QString::number(clientId);
 }

@@ -18,6 +18,10 @@ QChar FoldInitial(QChar c);
 // character, folded as above. 0 gives no letter (a null QChar).
 QChar InitialOfKey(int key);
 
+// A number box as the screens read it: the whole number typed (blanks around it allowed), 0 for
+// anything else ("H-1234", "60 kg", "").
+int WholeNumber(const QString& text);
+
 // The bar code of a new client: "000000" followed by his id (42 gives "00000042").
 QString NewClientBarcode(int clientId);
 

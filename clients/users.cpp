@@ -6,6 +6,8 @@
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
+#include "email.h"
+#include "fenykep.h"
 #include "forms.h"
 #include "gridfilter.h"
 #include "login.h"
@@ -14,6 +16,7 @@
 #include "quicklocate.h"
 #include "sqlhelpers.h"
 #include "ugyfelcsop.h"
+#include "usrprint.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -674,6 +677,76 @@ int TFR_users::NextFingerId() {
     return id;
 }
 
+int TFR_users::GetFingerId(int clientId) {
+    const int id = Service().GetFingerId(clientId);
+    showError(Service().lastError());
+    return id;
+}
+
+void TFR_users::SetFingerId(int clientId, int fingerId) {
+    fingerIdChanged(Service().SetFingerId(clientId, fingerId));
+}
+
+void TFR_users::fingerIdChanged(bool stored) {
+    if (!stored) {
+        showError(Service().lastError());
+        return;
+    }
+    QString err;
+    usrQ->refresh(&err);
+    showError(err);
+}
+
+void TFR_users::EnrollFinger() {
+    const QString textKey = e_uvezeteknev->text() + QLatin1Char('_') + e_ukeresztnev->text();
+    const int clientId = wholeNumber(e_uid->text());
+    // A finger enrolled for a form not saved yet would belong to no row, and its id would be handed out
+    // again: the client is saved first.
+    if (clientId <= 0) {
+        F_Main->AddMessage(QStringLiteral("fr_nosave"), 0, true);
+        return;
+    }
+    const int known = F_Main->FingerIdentifySilent();
+    if (known == -1) {
+        const int fingerId = Service().ReserveFingerId();
+        if (fingerId == 0) {
+            showError(Service().lastError());
+            F_Main->AddMessage(QStringLiteral("ifr_user"), 0, true);
+            return;
+        }
+        // The wrapper shows the result; only a finger the server stored is the client's.
+        if (F_Main->FingerEnroll(fingerId, textKey) != 0)
+            return;
+        SetFingerId(clientId, fingerId);
+        return;
+    }
+    // An operator's finger stays the operator's: the login would refuse it once a client holds it.
+    const int operatorFinger = Service().IsOperatorFinger(known);
+    if (operatorFinger != 0) {
+        if (operatorFinger < 0)
+            showError(Service().lastError());
+        else
+            F_Main->AddMessage(QStringLiteral("fr_oper"), 0, true);
+        return;
+    }
+    F_Main->AddMessage(QStringLiteral("fr_exists"), 1, true);
+    fingerIdChanged(Service().TakeOverFingerId(clientId, known));
+}
+
+void TFR_users::RemoveFinger() {
+    const int clientId = wholeNumber(e_uid->text());
+    const int fingerId = GetFingerId(clientId);
+    if (fingerId == 0) {
+        F_Main->AddMessage(QStringLiteral("ifr_user"), 0, true);
+        return;
+    }
+    // The id stays while the server keeps the finger (down, or refusing): it is cleared only when the
+    // server removed it.
+    if (F_Main->FingerRemove(fingerId) != 0)
+        return;
+    fingerIdChanged(Service().ClearFingerId(clientId, fingerId));
+}
+
 void TFR_users::ToggleGroup() {
     const int clientId = wholeNumber(e_uid->text());
     const int groupId = wholeNumber(e_uucsid->text());
@@ -825,8 +898,14 @@ void TFR_users::sb_tartClick() {
     F_Main->ShowFrames(debts, FindForm(QStringLiteral("FR_tartozasokbutt")));
 }
 
-// Sending the web identifier by mail is the e-mail screen's (TFR_email::PrepareMail); it comes with it.
-void TFR_users::sb_sendmd5Click() {}
+// The web identifier by mail: the e-mail screen filled for the client's address, then shown.
+void TFR_users::sb_sendmd5Click() {
+    if (!sb_sendmd5->isEnabled() || e_email->text().isEmpty() || e_md5->text().isEmpty() || !FR_email)
+        return;
+    FR_email->PrepareMail(QStringLiteral("Web-azonosító"), e_email->text(),
+                          QStringLiteral("Web-azonosító: ") + e_md5->text());
+    F_Main->ShowFrames(FR_email, FR_email_butt);
+}
 
 bool TFR_users::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
@@ -994,30 +1073,47 @@ void TFR_usersbutt::sb_copyClick(QObject*) {
     F_Main->ShowFrames(FindForm(QStringLiteral("FR_azon_ugyfelek")), nullptr);
 }
 
-// Enrolling the client's fingerprint (through F_Main->FingerEnroll, storing u_finger only when it
-// returns 0) comes with the client screen's fingerprint keys.
-void TFR_usersbutt::sb_users6Click(QObject*) {}
+void TFR_usersbutt::sb_users6Click(QObject*) {
+    FR_users->EnrollFinger();
+}
 
-// Printing the client's card or label comes with the client print screen.
-void TFR_usersbutt::sb_users7Click(QObject*) {}
+void TFR_usersbutt::sb_users7Click(QObject*) {
+    // The client of the list's current row (not of the form) goes to the print screen.
+    DataSet* list = FR_users->usrQ;
+    FR_usrprint->SetCardClient(list->isOpen() && list->recNo() >= 0 ? list->toInt(QStringLiteral("u_id"))
+                                                                    : 0);
+    if (F_Main->MagnetPrinter)
+        FR_usrprint->PrintMagneticCard();
+    else
+        F_Main->ShowFrames(FR_usrprint, FR_usrprint_butt);
+}
 
 void TFR_usersbutt::sb_delClick(QObject*) {
     if (F_Main->AskYesNo(QStringLiteral("del_user")))
         FR_users->DeleteClient();
 }
 
-// Taking the client's photo comes with the photo screen.
-void TFR_usersbutt::sb_capimageClick(QObject*) {}
+void TFR_usersbutt::sb_capimageClick(QObject*) {
+    FR_fenykep->CallerFrame = FR_users;
+    FR_fenykep->CallerButtons = FR_usersbutt;
+    FR_fenykep->TargetImage = FR_users->i_arckep;
+    FR_fenykep->ReturnAndSave = [] { FR_users->ReturnAndSave(); };
+    // The form keeps its client while the photo is taken.
+    FR_users->PhotoPending = true;
+    F_Main->ShowFrames(FR_fenykep, FR_fenykep_butt);
+}
 
 void TFR_usersbutt::sb_ucsopmoduleClick(QObject*) {
     F_Main->ShowFrames(FR_ugyfelcsop, FR_ugyfelcsopbutt);
 }
 
-// Removing the client's fingerprint (F_Main->FingerRemove) comes with the client screen's fingerprint keys.
-void TFR_usersbutt::sb_users11Click(QObject*) {}
+void TFR_usersbutt::sb_users11Click(QObject*) {
+    FR_users->RemoveFinger();
+}
 
-// The name-day screen comes with the name-day register.
-void TFR_usersbutt::sb_users12Click(QObject*) {}
+void TFR_usersbutt::sb_users12Click(QObject*) {
+    F_Main->ShowFrames(FindForm(QStringLiteral("FR_nevnapok")), FindForm(QStringLiteral("FR_nevnapok_butt")));
+}
 
 // ---- Shared helpers ------------------------------------------------------------------------------------
 

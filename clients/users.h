@@ -115,6 +115,13 @@ public:
     int FindByMobile(const QString& mobile);
     int FindByFinger(int fingerId);
     int NextFingerId();
+    // The client's fingerprint id (0: none); stores one for him.
+    int GetFingerId(int clientId);
+    void SetFingerId(int clientId, int fingerId);
+    // F6: the finger on the reader enrolled for the client of e_uid (or, when the server knows it
+    // already, its id moved to him); F11: his finger removed from the server.
+    void EnrollFinger();
+    void RemoveFinger();
     // The membership of the client of e_uid in the group of e_uucsid, on or off.
     void ToggleGroup();
 
@@ -147,6 +154,8 @@ private:
     ClientForm formValues() const;
     bool keyDown(QObject* watched, QKeyEvent* event);
     bool uvonalkodKeyPress(QLineEdit* edit, QKeyEvent* event);
+    // After a change of a fingerprint id: the list read again, or the failure shown.
+    void fingerIdChanged(bool stored);
 
     std::unique_ptr<ClientService> m_service;
     ClientList* m_list = nullptr;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -36,6 +37,54 @@ void KvPanel::paintEvent(QPaintEvent* event) {
         return;
     QPainter p(this);
     p.drawText(contentsRect(), Qt::AlignCenter, caption);
+}
+
+KvRadioGroup::KvRadioGroup(QWidget* parent) : QGroupBox(parent) {}
+
+void KvRadioGroup::SetItems(const QStringList& items) {
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    const int top = 18, step = 19;
+    for (int i = 0; i < items.size(); ++i) {
+        auto b = new QRadioButton(items[i], this);
+        b->setAutoExclusive(false);
+        b->setGeometry(8, top + i * step, qMax(20, width() - 16), 18);
+        b->show();
+        connect(b, &QRadioButton::clicked, this, [this, i] {
+            SetItemIndex(i);
+            emit Click();
+        });
+        m_buttons << b;
+    }
+}
+
+QStringList KvRadioGroup::Items() const {
+    QStringList items;
+    for (const QAbstractButton* b : m_buttons)
+        items << b->text();
+    return items;
+}
+
+int KvRadioGroup::ItemIndex() const {
+    for (int i = 0; i < m_buttons.size(); ++i)
+        if (m_buttons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void KvRadioGroup::SetItemIndex(int index) {
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setChecked(i == index);
+}
+
+QAbstractButton* KvRadioGroup::Button(int index) const {
+    return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr;
+}
+
+KvRadioGroup* RadioGroup(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto g = Ctl<KvRadioGroup>(parent, name, "TRadioGroup", geometry);
+    g->setTitle(caption);
+    return g;
 }
 
 void SetSilverBackground(QWidget* widget) {

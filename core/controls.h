@@ -10,6 +10,7 @@
 // TLabel, TStaticText QLabel
 // TPanel              KvPanel: a frame that paints its caption
 // TGroupBox           QGroupBox
+// TRadioGroup         KvRadioGroup: a group box of radio buttons
 // TEdit               QLineEdit
 // TMemo               QPlainTextEdit
 // TRichEdit           QTextEdit (plain text)
@@ -25,14 +26,16 @@
 #include "myutil.h"
 
 #include <QFrame>
+#include <QGroupBox>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class DbGrid;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QGroupBox;
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -65,6 +68,29 @@ W* Ctl(QWidget* parent, const char* name, const char* className, const QRect& ge
     return w;
 }
 
+// A radio group: a group box with one radio button per item, at most one chosen. Its buttons are parts
+// of it, not controls of their own.
+class KvRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit KvRadioGroup(QWidget* parent = nullptr);
+
+    // Replaces the items; no item is chosen afterwards.
+    void SetItems(const QStringList& items);
+    QStringList Items() const;
+    // The chosen item, -1 when none; choosing in code sends no Click.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    QAbstractButton* Button(int index) const;
+
+signals:
+    // The operator chose an item (a click, or a key on the buttons).
+    void Click();
+
+private:
+    QList<QAbstractButton*> m_buttons;
+};
+
 QPushButton* SpeedButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
 QPushButton* BitBtn(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
@@ -84,6 +110,7 @@ QProgressBar* ProgressBar(QWidget* parent, const char* name, const QRect& geomet
 QTabWidget* PageControl(QWidget* parent, const char* name, const QRect& geometry);
 QWidget* TabSheet(QTabWidget* pages, const char* name, const QString& caption);
 QDateEdit* DateTimePicker(QWidget* parent, const char* name, const QRect& geometry);
+KvRadioGroup* RadioGroup(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
 
 // The silver background of frames and panels.
 void SetSilverBackground(QWidget* widget);

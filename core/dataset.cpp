@@ -4,6 +4,7 @@
 #include "hulocale.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -55,16 +56,39 @@ bool DataSet::open(const Sql& sql, QString* error) {
         m_fields << rec.fieldName(i);
         m_types.push_back(rec.field(i).metaType());
     }
+    const bool calc = q->isSelect() && m_calc && !m_calcNames.isEmpty();
+    if (calc) {
+        for (int i = 0; i < m_calcNames.size(); ++i) {
+            m_fields << m_calcNames[i];
+            m_types.push_back(m_calcTypes.value(i, QMetaType::fromType<QString>()));
+        }
+    }
+    const size_t width = size_t(m_fields.size());
     if (q->isSelect()) {
         while (q->next()) {
-            Row r(static_cast<size_t>(n));
+            Row r(width);
             for (int i = 0; i < n; ++i)
                 r[size_t(i)] = q->value(i);
+            if (calc)
+                m_calc(*this, r);
             m_rows.push_back(std::move(r));
         }
     }
+    // The rows end either at the end of the result or at a failed fetch: a failure is no short list.
+    const QSqlError fetchError = q->lastError();
     q->finish();
     m_lastOpenSeconds = timer.elapsed() * 0.001;
+    if (fetchError.type() != QSqlError::NoError) {
+        m_rows.clear();
+        m_fields.clear();
+        m_types.clear();
+        m_connection->fetchFailed(fetchError);
+        if (error)
+            *error = m_connection->lastErrorText();
+        if (wasOpen)
+            emit rowsReset();
+        return false;
+    }
     m_open = true;
     // The fields may have changed with the statement: a filter text that no longer fits filters nothing.
     FilterExpr f;
@@ -93,6 +117,26 @@ bool DataSet::execute(const Sql& sql, QString* error) {
     if (q)
         q->finish();
     return true;
+}
+
+void DataSet::setRows(const QStringList& fields, std::vector<Row> rows) {
+    m_sql = Sql();
+    m_fields = fields;
+    m_types.assign(size_t(fields.size()), QMetaType());
+    for (int i = 0; i < fields.size() && !rows.empty(); ++i)
+        if (size_t(i) < rows.front().size())
+            m_types[size_t(i)] = rows.front()[size_t(i)].metaType();
+    for (Row& r : rows)
+        r.resize(size_t(fields.size()));
+    m_rows = std::move(rows);
+    m_visible.clear();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    m_lastOpenSeconds = 0;
+    m_open = true;
+    FilterExpr f;
+    m_filter = f.parse(m_filterText, m_fields) ? std::move(f) : FilterExpr();
+    applyFilter(-1);
 }
 
 void DataSet::close() {
@@ -129,6 +173,13 @@ bool DataSet::refresh(QString* error) {
         target = 0;
     setCursor(target);
     return true;
+}
+
+void DataSet::setCalculatedFields(const QStringList& names, const QList<QMetaType>& types,
+                                  CalcFunction calc) {
+    m_calcNames = names;
+    m_calcTypes = types;
+    m_calc = std::move(calc);
 }
 
 QMetaType DataSet::fieldType(int column) const {

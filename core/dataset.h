@@ -29,9 +29,12 @@ public:
     DbConnection* connection() const { return m_connection; }
     void setConnection(DbConnection* connection) { m_connection = connection; }
 
-    // Runs the select and holds its rows; the cursor goes to the first row. On failure the data set is
-    // closed and the error text set.
+    // Runs the select and holds its rows; the cursor goes to the first row. On failure (of the
+    // statement, or of reading its rows) the data set is closed and the error text set.
     bool open(const Sql& sql, QString* error = nullptr);
+    // Holds rows that the program made instead of a select's (the fields' types are those of the first
+    // row's values); the cursor goes to the first row. refresh() then fails, as there is no statement.
+    void setRows(const QStringList& fields, std::vector<Row> rows);
     // Runs a statement that returns no rows; the data set is left closed.
     bool execute(const Sql& sql, QString* error = nullptr);
     void close();
@@ -108,6 +111,13 @@ public:
     void setFilterFunction(std::function<bool(const DataSet&, const Row&)> test);
     const std::function<bool(const DataSet&, const Row&)>& filterFunction() const { return m_filterFn; }
 
+    // Calculated fields: fields that the program computes from each row as it is read (translated texts
+    // of codes, say), appended after the select's own fields with the given types. Every open and
+    // refresh calls <calc> once for each row read, with the row's own fields filled in; filters,
+    // locate and grids see them like any other field.
+    using CalcFunction = std::function<void(const DataSet& ds, Row& row)>;
+    void setCalculatedFields(const QStringList& names, const QList<QMetaType>& types, CalcFunction calc);
+
     void setAfterScrollEnabled(bool on) { m_afterScrollEnabled = on; }
     bool afterScrollEnabled() const { return m_afterScrollEnabled; }
 
@@ -146,6 +156,9 @@ private:
     bool m_filterCi = false;
     std::function<bool(const DataSet&, const Row&)> m_filterFn;
     bool m_afterScrollEnabled = true;
+    QStringList m_calcNames;
+    QList<QMetaType> m_calcTypes;
+    CalcFunction m_calc;
 };
 
 // A table model over a data set for grids: the listed columns (or every field), their titles and

@@ -3,9 +3,13 @@
 #include "money.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+#include <QTimeZone>
+#include <QUuid>
 
 namespace {
 QAtomicInt g_connectionNumber;
@@ -22,7 +26,43 @@ QVariant bindable(const QVariant& v) {
         return QVariant(v.toBool() ? 1 : 0);
     return v;
 }
+
+// Set once a server refused the workstation's zone name (its zone tables are not loaded): from then on
+// sessions take the offset at once.
+QAtomicInt g_zoneNameRefused;
+
+// The workstation's time zone by name, as the server's zone tables name it ("Europe/Budapest"); empty
+// when the system gives none that can stand in a statement.
+QString zoneName() {
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z][A-Za-z0-9_+/-]{0,63}$"));
+    const QString id = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+    return valid.match(id).hasMatch() ? id : QString();
+}
+
+// The workstation's offset from UTC now, as "+01:00".
+QString zoneOffset() {
+    const int seconds = QDateTime::currentDateTime().offsetFromUtc();
+    const int minutes = qAbs(seconds) / 60;
+    return QStringLiteral("%1%2:%3")
+        .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool isInsert(const Sql& sql) {
+    const QString w = sql.firstWord();
+    return w == QLatin1String("insert") || w == QLatin1String("replace");
+}
+
+const char* const UnitTokenInsert = "insert into kv_unit_token (ut_token) values (?)";
+// A locking read: while the session that inserted the token has not finished its COMMIT (or its
+// rollback), the read waits for it instead of answering "not there" too early.
+const char* const UnitTokenLookup =
+    "select ut_token from kv_unit_token where ut_token = ? lock in share mode";
 } // namespace
+
+const char* const DbConnection::SessionSqlMode =
+    "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
 
 DbParams DbParams::fromEntry(const QString& entry, const QString& user, const QString& password) {
     DbParams p;
@@ -99,6 +139,7 @@ bool DbConnection::open(const DbParams& params, QString* error) {
 
 bool DbConnection::openDatabase(QString* error) {
     clearCache();
+    m_serverId = 0;
     if (!QSqlDatabase::contains(m_name))
         QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -137,22 +178,59 @@ bool DbConnection::openDatabase(QString* error) {
     m_lastErrorText.clear();
     m_plain = new QSqlQuery(db);
     m_plain->setForwardOnly(true);
-    for (const QString& s : m_sessionStatements) {
-        if (!m_plain->exec(s)) {
+    bool ok = applySessionSettings(error);
+    for (int i = 0; ok && i < m_sessionStatements.size(); ++i) {
+        if (!m_plain->exec(m_sessionStatements[i])) {
             m_lastErrorText = m_plain->lastError().databaseText();
             m_lastErrorCode = m_plain->lastError().nativeErrorCode().toInt();
             if (error)
                 *error = m_lastErrorText;
-            return false;
+            ok = false;
         }
     }
+    if (!ok) {
+        // A session without its settings is no session of ours.
+        clearCache();
+        db.close();
+        return false;
+    }
+    m_lost = false;
+    m_lostText.clear();
     return true;
+}
+
+bool DbConnection::applySessionSettings(QString* error) {
+    // The values are the program's own: the mode above, a zone name checked against a strict pattern,
+    // an offset it formats itself.
+    const QString set = QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_hungarian_ci, SESSION sql_mode = "
+                                       "'%1', SESSION time_zone = '%2'");
+    QStringList zones;
+    const QString name = zoneName();
+    if (!name.isEmpty() && !g_zoneNameRefused.loadRelaxed())
+        zones << name;
+    zones << zoneOffset();
+    for (const QString& zone : std::as_const(zones)) {
+        if (m_plain->exec(set.arg(QLatin1String(SessionSqlMode), zone)))
+            return true;
+        const QSqlError e = m_plain->lastError();
+        m_lastErrorCode = e.nativeErrorCode().toInt();
+        m_lastErrorText = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        if (m_lastErrorCode != 1298) // not "unknown or incorrect time zone"
+            break;
+        if (zone == name)
+            g_zoneNameRefused.storeRelaxed(1);
+    }
+    if (error)
+        *error = m_lastErrorText;
+    return false;
 }
 
 void DbConnection::close() {
     clearCache();
-    m_txDepth = 0;
-    m_txBroken = false;
+    // A unit in progress cannot go on without its session; it ends in its own time (its Transaction
+    // rolls it back), so the depth stays.
+    if (m_txDepth > 0)
+        killUnit(2006, notConnectedText(), true);
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (db.isValid())
         db.close();
@@ -163,17 +241,44 @@ bool DbConnection::isOpen() const {
     return db.isValid() && db.isOpen();
 }
 
+QString DbConnection::notConnectedText() const {
+    const QString text = QStringLiteral("Not connected to the database");
+    return m_lostText.isEmpty() ? text : text + QStringLiteral(" (") + m_lostText + QLatin1Char(')');
+}
+
 bool DbConnection::reconnect(QString* error) {
-    const bool wasInTx = m_txDepth > 0;
+    if (m_txDepth > 0)
+        killUnit(2006, QStringLiteral("The connection was opened again during the transaction"), true);
     clearCache();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isValid())
             db.close();
     }
-    if (wasInTx)
-        m_txBroken = true;
     return openDatabase(error);
+}
+
+bool DbConnection::restore(int code, const QString& text) {
+    QString reopenError;
+    if (!reconnect(&reopenError)) {
+        m_lost = true;
+        m_lostText = reopenError.isEmpty() ? text : reopenError;
+        m_lastErrorCode = code;
+        m_lastErrorText = text;
+        emit connectionLost(text);
+        return false;
+    }
+    emit connectionRestored();
+    return true;
+}
+
+void DbConnection::killUnit(int code, const QString& text, bool lost) {
+    if (m_unit.dead)
+        return; // the first cause stands
+    m_unit.dead = true;
+    m_unit.lost = lost;
+    m_unit.deadCode = code;
+    m_unit.deadText = text;
 }
 
 std::unique_ptr<DbConnection> DbConnection::openForThisThread(QString* error) const {
@@ -190,6 +295,28 @@ void DbConnection::setSessionStatements(const QStringList& statements) {
     if (isOpen() && m_plain)
         for (const QString& s : statements)
             m_plain->exec(s);
+}
+
+qlonglong DbConnection::serverConnectionId() {
+    if (m_serverId == 0 && isOpen()) {
+        QSqlQuery q(database());
+        if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next())
+            m_serverId = q.value(0).toLongLong();
+    }
+    return m_serverId;
+}
+
+void DbConnection::noteWrite(bool skipped, const Sql& sql) {
+    m_lastWriteSkipped = skipped;
+    if (skipped && isInsert(sql))
+        m_insertIdVoid = true;
+}
+
+void DbConnection::noteRan(const Sql& sql) {
+    if (m_txDepth > 0 && !m_unit.wrote && !sql.isPureRead())
+        m_unit.wrote = true;
+    if (m_insertIdVoid && isInsert(sql))
+        m_insertIdVoid = false;
 }
 
 bool DbConnection::execOnce(const Sql& sql, QSqlQuery** query) {
@@ -245,39 +372,182 @@ bool DbConnection::execOnce(const Sql& sql, QSqlQuery** query) {
 bool DbConnection::run(const Sql& sql, QSqlQuery** query, QString* error) {
     if (query)
         *query = nullptr;
-    if (!isOpen() || !m_plain) {
-        m_lastErrorCode = 2006;
-        m_lastErrorText = QStringLiteral("Not connected to the database");
+    auto fail = [&] {
         if (error)
             *error = m_lastErrorText;
         return false;
+    };
+    if (m_txDepth > 0 && m_unit.dead) {
+        // Nothing of a dead unit reaches the server: not on the old session, not on a new one.
+        m_lastErrorCode = m_unit.deadCode;
+        m_lastErrorText = m_unit.deadText;
+        m_lastRowsAffected = -1;
+        return fail();
     }
-    if (execOnce(sql, query))
+    if (!isOpen() || !m_plain) {
+        m_lastErrorCode = 2006;
+        m_lastErrorText = notConnectedText();
+        m_lastRowsAffected = -1;
+        if (m_txDepth > 0)
+            killUnit(m_lastErrorCode, m_lastErrorText, true);
+        return fail();
+    }
+    if (m_hook)
+        m_hook(HookPoint::Statement, sql);
+    if (execOnce(sql, query)) {
+        noteRan(sql);
         return true;
+    }
     const int code = m_lastErrorCode;
     const QString text = m_lastErrorText;
-    if (isConnectionLostCode(code)) {
-        const bool inTx = m_txDepth > 0;
-        QString reopenError;
-        if (!reconnect(&reopenError)) {
-            m_lastErrorCode = code;
-            m_lastErrorText = text;
-            if (error)
-                *error = text;
-            emit connectionLost(text);
-            return false;
+    if (m_txDepth > 0) {
+        // The server rolled the whole unit back (deadlock), or the statement (lock wait time-out), or
+        // the session is gone: the unit cannot be completed, only run again from its start.
+        if (isConnectionLostCode(code)) {
+            killUnit(code, text, true);
+            restore(code, text);
+        } else if (isRetryableCode(code)) {
+            killUnit(code, text, false);
         }
-        emit connectionRestored();
+        m_lastErrorCode = code;
+        m_lastErrorText = text;
+        return fail();
+    }
+    if (isConnectionLostCode(code)) {
+        if (!restore(code, text))
+            return fail();
         // 2013 can come after the server ran the statement; only a read is safe to run again then.
-        if (!inTx && (code != 2013 || sql.isPureRead())) {
-            if (execOnce(sql, query))
+        if (code != 2013 || sql.isPureRead()) {
+            if (execOnce(sql, query)) {
+                noteRan(sql);
                 return true;
-        } else {
-            m_lastErrorCode = code;
-            m_lastErrorText = text;
+            }
+            return fail();
+        }
+        m_lastErrorCode = code;
+        m_lastErrorText = text;
+    }
+    return fail();
+}
+
+void DbConnection::fetchFailed(const QSqlError& e) {
+    const int code = e.nativeErrorCode().toInt();
+    const QString text =
+        e.databaseText().isEmpty() ? e.text() : e.text() + QStringLiteral(": ") + e.databaseText();
+    m_lastRowsAffected = -1;
+    if (isConnectionLostCode(code)) {
+        if (m_txDepth > 0)
+            killUnit(code, text, true);
+        restore(code, text);
+    } else if (m_txDepth > 0 && isRetryableCode(code)) {
+        killUnit(code, text, false);
+    }
+    m_lastErrorCode = code == 0 ? -1 : code;
+    m_lastErrorText = text;
+}
+
+// ---- Units of work ------------------------------------------------------------------------------------
+
+bool DbConnection::beginUnit(QString* error) {
+    m_unit = Unit();
+    QString err;
+    const Sql start(QStringLiteral("START TRANSACTION"));
+    if (run(start, nullptr, &err))
+        return true;
+    // A connection lost before the unit began is no loss to the unit: nothing of it has run, so it
+    // begins on the new session.
+    if (isConnectionLostCode(m_lastErrorCode) && isOpen() && run(start, nullptr, &err))
+        return true;
+    if (error)
+        *error = err;
+    return false;
+}
+
+DbConnection::CommitOutcome DbConnection::commitUnit(QString* error) {
+    auto notCommitted = [&](int code, const QString& text) {
+        m_lastErrorCode = code;
+        m_lastErrorText = text;
+        if (error)
+            *error = text;
+        return CommitOutcome::NotCommitted;
+    };
+    if (m_unit.dead || m_unit.broken) {
+        const int code = m_unit.dead ? m_unit.deadCode : m_lastErrorCode;
+        QString text = m_unit.dead ? m_unit.deadText : m_lastErrorText;
+        if (text.isEmpty())
+            text = QStringLiteral("The transaction was rolled back");
+        rollbackUnit();
+        return notCommitted(code, text);
+    }
+    // A unit that wrote leaves a token of its own in the same transaction: after a lost answer to the
+    // COMMIT the token says whether the server committed. A unit that only read needs none.
+    QString token;
+    if (m_unit.wrote) {
+        token = QUuid::createUuid().toString(QUuid::Id128);
+        QString err;
+        if (!run(Sql(QString::fromLatin1(UnitTokenInsert), {token}), nullptr, &err)) {
+            const int code = m_lastErrorCode;
+            rollbackUnit();
+            return notCommitted(code, err);
         }
     }
-    if (error)
-        *error = m_lastErrorText;
-    return false;
+    const Sql commit(QStringLiteral("COMMIT"));
+    if (m_hook)
+        m_hook(HookPoint::Commit, commit);
+    bool ok = execOnce(commit, nullptr);
+    if (ok && m_hook && m_hook(HookPoint::CommitAnswer, commit)) {
+        ok = false;
+        m_lastErrorCode = 2013;
+        m_lastErrorText = QStringLiteral("Lost connection to server during query");
+    }
+    m_txDepth = 0;
+    if (ok)
+        return CommitOutcome::Committed;
+    const int code = m_lastErrorCode;
+    const QString text = m_lastErrorText;
+    if (!isConnectionLostCode(code)) {
+        // The server refused the commit; whatever is left of the transaction goes.
+        m_plain->exec(QStringLiteral("ROLLBACK"));
+        return notCommitted(code, text);
+    }
+    // No answer to the COMMIT: it may have committed or not. The token decides, on a new session.
+    m_unit.dead = true;
+    m_unit.lost = true;
+    m_unit.deadCode = code;
+    m_unit.deadText = text;
+    if (!restore(code, text)) {
+        if (token.isEmpty())
+            return CommitOutcome::Committed; // nothing was written either way
+        if (error)
+            *error = text;
+        return CommitOutcome::Unknown;
+    }
+    if (token.isEmpty())
+        return CommitOutcome::Committed;
+    QSqlQuery* q = nullptr;
+    QString err;
+    if (!run(Sql(QString::fromLatin1(UnitTokenLookup), {token}), &q, &err)) {
+        if (error)
+            *error = err;
+        return CommitOutcome::Unknown;
+    }
+    const bool committed = q->next();
+    q->finish();
+    if (committed)
+        return CommitOutcome::Committed;
+    return notCommitted(code, text);
+}
+
+void DbConnection::rollbackUnit() {
+    m_txDepth = 0;
+    // A lost session took its transaction with it.
+    if (m_unit.lost || !isOpen() || !m_plain)
+        return;
+    const int code = m_lastErrorCode;
+    const QString text = m_lastErrorText;
+    const Sql rollback(QStringLiteral("ROLLBACK"));
+    if (!execOnce(rollback, nullptr) && isConnectionLostCode(m_lastErrorCode))
+        restore(m_lastErrorCode, m_lastErrorText);
+    m_lastErrorCode = code;
+    m_lastErrorText = text;
 }

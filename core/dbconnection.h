@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // Where and as whom to connect. A workstation's database entry is "server:database"; the server is a
@@ -31,11 +33,20 @@ struct DbParams {
 // One connection to the database server. A connection belongs to the thread that opened it; another
 // thread opens its own (openForThisThread()).
 //
+// Every open (the first and every reconnect) sets the session's own settings before anything else
+// runs: the strict sql_mode (a value that does not fit its column is an error, never a cut), the
+// workstation's time zone (so the server's NOW() and the program's clock agree) and utf8mb4 with the
+// Hungarian collation. The program never relies on how a server is configured.
+//
 // It runs statements with bound values (prepared, and kept prepared for reuse) and plain statements
 // without values as text. DECIMAL values arrive as text. Errors 2006, 2013 and 1927 mean the
-// connection was lost: it is opened again at once (every kept statement is prepared again) and a
-// statement that cannot have run, or that only reads, runs again outside a transaction; when the
-// server cannot be reached, connectionLost() tells the program, which then retries on its own timer.
+// connection was lost: it is opened again at once (every kept statement is prepared again). Outside a
+// unit of work a statement that cannot have run, or that only reads, then runs again. Inside a unit
+// (see Transaction) nothing runs again: the unit is dead, no further statement of it reaches the
+// server, and the unit ends in a rollback that RunInTransaction answers by running the whole unit
+// again. A deadlock (1213) or a lock wait time-out (1205) inside a unit kills the unit the same way.
+// When the server cannot be reached, connectionLost() tells the program, which then retries on its own
+// timer; until then every statement fails at once with a "not connected" text.
 class DbConnection : public QObject {
     Q_OBJECT
 public:
@@ -58,24 +69,55 @@ public:
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
-    // Statements run after every open (session settings); they also run at once when already open.
+    // The sql_mode every session sets for itself.
+    static const char* const SessionSqlMode;
+    // Statements run after every open, after the session settings; they also run at once when already
+    // open.
     void setSessionStatements(const QStringList& statements);
 
     // Runs one statement. On success *query (when given) points at the executed query, positioned
     // before its first row and valid until the next call; the caller reads what it needs at once.
     bool run(const Sql& sql, QSqlQuery** query = nullptr, QString* error = nullptr);
+    // Tells the connection that reading the rows of a query failed (a fetch error after run() had
+    // succeeded): the error becomes the last error, and a lost connection is handled as in run().
+    void fetchFailed(const QSqlError& error);
 
     int lastErrorCode() const { return m_lastErrorCode; }
     QString lastErrorText() const { return m_lastErrorText; }
     // Rows changed (or found, for an update that changes nothing) by the last statement that was not a
     // query; a select in between does not change it.
     int lastRowsAffected() const { return m_lastRowsAffected; }
+    // The server could not be reached when the connection was lost last; cleared by the next open.
+    bool isLost() const { return m_lost; }
+    // What a statement on the closed connection answers: "Not connected to the database", with the
+    // reason the connection was lost when it is known.
+    QString notConnectedText() const;
 
     // Transaction depth, kept by Transaction.
     int transactionDepth() const { return m_txDepth; }
+    // The unit of work in progress is dead (its connection was lost, or the server rolled it back):
+    // its statements are refused until it ends.
+    bool unitDead() const { return m_unit.dead; }
+
+    // Whether the last write helper on this connection was skipped because the database is read-only;
+    // and whether an insert was skipped since the last insert that ran (the id LAST_INSERT_ID() would
+    // give then belongs to an earlier insert, not to the skipped one). Kept by the SQL helpers.
+    bool lastWriteSkipped() const { return m_lastWriteSkipped; }
+    bool insertIdVoid() const { return m_insertIdVoid; }
+    void noteWrite(bool skipped, const Sql& sql);
+
+    // CONNECTION_ID() of the current session, read once per open; 0 when it cannot be read.
+    qlonglong serverConnectionId();
 
     static bool isConnectionLostCode(int code) { return code == 2006 || code == 2013 || code == 1927; }
     static bool isRetryableCode(int code) { return code == 1213 || code == 1205; }
+
+    // A seam for tests: the hook is called before every statement is sent (Statement; a unit's
+    // COMMIT: Commit), and after a unit's COMMIT returned but before its answer is taken
+    // (CommitAnswer), where returning true makes the answer count as lost. The program sets none.
+    enum class HookPoint { Statement, Commit, CommitAnswer };
+    using StatementHook = std::function<bool(HookPoint point, const Sql& sql)>;
+    void setStatementHook(StatementHook hook) { m_hook = std::move(hook); }
 
 signals:
     // The connection was lost and could not be opened again.
@@ -85,9 +127,31 @@ signals:
 
 private:
     friend class Transaction;
+
+    // The unit of work of the outermost Transaction.
+    struct Unit {
+        bool dead = false; // no further statement may run
+        bool lost = false; // dead because the connection was lost
+        int deadCode = 0;  // the error that killed it
+        QString deadText;
+        bool wrote = false;  // a statement that may change data ran in it
+        bool broken = false; // an inner unit failed: the whole unit must roll back
+    };
+    enum class CommitOutcome { Committed, NotCommitted, Unknown };
+
     bool openDatabase(QString* error);
+    bool applySessionSettings(QString* error);
     bool execOnce(const Sql& sql, QSqlQuery** query);
     void clearCache();
+    // Opens again after a loss; tells the program either way.
+    bool restore(int code, const QString& text);
+    void killUnit(int code, const QString& text, bool lost);
+    void noteRan(const Sql& sql);
+
+    bool beginUnit(QString* error);
+    CommitOutcome commitUnit(QString* error);
+    void rollbackUnit();
+    void endUnit();
 
     QString m_name;
     DbParams m_params;
@@ -98,6 +162,12 @@ private:
     int m_lastErrorCode = 0;
     QString m_lastErrorText;
     int m_lastRowsAffected = -1;
+    bool m_lost = false;
+    QString m_lostText;
     int m_txDepth = 0;
-    bool m_txBroken = false;
+    Unit m_unit;
+    bool m_lastWriteSkipped = false;
+    bool m_insertIdVoid = false;
+    qlonglong m_serverId = 0;
+    StatementHook m_hook;
 };

@@ -52,6 +52,11 @@ QPushButton* TButtonFrameBase::AddKeyButton(int n, const char* name, const QStri
     return b;
 }
 
+QPushButton* TButtonFrameBase::AddPlainButton(int n, const char* name, const QString& caption) {
+    QWidget* parent = m_group ? static_cast<QWidget*>(m_group) : this;
+    return SpeedButton(parent, name, caption, QRect(5, 15 + 35 * (n - 1), 160, 35));
+}
+
 FKeyHandler TButtonFrameBase::KeyHandler(int n) const {
     for (const Key& k : m_keys)
         if (k.n == n)

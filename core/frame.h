@@ -66,6 +66,8 @@ public:
     // Adds the button of key Fn (1..12) into the group box with its caption ("F2 - Mentés") and its
     // handler, which both a click and the key call.
     QPushButton* AddKeyButton(int n, const char* name, const QString& caption, FKeyHandler handler);
+    // A button in the place of key Fn that registers no key (no caption: an unused place).
+    QPushButton* AddPlainButton(int n, const char* name, const QString& caption = QString());
     // The handler registered for key Fn, guarded by its button's enabled state (empty when none).
     FKeyHandler KeyHandler(int n) const;
 

@@ -219,6 +219,7 @@ KV_MODULE(sb_cF3Click, sb_cF3, "FR_beallitasok", "FR_beallitasokbutt")
 KV_MODULE(sb_cF4Click, sb_cF4, "FR_jogosultsag", "FR_jogosultsagbutt")
 KV_MODULE(sb_cF5Click, sb_cF5, "FR_kedvezmenyek", "FR_kedvezmenyekbutt")
 KV_MODULE(sb_cF6Click, sb_cF6, "FR_Irattar", "FR_Irattar_Butt")
+KV_MODULE(sb_cF7Click, sb_cF7, "FR_CRM", "FR_CRM_Butt")
 
 #undef KV_MODULE
 
@@ -237,9 +238,6 @@ void TF_Main::sb_sF4Click(QObject*) {
         frame->FromReception = false;
     showPair("FR_bufe", "FR_bufebutt");
 }
-
-// The CRM button has no screen of its own: the CRM screens are reached from the client screens.
-void TF_Main::sb_cF7Click(QObject*) {}
 
 void TF_Main::sb_sESCClick(QObject*) {
     if (!sb_sESC->isEnabled())

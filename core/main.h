@@ -18,12 +18,16 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 
+class CaptureSystem;
+class CaptureView;
 class DataSet;
 class ControllerListener;
 class Dactyra;
@@ -38,6 +42,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QTimer;
+class QVideoFrame;
 
 class TF_Main : public QWidget, public SqlSession, public WorkstationSettings, public QuickPopupHost {
     Q_OBJECT
@@ -114,6 +119,9 @@ public:
     int TimerMinuteCount = 0;
     int LabelRowsPerSheet = 0;
     int CaptureWidth = 0, CaptureHeight = 0;
+    // The background picture of printed client cards (MAGNET BACKGROUND), loaded by FormAfterShow and
+    // again when the settings change it; null when none is set or it cannot be loaded (it draws nothing).
+    QImage CardBackground;
     // Invoice presets of the reception desk and the pass sale, fixed by FormCreate.
     int InvTypeNormal = 0, InvTypeHealthFund = 0;
     int PayModeCash = 0, PayModeHealthFund = 0, PayModeNonCash = 0, PayModePass = 0;
@@ -203,6 +211,38 @@ public:
     void FingerDisconnect();
     // One line on the message line for a result code of the control.
     void FingerResult(qint32 code);
+
+    // ---- Photo capture (capturewrap.cpp) -----------------------------------------------------------
+    // The capture drivers of the workstation, numbered 0 to 9 (made at the first use).
+    CaptureSystem* Capture();
+    // The numbers of the drivers found by ListCaptureDrivers, in list order (none at start-up).
+    QList<int> CaptureDrivers;
+    // The capture window while the photo screen shows the camera; null otherwise.
+    QPointer<CaptureView> CaptureWindow;
+    // The frame size asked of the connected driver.
+    QSize CaptureFormat;
+    // Set by the photo screen's F9, cleared when a frame has been taken.
+    bool TakePhotoRequested = false;
+    // Lists the drivers 0 to 9 that exist: one item "<name> Version : <version>" each, into the
+    // settings frame's cb_viddriver when it has one, and the driver's number into CaptureDrivers; the
+    // first item is selected.
+    void ListCaptureDrivers();
+    // Creates the capture window (hidden) at x, y with the size as a child of the parent and connects
+    // it to the driver VideoDriver, asking for frames of the size, with a preview every 100 ms; does
+    // nothing when no driver was found. A driver that refuses the connection leaves the window
+    // without a picture.
+    void StartCapture(QWidget* parent, int x, int y, int height, int width);
+    // Stops the preview, disconnects the driver and destroys the window: the driver's answer, true
+    // when there was no window.
+    bool StopCapture();
+    // Every frame of the capture window: while a photo is requested, a frame that gives a photo of
+    // CaptureWidth x CaptureHeight (see CapturePhoto) ends the request and goes out as PhotoTaken; any
+    // other frame leaves the request pending.
+    void CaptureFrameCallback(const QVideoFrame& frame);
+    // The connected driver's video source dialog, when a capture window exists.
+    void ShowCaptureSourceDialog();
+    // Loads CardBackground from the setting BACKGROUND (null when it is empty or cannot be loaded).
+    void LoadCardBackground();
 
     // ---- Card and bar-code readers (serialreaders.cpp) ----------------------------------------------
     // What the settings screen shows of each reader: its port list's position, open or not, the blocks
@@ -341,6 +381,8 @@ signals:
     // Emitted by FormAfterShow while Ready is still false, where the settings, update and statistics
     // frames fill their controls from the settings and the readers' ports are opened.
     void FillFramesFromSettings();
+    // A frame taken on request: CaptureWidth x CaptureHeight, 24 bits per pixel.
+    void PhotoTaken(const QImage& picture);
 
 protected:
     bool event(QEvent* event) override;
@@ -377,6 +419,7 @@ private:
     qint64 m_wallAtMark = 0;
     qint64 m_monoAtMark = 0;
     QSet<QString> m_volumes;
+    CaptureSystem* m_capture = nullptr;
     QHash<QString, int> m_lngIndex; // lower-cased key -> first index in LngCodes
     class FocusHook* m_focusHook = nullptr;
     class ClickHook* m_clickHook = nullptr;

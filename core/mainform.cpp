@@ -455,8 +455,19 @@ void TF_Main::FormAfterShow() {
     }
 
     // The settings, update and daily statistics frames fill their controls; the card and bar-code
-    // readers are opened.
+    // readers are opened; the label sheet form lays itself out from the label settings.
     emit FillFramesFromSettings();
+
+    // The camera drivers, when the workstation has a camera; a failure leaves the photo size unset.
+    if (VideoEnabled) {
+        try {
+            ListCaptureDrivers();
+            CaptureWidth = 320;
+            CaptureHeight = 240;
+        } catch (...) {
+        }
+    }
+    LoadCardBackground();
 
     if (FR_login) {
         FR_login->l_prgver->setText(ProgramVersion);

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -30,6 +31,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <algorithm>
+#include <cstdlib>
 
 #ifndef KELVORAT_VERSION
 #define KELVORAT_VERSION "0.0.0.0"
@@ -697,6 +700,131 @@ void SetControlCaption(QWidget* control, const QString& text) {
                     tabs->setTabText(i, text);
                 break;
             }
+        }
+    }
+}
+
+// ---- Signatures -------------------------------------------------------------------------------------
+
+namespace {
+// The scale of a signature drawn <width> pixels wide: its largest X per pixel, rounded to a 32-bit
+// float as the stored pictures always were.
+float signatureScale(const SignatureStrokes& strokes, int width) {
+    int maxX = 0;
+    for (const SignatureStroke& s : strokes)
+        for (const QPoint& p : s)
+            maxX = std::max(maxX, p.x());
+    return float(double(maxX) / double(width));
+}
+
+// The pixel values of black and white in the picture's own format.
+struct Ink {
+    bool indexed = false;
+    uint white = 0, black = 0;
+};
+
+Ink inkOf(const QImage& image) {
+    Ink ink;
+    const QImage::Format f = image.format();
+    ink.indexed = f == QImage::Format_Mono || f == QImage::Format_MonoLSB || f == QImage::Format_Indexed8;
+    if (!ink.indexed)
+        return ink;
+    // The darkest and the brightest colour of the palette.
+    const QList<QRgb> table = image.colorTable();
+    int darkest = -1, brightest = -1;
+    for (int i = 0; i < table.size(); ++i) {
+        const int g = qGray(table[i]);
+        if (darkest < 0 || g < qGray(table[darkest]))
+            darkest = i;
+        if (brightest < 0 || g > qGray(table[brightest]))
+            brightest = i;
+    }
+    ink.black = uint(std::max(darkest, 0));
+    ink.white = uint(brightest < 0 ? 1 : brightest);
+    return ink;
+}
+
+void plot(QImage& image, const Ink& ink, int x, int y) {
+    if (ink.indexed)
+        image.setPixel(x, y, ink.black);
+    else
+        image.setPixelColor(x, y, Qt::black);
+}
+
+// Every pixel of the line from a to b, both ends included (Bresenham).
+void line(QImage& image, const Ink& ink, QPoint a, QPoint b) {
+    int x = a.x(), y = a.y();
+    const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
+    const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        plot(image, ink, x, y);
+        if (x == b.x() && y == b.y())
+            return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+} // namespace
+
+bool NormalizeSignature(SignatureStrokes& strokes, int width, int& height) {
+    if (width <= 0)
+        return false;
+    int minX = 0, minY = 0;
+    bool any = false;
+    for (const SignatureStroke& s : std::as_const(strokes))
+        for (const QPoint& p : s) {
+            minX = any ? std::min(minX, p.x()) : p.x();
+            minY = any ? std::min(minY, p.y()) : p.y();
+            any = true;
+        }
+    if (!any)
+        return false;
+    int maxY = 0;
+    for (SignatureStroke& s : strokes)
+        for (QPoint& p : s) {
+            p = QPoint(p.x() - minX + 1, p.y() - minY + 1);
+            maxY = std::max(maxY, p.y());
+        }
+    const float scale = signatureScale(strokes, width);
+    height = std::max(1, int(double(maxY) / double(scale)));
+    return true;
+}
+
+void DrawSignature(const SignatureStrokes& strokes, QImage& image, int width) {
+    if (image.isNull())
+        return;
+    const Ink ink = inkOf(image);
+    if (ink.indexed)
+        image.fill(ink.white);
+    else
+        image.fill(Qt::white);
+    if (width <= 0)
+        return;
+    const float scale = signatureScale(strokes, width);
+    if (!(scale > 0))
+        return;
+    const int right = image.width() - 1, bottom = image.height() - 1;
+    auto at = [&](const QPoint& p) {
+        return QPoint(std::clamp(int(double(p.x()) / double(scale)), 0, right),
+                      std::clamp(int(double(p.y()) / double(scale)), 0, bottom));
+    };
+    for (const SignatureStroke& s : strokes) {
+        if (s.isEmpty())
+            continue;
+        QPoint pen = at(s.first());
+        plot(image, ink, pen.x(), pen.y());
+        for (qsizetype i = 1; i < s.size(); ++i) {
+            const QPoint next = at(s[i]);
+            line(image, ink, pen, next);
+            pen = next;
         }
     }
 }

@@ -10,12 +10,14 @@
 #include <QDateTime>
 #include <QList>
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 #include <stdexcept>
 
 class QComboBox;
+class QImage;
 class QLabel;
 class QPlainTextEdit;
 class QWidget;
@@ -164,3 +166,22 @@ void GetControlText(const QWidget* control, QString& out);
 void GetControlCaption(const QWidget* control, QString& out);
 void SetControlText(QWidget* control, const QString& text);
 void SetControlCaption(QWidget* control, const QString& text);
+
+// ---- Signatures ---------------------------------------------------------------------------------
+// One stroke of a signature: the points from pen down to pen up, in pixels of the drawing surface.
+// The list of strokes keeps them apart, so no point value stands for "pen up" and every point, the
+// corner (0, 0) and the leftmost column included, is a point of the signature.
+using SignatureStroke = QList<QPoint>;
+using SignatureStrokes = QList<SignatureStroke>;
+
+// Moves the strokes so that their leftmost and topmost points stand at 1, and gives in <height> the
+// height that keeps the aspect ratio at <width>: the largest Y divided by the scale (the largest X
+// divided by the width, rounded to a 32-bit float), cut to whole pixels and at least 1 (a flat
+// stroke). False, with nothing changed and the height not set, when there is no point or no width.
+bool NormalizeSignature(SignatureStrokes& strokes, int width, int& height);
+// Fills the whole picture white and draws the strokes black, scaled as NormalizeSignature scales them
+// (the largest X at <width>): a point (X, Y) stands at (X / scale, Y / scale) cut to whole pixels and
+// kept inside the picture; a stroke begins at its first point, which is drawn also when it is the
+// stroke's only one, and runs in lines through the others. A monochrome or indexed picture is drawn
+// with the palette's black and white.
+void DrawSignature(const SignatureStrokes& strokes, QImage& image, int width);

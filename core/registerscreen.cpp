@@ -160,14 +160,16 @@ bool TRegisterFrame::SaveRecord() {
         F_Main->ShowDbError(F_Main->LastError);
         return false;
     }
-    if (id == 0)
+    const bool inserted = id == 0;
+    if (inserted)
         id = F_Main->GetLastInsertId(F_Main->custQ);
     if (!query->isOpen())
         LoadList();
     F_Main->LocateInt(query, m_layout.keyColumn, id);
     ShowCurrent();
-    if (!m_layout.savedKey.isEmpty())
-        F_Main->AddMessage(m_layout.savedKey, 1, true);
+    const QString& key = inserted || m_layout.updatedKey.isEmpty() ? m_layout.savedKey : m_layout.updatedKey;
+    if (!key.isEmpty())
+        F_Main->AddMessage(key, 1, true);
     return true;
 }
 

@@ -36,6 +36,7 @@ struct RegisterLayout {
     QLineEdit* idEdit = nullptr;
     QList<RegisterField> fields;
     QString savedKey;   // information after a save ("" none)
+    QString updatedKey; // information after a save of an existing row ("" the saved key)
     QString deletedKey; // information after a delete ("" none)
     QString confirmKey; // the question before a delete
     // The delete guard, in the order in which the tables are counted.

@@ -10,6 +10,7 @@
 #include "login.h"
 #include "msgbox.h"
 #include "sqlhelpers.h"
+#include "transaction.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,19 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
+
+namespace {
+// Every screen loads its lists, in the order of the loader table, each followed by the step.
+void runListLoaders(const std::function<void()>& step) {
+    for (const ListLoaderName& entry : ListLoaderTable()) {
+        if (const ListLoader load =
+                FindListLoader(QString::fromLatin1(entry.frame), QString::fromLatin1(entry.loader)))
+            load();
+        step();
+    }
+}
+} // namespace
 
 bool TF_Main::OperatorLoggedIn() const {
     return DB && DB->isOpen() && !LoginName.isEmpty() && LoginName != PreLoginUser;
@@ -89,6 +103,10 @@ void TF_Main::Login() {
     UnpackListUpdate();
     InstallVersionLog();
     insertLoginLog(1);
+    // The commit tokens of earlier units are needed only for the moment after their COMMIT.
+    QString purgeError;
+    if (!PurgeUnitTokens(*DB, &purgeError))
+        ShowDbError(purgeError);
 
     // The login runs without returning to the message loop: the bar is repainted at every step.
     QProgressBar* bar = FR_login->init_pb;
@@ -114,12 +132,7 @@ void TF_Main::Login() {
         step();
     }
 
-    for (const ListLoaderName& entry : ListLoaderTable()) {
-        if (const ListLoader load =
-                FindListLoader(QString::fromLatin1(entry.frame), QString::fromLatin1(entry.loader)))
-            load();
-        step();
-    }
+    runListLoaders(step);
     bar->hide();
 
     const SessionServices& hooks = SessionHooks();
@@ -310,8 +323,12 @@ void TF_Main::db_reconnTimer() {
     params.user = LoginName;
     params.password = LoginPassword;
     QString error;
-    if (DB->open(params, &error))
+    if (DB->open(params, &error)) {
+        // What the screens showed may have changed meanwhile, and an operation cut off by the loss may
+        // or may not have been stored: every list and balance is read again.
+        runListLoaders([] {});
         return;
+    }
     DB->close();
     AddMessage(error, 3, false);
     AddMessage(QStringLiteral("db_loginer"), 3, true);

@@ -5,22 +5,8 @@
 #include "dataset.h"
 #include "dbconnection.h"
 
-#include <QHash>
-#include <QMutex>
-
 namespace {
 enum class Kind { Select, Exec, Delete, Insert, InsertRefresh, Modify, ModifyRefresh };
-
-QMutex g_skipMutex;
-QHash<const DbConnection*, bool> g_skipped;
-
-void setSkipped(const DbConnection* c, bool skipped) {
-    QMutexLocker lock(&g_skipMutex);
-    if (skipped)
-        g_skipped.insert(c, true);
-    else
-        g_skipped.remove(c);
-}
 
 const char* failureKind(Kind k) {
     switch (k) {
@@ -45,18 +31,28 @@ bool run(Kind kind, DataSet* ds, const Sql& sql, QString& error) {
     if (!ds)
         return false;
     DbConnection* c = ds->connection();
-    if (!c || !c->isOpen())
-        return false; // the lost-connection handling tells the operator
+    if (!c) {
+        error = QStringLiteral("No database connection");
+        return false;
+    }
+    if (!c->isOpen()) {
+        // No answer is no "no row": the caller gets the reason (the lost-connection handling retries).
+        error = c->notConnectedText();
+        if (kind == Kind::Select)
+            ds->close();
+        return false;
+    }
     const CoreContext& core = Core();
     if (c->readOnly() && !sql.isPureRead()) {
-        setSkipped(c, true);
+        c->noteWrite(true, sql);
         if (kind == Kind::Select) {
             ds->close();
             return false;
         }
         return true;
     }
-    setSkipped(c, false);
+    if (kind != Kind::Select)
+        c->noteWrite(false, sql);
 
     // A plain select is not logged (its first word in lower case, as screens write them).
     const QString trimmed = sql.text().trimmed();
@@ -115,6 +111,5 @@ bool SqlModifyRefresh(DataSet* ds, const Sql& sql, QString& error) {
 }
 
 bool LastWriteSkipped(const DbConnection* connection) {
-    QMutexLocker lock(&g_skipMutex);
-    return g_skipped.value(connection, false);
+    return connection && connection->lastWriteSkipped();
 }

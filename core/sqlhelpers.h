@@ -16,9 +16,14 @@ class DbConnection;
 //
 // While the connected database is marked read-only, a statement that is not a pure read (SELECT, SHOW,
 // DESCRIBE, EXPLAIN) runs nowhere: the write helpers report success, SqlSelect reports no rows.
+//
+// While the connection is closed (the server could not be reached), every helper returns false with
+// the connection's "not connected" text in the error text: callers tell "no row" (false, empty error)
+// from "no answer" (false, an error).
 
 // Runs a query into the data set; true only when it returned at least one row (an empty result gives
-// false with an empty error text). Times the open into Core().lastQuerySeconds.
+// false with an empty error text; a failed query or fetch, false with the error). Times the open into
+// Core().lastQuerySeconds.
 bool SqlSelect(DataSet* ds, const Sql& sql, QString& error);
 // Runs a statement on the data set's connection; true when it ran without a database error, whatever
 // number of rows it changed. The data set is left closed.
@@ -32,6 +37,5 @@ bool SqlInsertRefresh(DataSet* ds, const Sql& sql, QString& error);
 bool SqlModify(DataSet* ds, const Sql& sql, QString& error);
 bool SqlModifyRefresh(DataSet* ds, const Sql& sql, QString& error);
 
-// Whether the last write helper on this connection was skipped because the database is read-only
-// (an insert that was skipped has no id to read back).
+// Whether the last write helper on this connection was skipped because the database is read-only.
 bool LastWriteSkipped(const DbConnection* connection);

@@ -70,7 +70,8 @@ void SqlSession::LocateStr(DataSet* ds, const QString& field, const QString& val
 }
 
 int SqlSession::GetLastInsertId(DataSet* ds) {
-    if (!ds || !ds->connection() || LastWriteSkipped(ds->connection()))
+    // After an insert that a read-only database skipped, LAST_INSERT_ID() would name an earlier row.
+    if (!ds || !ds->connection() || ds->connection()->insertIdVoid())
         return 0;
     if (!SqlSelect(ds, Sql(QStringLiteral("SELECT LAST_INSERT_ID() as id")), LastError)) {
         if (!LastError.isEmpty())

@@ -32,8 +32,8 @@ public:
     // Moves an open data set to the first row whose field equals the value (whole value, case-sensitive).
     void LocateInt(DataSet* ds, const QString& field, int value);
     void LocateStr(DataSet* ds, const QString& field, const QString& value);
-    // The id of the row that this connection inserted last; 0 when it cannot be read, and 0 when the
-    // last write was skipped on a read-only database.
+    // The id of the row that this connection inserted last; 0 when it cannot be read, and 0 after an
+    // insert that a read-only database skipped, until an insert runs again.
     int GetLastInsertId(DataSet* ds);
 
     // Shows a database error (type 3, not translated). The main form shows it on its message line.

@@ -31,22 +31,6 @@ KV_STANDINS(KV_DEFINE_STANDIN)
 
 // ---- The least forms that the login calls --------------------------------------------------------
 
-TFR_pzaras* FR_pzaras = nullptr;
-
-TFR_pzaras::TFR_pzaras() : TFrameBase("TFR_pzaras", "FR_pzaras") {
-    SessionHooks().isRegisterOpen = [this](int registerId) { return IsRegisterOpen(registerId); };
-}
-
-bool TFR_pzaras::IsRegisterOpen(int registerId) {
-    F_Main->SqlText =
-        Sql("select pz_nyitas from kv_pzaras where pz_penztar = ? order by pz_id desc limit 1", {registerId});
-    if (!F_Main->SqlRun(F_Main->custQ)) {
-        F_Main->AddMessage(QStringLiteral("pzny_err"), 0, true);
-        return false;
-    }
-    return F_Main->custQ->toInt(QStringLiteral("pz_nyitas")) == 1;
-}
-
 TFR_jogosultsag* FR_jogosultsag = nullptr;
 
 TFR_jogosultsag::TFR_jogosultsag() : TFrameBase("TFR_jogosultsag", "FR_jogosultsag") {

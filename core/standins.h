@@ -3,7 +3,7 @@
 // Stand-ins for the screens, print forms and dialogs whose own work comes with a later part of the
 // program: each exists with its class name, its instance name and its global pointer, and nothing else,
 // so that the start-up creates every screen, the module buttons and keys switch between them and the
-// language tables list them. Two of them also hold the least form of an operation that the login
+// language tables list them. One of them also holds the least form of an operation that the login
 // calls (below the list). When a screen is built, its line leaves this list and its class moves to
 // its subsystem's folder (see forms.cpp).
 //
@@ -16,7 +16,6 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_printcikk, F_printcikk) \
-    X(FORM, TF_printusers, F_printusers) \
     X(FORM, TF_rep, F_rep) \
     X(FORM, TF_pzaras, F_pzaras) \
     X(FORM, TF_PrintStand, F_PrintStand) \
@@ -39,8 +38,6 @@
     X(BUTTONS, TFR_oltozokulcsbutt, FR_oltozokulcsbutt) \
     X(CONTENT, TFR_tartozasok, FR_tartozasok) \
     X(BUTTONS, TFR_tartozasokbutt, FR_tartozasokbutt) \
-    X(CONTENT, TFR_penztar, FR_penztar) \
-    X(BUTTONS, TFR_penztarbutt, FR_penztarbutt) \
     X(CONTENT, TFR_berletmintak, FR_berletmintak) \
     X(BUTTONS, TFR_berletmintakbutt, FR_berletmintakbutt) \
     X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
@@ -96,8 +93,6 @@
     X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
     X(BUTTONS, TFR_munkaallomas_butt, FR_munkaallomas_butt) \
     X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
-    X(BUTTONS, TFR_penztarak_butt, FR_penztarak_butt) \
-    X(CONTENT, TFR_penztarak, FR_penztarak) \
     X(BUTTONS, TFR_csucsido_butt, FR_csucsido_butt) \
     X(CONTENT, TFR_csucsido, FR_csucsido) \
     X(BUTTONS, TFR_termekmozgas_butt, FR_termekmozgas_butt) \
@@ -106,16 +101,7 @@
     X(BUTTONS, TFR_osszpenztar_butt, FR_osszpenztar_butt) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
-    X(CONTENT, TFR_ucsopimport, FR_ucsopimport) \
-    X(BUTTONS, TFR_ucsopimport_butt, FR_ucsopimport_butt) \
-    X(CONTENT, TFR_usrprint, FR_usrprint) \
-    X(BUTTONS, TFR_usrprint_butt, FR_usrprint_butt) \
-    X(CONTENT, TFR_klubok, FR_klubok) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(CONTENT, TFR_fenykep, FR_fenykep) \
-    X(BUTTONS, TFR_fenykep_butt, FR_fenykep_butt) \
-    X(CONTENT, TFR_email, FR_email) \
-    X(BUTTONS, TFR_email_butt, FR_email_butt) \
     X(BUTTONS, TFR_orasuly_butt, FR_orasuly_butt) \
     X(CONTENT, TFR_orasuly, FR_orasuly) \
     X(CONTENT, TFR_ucsegyen, FR_ucsegyen) \
@@ -136,41 +122,27 @@
     X(BUTTONS, TFR_szlatip_butt, FR_szlatip_butt) \
     X(CONTENT, TFR_szlamuv, FR_szlamuv) \
     X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
-    X(FORM, Tf_alairas, f_alairas) \
     X(CONTENT, TFR_napistat, FR_napistat) \
     X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(FORM, TF_bekinyomtat, F_bekinyomtat) \
-    X(CONTENT, TFR_nevnapok, FR_nevnapok) \
-    X(BUTTONS, TFR_nevnapok_butt, FR_nevnapok_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(FORM, TF_printbevet, F_printbevet) \
     X(FORM, TF_print_eblokk, F_print_eblokk) \
-    X(DIALOG, TVegyesFizDlg, VegyesFizDlg) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
     X(BUTTONS, TFR_OraadokStat_Butt, FR_OraadokStat_Butt) \
     X(CONTENT, TFR_OraadokStatSetup, FR_OraadokStatSetup) \
     X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
     X(FORM, TF_PrintBerezes, F_PrintBerezes) \
-    X(CONTENT, TFR_Media, FR_Media) \
-    X(BUTTONS, TFR_Media_Butt, FR_Media_Butt) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
     X(CONTENT, TFR_BerletReszletfiz, FR_BerletReszletfiz) \
     X(BUTTONS, TFR_BerletReszletfiz_Butt, FR_BerletReszletfiz_Butt) \
     X(FORM, TF_print_a4_szla, F_print_a4_szla) \
     X(CONTENT, TFR_Irattar, FR_Irattar) \
     X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
-    X(CONTENT, TFR_CRM, FR_CRM) \
-    X(BUTTONS, TFR_CRM_Butt, FR_CRM_Butt) \
-    X(BUTTONS, TFR_CRM_UgyfelButt, FR_CRM_UgyfelButt) \
-    X(CONTENT, TFR_CRM_Kerdoiv, FR_CRM_Kerdoiv) \
-    X(BUTTONS, TFR_CRM_KerdoivButt, FR_CRM_KerdoivButt) \
-    X(CONTENT, TFR_CRM_Ugyfel, FR_CRM_Ugyfel) \
     X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv) \
     X(CONTENT, TFR_InaktivTermekek, FR_InaktivTermekek) \
-    X(BUTTONS, TFR_InaktivTerm_Butt, FR_InaktivTerm_Butt) \
-    X(CONTENT, TFR_PontKiosztas, FR_PontKiosztas) \
-    X(BUTTONS, TFR_PontKiosztas_Butt, FR_PontKiosztas_Butt)
+    X(BUTTONS, TFR_InaktivTerm_Butt, FR_InaktivTerm_Butt)
 // clang-format on
 
 #define KV_STANDIN_BASE_CONTENT TFrameBase
@@ -189,16 +161,6 @@
 KV_STANDINS(KV_DECLARE_STANDIN)
 
 #undef KV_DECLARE_STANDIN
-
-// The register opening and closing screen; for now only the register test of the login.
-class TFR_pzaras : public TFrameBase {
-public:
-    TFR_pzaras();
-    // pz_nyitas of the register's newest opening or closing row: true when it is an opening. Without
-    // any row, or when the query fails, "pzny_err" is shown and the result is false.
-    bool IsRegisterOpen(int registerId);
-};
-extern TFR_pzaras* FR_pzaras;
 
 // The logins and rights screen; for now only the operator's own password change.
 class TFR_jogosultsag : public TFrameBase {

@@ -1,5 +1,6 @@
 #include "transaction.h"
 
+#include "corecontext.h"
 #include "dbconnection.h"
 
 #include <QHash>
@@ -16,11 +17,11 @@ QHash<const DbConnection*, std::vector<std::function<void()>>*>& pending() {
 Transaction::Transaction(DbConnection& connection) : m_connection(connection) {
     if (m_connection.m_txDepth == 0) {
         QString err;
-        if (!m_connection.run(Sql(QStringLiteral("START TRANSACTION")), nullptr, &err)) {
+        if (!m_connection.beginUnit(&err)) {
             m_error = err;
+            m_errorCode = m_connection.lastErrorCode();
             return;
         }
-        m_connection.m_txBroken = false;
         m_outer = true;
         m_actions = new std::vector<std::function<void()>>();
         pending().insert(&m_connection, m_actions);
@@ -52,50 +53,55 @@ bool Transaction::commit(QString* error) {
         return false;
     }
     m_done = true;
-    --m_connection.m_txDepth;
-    if (!m_outer)
-        return !m_connection.m_txBroken;
-    if (m_connection.m_txBroken) {
-        m_connection.m_txDepth = 0;
-        m_connection.m_txBroken = false;
-        m_error = m_connection.lastErrorText().isEmpty() ? QStringLiteral("The transaction was rolled back")
-                                                         : m_connection.lastErrorText();
+    DbConnection::Unit& unit = m_connection.m_unit;
+    if (!m_outer) {
+        --m_connection.m_txDepth;
+        if (!unit.dead && !unit.broken)
+            return true;
+        m_error = unit.dead ? unit.deadText : QStringLiteral("The transaction was rolled back");
+        m_errorCode = unit.dead ? unit.deadCode : 0;
         if (error)
             *error = m_error;
         return false;
     }
     QString err;
-    if (!m_connection.run(Sql(QStringLiteral("COMMIT")), nullptr, &err)) {
-        m_error = err;
-        m_errorCode = m_connection.lastErrorCode();
-        if (error)
-            *error = err;
-        QString ignore;
-        m_connection.run(Sql(QStringLiteral("ROLLBACK")), nullptr, &ignore);
-        return false;
+    const DbConnection::CommitOutcome outcome = m_connection.commitUnit(&err);
+    if (outcome == DbConnection::CommitOutcome::Committed) {
+        auto actions = std::move(*m_actions);
+        m_actions->clear();
+        for (auto& a : actions)
+            a();
+        return true;
     }
-    auto actions = std::move(*m_actions);
     m_actions->clear();
-    for (auto& a : actions)
-        a();
-    return true;
+    m_errorCode = m_connection.lastErrorCode();
+    if (outcome == DbConnection::CommitOutcome::Unknown) {
+        m_unknown = true;
+        m_error = Core().text(QStringLiteral("db_unitunk")) + QStringLiteral(" (") + err + QLatin1Char(')');
+    } else {
+        m_lost = unit.lost;
+        m_error = err;
+    }
+    if (error)
+        *error = m_error;
+    return false;
 }
 
 void Transaction::rollback() {
     if (!m_active || m_done)
         return;
     m_done = true;
-    --m_connection.m_txDepth;
+    DbConnection::Unit& unit = m_connection.m_unit;
     if (m_outer) {
-        QString ignore;
-        if (!m_connection.m_txBroken)
-            m_connection.run(Sql(QStringLiteral("ROLLBACK")), nullptr, &ignore);
-        m_connection.m_txBroken = false;
-        m_connection.m_txDepth = 0;
+        m_lost = unit.lost;
+        if (unit.dead)
+            m_errorCode = unit.deadCode;
+        m_connection.rollbackUnit();
         m_actions->clear();
     } else {
+        --m_connection.m_txDepth;
         // An inner failure dooms the whole unit.
-        m_connection.m_txBroken = true;
+        unit.broken = true;
     }
 }
 
@@ -118,18 +124,31 @@ bool RunInTransaction(DbConnection& connection, const std::function<bool(Transac
                 if (tx.commit(&err))
                     return true;
                 code = tx.errorCode();
-                if (error.isEmpty())
+                if (error.isEmpty() || tx.outcomeUnknown())
                     error = err;
+                if (tx.outcomeUnknown())
+                    return false;
             } else {
                 if (error.isEmpty())
                     error = connection.lastErrorText();
                 tx.rollback();
+                if (tx.errorCode() != 0)
+                    code = tx.errorCode();
             }
-            retry = !nested && (DbConnection::isRetryableCode(code) ||
-                                (!ok && DbConnection::isConnectionLostCode(code)));
+            retry = !nested && (tx.connectionLost() || DbConnection::isRetryableCode(code));
         }
         if (!retry || attempt >= attempts)
             return false;
+        if (!connection.isOpen())
+            return false; // the server cannot be reached: the failure stands with its reason
         QThread::msleep(20 * attempt);
     }
+}
+
+bool PurgeUnitTokens(DbConnection& connection, QString* error) {
+    if (connection.readOnly())
+        return true;
+    return connection.run(
+        Sql(QStringLiteral("delete from kv_unit_token where ut_time < NOW() - INTERVAL 1 DAY")), nullptr,
+        error);
 }

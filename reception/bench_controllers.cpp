@@ -10,7 +10,7 @@
 // prints the median, the 99th percentile and the largest of both delays. The simulator and this
 // program read the same monotonic clock.
 
-#include "benchdb.h"
+#include "benchsupport.h"
 #include "commandsender.h"
 #include "controllerlistener.h"
 #include "controllerprotocol.h"
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     const int channels = argc > 4 ? std::clamp(atoi(argv[4]), 2, 36) : 16;
 
     QString out;
-    if (!kvbench::CreateDatabase(socket, QLatin1String(DbName), kvbench::SourceDir(KV_SOURCE_DIR), &out)) {
+    if (!kvbench::createDatabase(socket, QLatin1String(DbName), &out)) {
         std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
         return 1;
     }
@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
     sim.kill();
     sim.waitForFinished(3000);
     main->StopControllerLink();
-    kvbench::RunScript(socket, QString(),
+    kvbench::runScript(socket, QStringLiteral("mysql"),
                        QStringLiteral("DROP DATABASE IF EXISTS %1;").arg(QLatin1String(DbName)), &out);
     return 0;
 }

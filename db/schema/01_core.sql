@@ -98,3 +98,13 @@ CREATE TABLE IF NOT EXISTS kv_nevek (
   PRIMARY KEY (nev_id),
   KEY ix_nevek_nev (nev)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- One row for every unit of work that wrote, inserted in its own transaction just before its COMMIT:
+-- when the answer to a COMMIT is lost, the program looks the token up on a new session to learn
+-- whether the unit committed. Rows older than a day are removed at login.
+CREATE TABLE IF NOT EXISTS kv_unit_token (
+  ut_token CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+  ut_time DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (ut_token),
+  KEY ix_unit_token_time (ut_time)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

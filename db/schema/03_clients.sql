@@ -22,7 +22,8 @@ CREATE TABLE IF NOT EXISTS kv_media (
 -- compare exactly (binary), as the readers send them. u_elso is the surname's initial in capitals
 -- with the Hungarian accents folded (Ö, Ő, Ó to O ...), kept by the server on every write: the
 -- letter bar of the client list groups and filters by it. ix_users_list holds every column that the
--- client list shows, in its order, so the list of one initial is read from the index alone.
+-- client list shows, in its order, so the list of one initial is read from the index alone;
+-- ix_users_surname serves the label sheets' surname and given-name prefixes.
 CREATE TABLE IF NOT EXISTS kv_users (
   u_id INT NOT NULL AUTO_INCREMENT,
   u_kategoria INT NOT NULL DEFAULT 1,
@@ -83,7 +84,8 @@ CREATE TABLE IF NOT EXISTS kv_users (
   KEY ix_users_tagkod (u_tagkod),
   KEY ix_users_list (u_inaktiv, u_elso, u_vezeteknev, u_keresztnev, u_sorszam, u_vonalkod, u_tgsid, u_kategoria,
                      u_irsz, u_ut, u_hsz, u_szuletett, u_foglalhat, kv_klubid),
-  KEY ix_users_reg_date (u_reg_date)
+  KEY ix_users_reg_date (u_reg_date),
+  KEY ix_users_surname (u_inaktiv, u_vezeteknev, u_keresztnev)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Client groups, shown as the code "B " and the id. ucs_egyenleg is the group's own balance (money
@@ -125,6 +127,14 @@ CREATE TABLE IF NOT EXISTS kv_pontcsoportok (
   PRIMARY KEY (pcs_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
+-- The counter of fingerprint ids: one row (fs_id 1), whose lock puts the desks that choose a new id one
+-- after the other; fs_last is the last id handed out, which is never handed out again.
+CREATE TABLE IF NOT EXISTS kv_fingerseq (
+  fs_id TINYINT NOT NULL,
+  fs_last INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (fs_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
 -- Every client (the statements pick the active ones) with his category code, display name, address
 -- and birth date for display: the client list and the client pop-ups of every screen.
 CREATE OR REPLACE VIEW kw_ugyfelek_ossz AS
@@ -160,3 +170,100 @@ SELECT ucs_id, u_id, u_sorszam, ucs_megjegyzes, u_inaktiv
 FROM kv_ucsusers
 JOIN kv_users ON uu_userid = u_id
 JOIN kv_ucsoportok ON uu_ucsop = ucs_id;
+
+-- The signatures of the entries of groups that require one: ala_belepid is the entry's kb_id (no
+-- foreign key: the entry list deletes entries), ala_alairas the picture as a 1-bit BMP file,
+-- ala_width and ala_height its size in pixels.
+CREATE TABLE IF NOT EXISTS kv_alairasok (
+  ala_id INT NOT NULL AUTO_INCREMENT,
+  ala_belepid INT NOT NULL DEFAULT 0,
+  ala_alairas MEDIUMBLOB NULL DEFAULT NULL,
+  ala_width INT NOT NULL DEFAULT 0,
+  ala_height INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (ala_id),
+  KEY ix_alairasok_belepid (ala_belepid)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Name days: for each given name (compared as a whole with u_keresztnev) its days of the year, a list
+-- such as "03-08*,05-17" (month-day, "*" marks a day).
+CREATE TABLE IF NOT EXISTS kv_nevnapok (
+  nn_nevnap INT NOT NULL AUTO_INCREMENT,
+  nn_nev VARCHAR(100) NOT NULL DEFAULT '',
+  nn_date VARCHAR(255) NOT NULL DEFAULT '',
+  PRIMARY KEY (nn_nevnap),
+  KEY ix_nevnapok_nev (nn_nev)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- CRM contacts: a register of its own beside the clients, seen by every club. Numbers typed that are
+-- not numbers are stored as 0. cu_elso is the surname's initial folded as u_elso: the letter bar
+-- groups and filters by it, so a surname beginning with Ö or Ű is under O or U. The two list indexes
+-- hold every column the list shows, so a letter's list (or all of them) is read from an index alone.
+CREATE TABLE IF NOT EXISTS kv_crm_ugyfelek (
+  cu_id INT NOT NULL AUTO_INCREMENT,
+  cu_nevelotag VARCHAR(40) NOT NULL DEFAULT '',
+  cu_vezeteknev VARCHAR(100) NOT NULL DEFAULT '',
+  cu_keresztnev VARCHAR(100) NOT NULL DEFAULT '',
+  cu_szuletett_datum VARCHAR(32) NOT NULL DEFAULT '',
+  cu_szuletett_varos VARCHAR(100) NOT NULL DEFAULT '',
+  cu_massag INT NOT NULL DEFAULT 0,
+  cu_suly INT NOT NULL DEFAULT 0,
+  cu_orszag VARCHAR(60) NOT NULL DEFAULT '',
+  cu_varos VARCHAR(100) NOT NULL DEFAULT '',
+  cu_irsz INT NOT NULL DEFAULT 0,
+  cu_ut VARCHAR(150) NOT NULL DEFAULT '',
+  cu_hsz VARCHAR(40) NOT NULL DEFAULT '',
+  cu_tel VARCHAR(40) NOT NULL DEFAULT '',
+  cu_fax VARCHAR(40) NOT NULL DEFAULT '',
+  cu_mobil VARCHAR(40) NOT NULL DEFAULT '',
+  cu_email VARCHAR(150) NOT NULL DEFAULT '',
+  cu_web VARCHAR(200) NOT NULL DEFAULT '',
+  cu_munkatel VARCHAR(40) NOT NULL DEFAULT '',
+  cu_munkahely VARCHAR(150) NOT NULL DEFAULT '',
+  cu_munkacim VARCHAR(200) NOT NULL DEFAULT '',
+  cu_adoszam VARCHAR(40) NOT NULL DEFAULT '',
+  cu_rendszam VARCHAR(60) NOT NULL DEFAULT '',
+  cu_szamlaszam VARCHAR(64) NOT NULL DEFAULT '',
+  cu_nem SMALLINT NOT NULL DEFAULT 0,
+  cu_media VARCHAR(150) NOT NULL DEFAULT '',
+  cu_elso CHAR(1) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin AS (
+    REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
+      UPPER(LEFT(cu_vezeteknev, 1)),
+      'Á', 'A'), 'É', 'E'), 'Í', 'I'), 'Ó', 'O'), 'Ö', 'O'), 'Ő', 'O'), 'Ú', 'U'), 'Ü', 'U'), 'Ű', 'U')
+  ) STORED,
+  PRIMARY KEY (cu_id),
+  KEY ix_crm_ugyfelek_list (cu_elso, cu_vezeteknev, cu_keresztnev, cu_tel, cu_email),
+  KEY ix_crm_ugyfelek_all (cu_vezeteknev, cu_keresztnev, cu_tel, cu_email)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- CRM questionnaires: the questionnaire, its questions (ck_tipus n: the answer type whose text is
+-- the language code "ktip_<n>"; -1 none) and the answer options of each question. No club column:
+-- every club sees every questionnaire. A child never outlives its parent.
+CREATE TABLE IF NOT EXISTS kv_crm_kerdoiv_fejlec (
+  ckf_id INT NOT NULL AUTO_INCREMENT,
+  ckf_kerdoiv_neve VARCHAR(200) NOT NULL DEFAULT '',
+  ckf_login VARCHAR(80) NOT NULL DEFAULT '',
+  ckf_datum DATETIME NULL DEFAULT NULL,
+  PRIMARY KEY (ckf_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+CREATE TABLE IF NOT EXISTS kv_crm_kerdes (
+  ck_id INT NOT NULL AUTO_INCREMENT,
+  ckf_id INT NOT NULL,
+  ck_kerdes TEXT NOT NULL DEFAULT '',
+  ck_tipus INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (ck_id),
+  KEY ix_crm_kerdes_kerdoiv (ckf_id),
+  CONSTRAINT fk_crm_kerdes_kerdoiv FOREIGN KEY (ckf_id) REFERENCES kv_crm_kerdoiv_fejlec (ckf_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+CREATE TABLE IF NOT EXISTS kv_crm_kerdes_tipus (
+  ckt_id INT NOT NULL AUTO_INCREMENT,
+  ck_id INT NOT NULL,
+  ckf_id INT NOT NULL,
+  ckt_szoveg VARCHAR(250) NOT NULL DEFAULT '',
+  PRIMARY KEY (ckt_id),
+  KEY ix_crm_kerdes_tipus_kerdes (ck_id),
+  KEY ix_crm_kerdes_tipus_kerdoiv (ckf_id),
+  CONSTRAINT fk_crm_kerdes_tipus_kerdes FOREIGN KEY (ck_id) REFERENCES kv_crm_kerdes (ck_id),
+  CONSTRAINT fk_crm_kerdes_tipus_kerdoiv FOREIGN KEY (ckf_id) REFERENCES kv_crm_kerdoiv_fejlec (ckf_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

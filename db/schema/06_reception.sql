@@ -7,6 +7,8 @@ CREATE TABLE IF NOT EXISTS kv_kibe_lepesek (
   kb_irany TINYINT NOT NULL DEFAULT 0,
   kb_datum CHAR(8) NOT NULL DEFAULT '',
   PRIMARY KEY (kb_id),
+  -- The loyalty award counts each client's entries of a period from this index alone.
+  KEY ix_kibe_lepesek_count (kb_user, kb_irany, kb_datum),
   KEY ix_kibe_lepesek_user (kb_user, kb_datum)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 

@@ -20,6 +20,8 @@ CREATE TABLE IF NOT EXISTS kv_bufe (
   b_id INT NOT NULL AUTO_INCREMENT,
   b_head INT NOT NULL DEFAULT 0,
   b_userid INT NOT NULL DEFAULT 0,
+  b_cikk INT NOT NULL DEFAULT 0,
+  b_menny DECIMAL(15,4) NOT NULL DEFAULT 0,
   PRIMARY KEY (b_id),
   KEY ix_bufe_head (b_head),
   KEY ix_bufe_user (b_userid)

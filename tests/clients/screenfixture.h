@@ -15,6 +15,7 @@
 #include "users.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -27,9 +28,12 @@ protected:
         static bool seeded = false;
         if (!seeded) {
             // The core's fixture loads only the core's texts again: the client register's texts too.
-            QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/03_clients.sql"));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+            const QDir seed(kvtest::SourceDir() + QStringLiteral("/db/seed"));
+            for (const QString& name : seed.entryList({QStringLiteral("03_clients*.sql")}, QDir::Files)) {
+                QFile f(seed.filePath(name));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+            }
             seeded = true;
         }
         kvtest::MainFormEnv::sql(

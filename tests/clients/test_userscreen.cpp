@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
+#include <functional>
 
 namespace {
 
@@ -442,6 +443,62 @@ TEST_F(ClientScreenTest, BarcodeKeysMailLinkGridTypingAndClientOperations) {
     key(Qt::Key_F5);
     EXPECT_EQ(F_Main->CurrentClientId, other);
     EXPECT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_azon_ugyfelek")));
+}
+
+TEST_F(ClientScreenTest, OnAReadOnlyDatabaseOrWithoutTheServerTheScreensSaySoAndKeepWhatWasTyped) {
+    const int id = addClient(QStringLiteral("Kovács"), QStringLiteral("Béla"), QStringLiteral("250"));
+    exec(QStringLiteral("UPDATE kv_users SET u_vonalkod = 'KB1' WHERE u_id = ?"), {id});
+    showClientScreen();
+    ASSERT_TRUE(formShows(id));
+
+    // A read-only database stores nothing: F2 says so for a changed client, a new one and a new group.
+    F_Main->DB->setReadOnly(true);
+    type(FR_users->e_varos, QStringLiteral("Győr"));
+    key(Qt::Key_F2);
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("db_rosave")));
+    EXPECT_EQ(FR_users->e_varos->text(), QStringLiteral("Győr"));
+    EXPECT_EQ(value(QStringLiteral("SELECT u_varos FROM kv_users WHERE u_id = ?"), {id}), QString());
+    key(Qt::Key_F4);
+    type(FR_users->e_uvezeteknev, QStringLiteral("Új"));
+    type(FR_users->e_ukeresztnev, QStringLiteral("Ügyfél"));
+    type(FR_users->e_uegyenleg, QStringLiteral("500"));
+    key(Qt::Key_F2);
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("db_rosave")));
+    EXPECT_EQ(FR_users->e_uid->text(), QStringLiteral("0"));
+    EXPECT_EQ(FR_users->e_uvezeteknev->text(), QStringLiteral("Új"));
+    EXPECT_EQ(FR_users->e_uegyenleg->text(), QStringLiteral("500"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM kv_users")), QStringLiteral("1"));
+    key(Qt::Key_F10);
+    ASSERT_EQ(F_Main->ContentFrame, FR_ugyfelcsop);
+    key(Qt::Key_F4);
+    type(FR_ugyfelcsop->e_ucscsoport, QStringLiteral("Futók"));
+    key(Qt::Key_F2);
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("db_rosave")));
+    EXPECT_EQ(FR_ugyfelcsop->e_ucscsoport->text(), QStringLiteral("Futók"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM kv_ucsoportok")), QStringLiteral("0"));
+    F_Main->DB->setReadOnly(false);
+
+    // The server gone (the connection closed after the loss): the lookups, the balance, the client's
+    // record and the lists that the login loads show the database's message, never "nobody".
+    F_Main->DB->close();
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"FindByBarcode", [] { EXPECT_EQ(FR_users->FindByBarcode(QStringLiteral("KB1")), 0); }},
+        {"FindByCard", [] { FR_users->FindByCard(QStringLiteral("K1")); }},
+        {"GetBalance", [id] { FR_users->GetBalance(id); }},
+        {"ReadClient", [id] { FR_users->ReadClient(id); }},
+        {"OpenLists", [] { FR_users->OpenLists(); }},
+        {"group OpenList", [] { FR_ugyfelcsop->OpenList(); }},
+    };
+    for (const auto& [what, read] : reads) {
+        env->resetMessageLine();
+        read();
+        const auto shown = env->messages();
+        ASSERT_FALSE(shown.isEmpty()) << what;
+        for (const auto& m : shown) {
+            EXPECT_EQ(m.first, 3) << what;
+            EXPECT_TRUE(m.second.startsWith(QLatin1String("Not connected to the database"))) << what;
+        }
+    }
 }
 
 TEST_F(ClientScreenTest, ListMovedByOtherScreensLeavesTheCurrentClientAloneUntilTheScreenIsShown) {

@@ -9,6 +9,7 @@
 #include "dataset.h"
 #include "dbconnection.h"
 #include "fakefingerserver.h"
+#include "fingeronfake.h"
 #include "login.h"
 #include "loginenv.h"
 #include "main.h"
@@ -42,24 +43,14 @@ class FingerTest : public kvtest::LoginTest {
 protected:
     void SetUp() override {
         LoginTest::SetUp();
-        control = F_Main->Dactyra1;
-        ASSERT_NE(control, nullptr);
-        kit = dynamic_cast<SimulatedFingerprintKit*>(control->kit());
+        finger = std::make_unique<kvtest::FingerOnFakeServer>(server);
+        control = finger->control;
+        kit = finger->kit;
         ASSERT_NE(kit, nullptr);
-        kit->setFinger(QString());
-        F_Main->FingerHost = QStringLiteral("127.0.0.1");
-        F_Main->FingerPortText = QString::number(server.port());
-        // Short waits for the tests only; the program keeps the saved 60 seconds.
-        control->setRemoteTimeOut(2);
-        control->setAnswerQuietInterval(30);
         rootSql(QStringLiteral("DELETE FROM kv_users WHERE u_finger >= 9000;"));
     }
     void TearDown() override {
-        kit->setFinger(QString());
-        control->setRemoteTimeOut(Dactyra::DefaultRemoteTimeOut);
-        control->setAnswerQuietInterval(DactyraServer::DefaultQuietInterval);
-        F_Main->FingerHost.clear();
-        F_Main->FingerPortText.clear();
+        finger.reset();
         rootSql(QStringLiteral("DELETE FROM kv_users WHERE u_finger >= 9000;"));
         LoginTest::TearDown();
     }
@@ -96,6 +87,7 @@ protected:
     }
 
     FakeFingerServer server;
+    std::unique_ptr<kvtest::FingerOnFakeServer> finger;
     Dactyra* control = nullptr;
     SimulatedFingerprintKit* kit = nullptr;
     bool down = false;

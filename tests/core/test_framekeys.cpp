@@ -94,8 +94,8 @@ TEST_F(FrameKeysTest, KeyTablePressesModuleButtonsOrFiresTheSlotOfTheVisibleButt
         {Qt::Key_F6, C, "FR_Irattar", 0},
         {Qt::Key_F6, S | C, "FR_penztar", 0},
         {Qt::Key_F7, S, "FR_raktar", 0},
-        // Ctrl+F7 presses the CRM button, which shows nothing, and never fires slot F7.
-        {Qt::Key_F7, C, "", 0},
+        // Ctrl+F7 presses the CRM button and never fires slot F7.
+        {Qt::Key_F7, C, "FR_CRM", 0},
         {Qt::Key_F7, N, "", 7},
         {Qt::Key_F8, N, "", 8},
         {Qt::Key_F8, S, "FR_termekek", 0},
@@ -141,7 +141,7 @@ TEST_F(FrameKeysTest, ModuleButtonsShowTheirScreensWhenClicked) {
         {F_Main->sb_sF12, "FR_orarendmuv_butt"}, {F_Main->sb_cF1, "FR_pzaras_butt"},
         {F_Main->sb_cF2, "FR_statisztikabutt"},  {F_Main->sb_cF3, "FR_beallitasokbutt"},
         {F_Main->sb_cF4, "FR_jogosultsagbutt"},  {F_Main->sb_cF5, "FR_kedvezmenyekbutt"},
-        {F_Main->sb_cF6, "FR_Irattar_Butt"},
+        {F_Main->sb_cF6, "FR_Irattar_Butt"},     {F_Main->sb_cF7, "FR_CRM_Butt"},
     };
     for (const auto& [button, buttonFrame] : pairs) {
         SCOPED_TRACE(button->objectName().toStdString());

@@ -28,6 +28,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 using kvtest::processEvents;
 
@@ -144,7 +145,12 @@ TEST_F(LoginFrameTest, ASecondLoginLogsTheFirstOperatorOutAndEveryScreenLoadsIts
     });
     const kvtest::Account& a = accounts->reception;
     const kvtest::Account& b = accounts->manager;
+    // Commit tokens of earlier units: the login removes those older than a day.
+    rootSql(QStringLiteral("DELETE FROM kv_unit_token; INSERT INTO kv_unit_token (ut_token, ut_time) VALUES "
+                           "('old', NOW() - INTERVAL 25 HOUR), ('recent', NOW() - INTERVAL 23 HOUR);"));
     typeLogin(a);
+    EXPECT_EQ(rows(QStringLiteral("select ut_token from kv_unit_token")),
+              QStringList{QStringLiteral("recent")});
 
     // The loaders of the table, in order, each after the bar moved one step: the rights, the enabled
     // controls and the operator's restrictions come first.
@@ -463,11 +469,16 @@ TEST_F(LoginFrameTest, ALostConnectionIsRestoredSilentlyAndRetriedEveryThreeSeco
     EXPECT_TRUE(F_Main->db_reconn->isActive());
     EXPECT_FALSE(F_Main->DB->isOpen());
 
-    // The server takes the account again: the next try succeeds without a word.
+    // The server takes the account again: the next try succeeds without a word, and every screen reads
+    // its lists again (what they show may have changed meanwhile).
+    int reloaded = 0;
+    std::optional<RecordingLoaders> loaders(std::in_place, [&](const ListLoaderName&) { ++reloaded; });
     rootSql(QStringLiteral("ALTER USER %1 ACCOUNT UNLOCK;").arg(account));
     env->resetMessageLine();
     ASSERT_TRUE(waitFor([] { return F_Main->DB->isOpen(); }, 6000));
     EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(reloaded, ListLoaderTable().size());
+    loaders.reset();
     EXPECT_FALSE(F_Main->db_reconn->isActive());
     EXPECT_TRUE(F_Main->kv_timer->isActive());
     EXPECT_EQ(F_Main->DB->params().user, a.user);

@@ -3,6 +3,7 @@
 #include "sqlhelpers.h"
 #include "sqlsession.h"
 #include "testdb.h"
+#include "transaction.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -180,8 +181,21 @@ TEST_F(SqlHelpersTest, AReadOnlyDatabaseRunsReadsAndSkipsEveryWrite) {
     session->DB->setReadOnly(true);
     EXPECT_TRUE(
         SqlInsert(ds.get(), Sql("INSERT INTO t_values (txt) VALUES (?)", {QStringLiteral("ro")}), err));
-    // The skipped insert has no id: the earlier insert's id must not be taken for it.
+    // The skipped insert has no id: the earlier insert's id must not be taken for it, also after other
+    // statements ran, inside a unit or not.
     EXPECT_EQ(session->GetLastInsertId(ds.get()), 0);
+    EXPECT_TRUE(SqlSelect(ds.get(), Sql("select txt from t_values"), err));
+    EXPECT_TRUE(SqlModify(ds.get(), Sql("UPDATE t_values SET txt = 'x'"), err));
+    EXPECT_EQ(session->GetLastInsertId(ds.get()), 0);
+    ASSERT_TRUE(RunInTransaction(
+        *session->DB,
+        [&](Transaction&) {
+            EXPECT_TRUE(SqlInsert(ds.get(), Sql("INSERT INTO t_values (txt) VALUES ('in a unit')"), err));
+            EXPECT_TRUE(SqlSelect(ds.get(), Sql("select id from t_parent"), err));
+            EXPECT_EQ(session->GetLastInsertId(ds.get()), 0);
+            return true;
+        },
+        err));
     EXPECT_TRUE(SqlModify(ds.get(), Sql("UPDATE t_values SET txt = 'changed'"), err));
     EXPECT_TRUE(SqlDelete(ds.get(), Sql("DELETE FROM t_parent WHERE id = 2"), err));
     session->SqlText = Sql("  truncate table t_values  ");
@@ -204,6 +218,13 @@ TEST_F(SqlHelpersTest, AReadOnlyDatabaseRunsReadsAndSkipsEveryWrite) {
     EXPECT_EQ(count("t_parent"), 2);
     // Nothing skipped was logged.
     EXPECT_EQ(logs.readLog().mid(logBefore.size()).count(QLatin1String("SQL;")), 2); // SHOW TABLES, (select
+    // The next insert that runs has its id again.
+    ASSERT_TRUE(
+        SqlInsert(ds.get(), Sql("INSERT INTO t_values (txt) VALUES (?)", {QStringLiteral("after")}), err));
+    const int id = session->GetLastInsertId(ds.get());
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(
+        SqlSelect(ds.get(), Sql("select id from t_values where id = ? and txt = 'after'", {id}), err));
 }
 
 TEST_F(SqlHelpersTest, SqlRunRoutesStatementsAndShowsFailures) {
@@ -284,6 +305,11 @@ TEST_F(SqlHelpersTest, AKilledConnectionIsRestoredSilently) {
     EXPECT_FALSE(err.isEmpty());
     DataSet dead(&nowhere);
     EXPECT_FALSE(SqlSelect(&dead, Sql("select 1"), err));
+    // No answer is not "no row".
+    EXPECT_TRUE(err.startsWith(QLatin1String("Not connected to the database"))) << err.toStdString();
+    session->SqlText = Sql("select 1");
+    EXPECT_FALSE(session->SqlRun(&dead));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("3:") + session->LastError});
 }
 
 TEST(DbParams, EntriesSplitAtTheLastColon) {

@@ -21,9 +21,7 @@
 #include <QTest>
 #include <QThread>
 #include <QVariant>
-#include <atomic>
 #include <functional>
-#include <thread>
 
 class ReceptionTest : public kvtest::MainFormTest {
 protected:
@@ -125,64 +123,6 @@ protected:
         const auto m = env->messages();
         return m.isEmpty() ? std::make_pair(-1, QString()) : m.last();
     }
-};
-
-// A unit of work of one desk whose connection is killed while it waits for rows that another desk
-// holds: the unit runs on a connection of its own in a thread; the holder lets go at release() (or at
-// the end), and the unit, run again on a new connection, ends.
-class KilledWhileWaiting {
-public:
-    KilledWhileWaiting(const Sql& hold, std::function<void(DbConnection&)> unit)
-        : m_holder(kvtest::OpenRoot()) {
-        QString err;
-        m_held = m_holder->run(Sql("START TRANSACTION"), nullptr, &err) && m_holder->run(hold, nullptr, &err);
-        EXPECT_TRUE(m_held) << err.toStdString();
-        m_thread = std::thread([this, unit] {
-            auto db = kvtest::OpenRoot();
-            DataSet q(db.get());
-            q.open(Sql("SELECT CONNECTION_ID() AS id"));
-            m_connection = q.toInt(QStringLiteral("id"));
-            unit(*db);
-        });
-    }
-    ~KilledWhileWaiting() { release(); }
-
-    // Waits until the unit runs the statement that begins with <statement> and waits, kills its
-    // connection, and waits until the unit runs it again on another connection. False when either wait
-    // times out.
-    bool KillAt(const QString& statement) {
-        if (!m_held || !kvtest::WaitFor([&] { return m_connection != 0 && waiting(statement, true); }))
-            return false;
-        QString err;
-        auto root = kvtest::OpenRoot();
-        root->run(Sql(QStringLiteral("KILL %1").arg(m_connection.load())), nullptr, &err);
-        return kvtest::WaitFor([&] { return waiting(statement, false); });
-    }
-    void release() {
-        if (m_released)
-            return;
-        m_released = true;
-        QString ignore;
-        m_holder->run(Sql("ROLLBACK"), nullptr, &ignore);
-        m_thread.join();
-    }
-
-private:
-    // Whether the statement runs on the unit's first connection (or on another one), seen from a third.
-    bool waiting(const QString& statement, bool first) const {
-        auto db = kvtest::OpenRoot();
-        DataSet q(db.get());
-        q.open(Sql(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.processlist WHERE id <> "
-                                  "CONNECTION_ID() AND id %1 ? AND info LIKE ?")
-                       .arg(first ? QStringLiteral("=") : QStringLiteral("<>")),
-                   {m_connection.load(), statement + QLatin1Char('%')}));
-        return q.toInt(QStringLiteral("n")) == 1;
-    }
-    std::unique_ptr<DbConnection> m_holder;
-    bool m_held = false;
-    bool m_released = false;
-    std::atomic<int> m_connection{0};
-    std::thread m_thread;
 };
 
 // The controller simulator's program.

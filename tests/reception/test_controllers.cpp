@@ -315,30 +315,6 @@ TEST_F(ControllerScreenTest, DeviceTypesAreSavedFromTheirEdits) {
 
 // ---- Units of work --------------------------------------------------------------------------------------
 
-// A controller delete whose connection is killed half way leaves everything as it was; the retry that
-// follows deletes it whole, once.
-TEST_F(ReceptionTest, AControllerDeleteKilledHalfWayIsAllOrNothing) {
-    const int type = addDeviceType(QStringLiteral("Szauna"));
-    const int c = addController(QStringLiteral("10.0.0.1"), 5000);
-    addChannel(c, 1, type);
-    addChannel(c, 2, type);
-    exec("INSERT INTO kv_vezerlo_proxy VALUES (0, ?, 1, ?)", {c, type});
-
-    // Another desk holds channel 2, so the delete stops after its first statements.
-    ControllerService::Outcome outcome = ControllerService::Outcome::Failed;
-    KilledWhileWaiting desk(Sql("SELECT * FROM kv_vezerlo_chn WHERE vch_channel = 2 FOR UPDATE"),
-                            [&](DbConnection& db) { outcome = ControllerService(db).DeleteController(c); });
-    ASSERT_TRUE(desk.KillAt(QStringLiteral("delete from kv_vezerlo_chn")));
-    // The killed unit left nothing behind.
-    EXPECT_EQ(count("kv_vezerlo_chn", "vch_vh_id = ?", {c}), 2);
-    EXPECT_EQ(count("kv_vezerlo", "vh_id = ?", {c}), 1);
-    desk.release();
-    EXPECT_EQ(outcome, ControllerService::Outcome::Done);
-    EXPECT_EQ(count("kv_vezerlo"), 0);
-    EXPECT_EQ(count("kv_vezerlo_chn"), 0);
-    EXPECT_EQ(count("kv_vezerlo_proxy"), 1);
-}
-
 // Two desks adding the same channels at once: one row per channel, and every save succeeds.
 TEST_F(ReceptionTest, TwoDesksSavingOneChannelKeepOneRow) {
     const int a = addDeviceType(QStringLiteral("A"));

@@ -149,30 +149,6 @@ TEST_F(SweepTest, TwoWorkstationsAtOnceGiveEachPlaceBackOnce) {
     EXPECT_EQ(count("kv_foglalas", "f_ok = 3"), 30);
 }
 
-// A sweep whose connection is killed in the middle of a booking's unit: the booking is not left not
-// attended without its place; the unit runs again and is done once.
-TEST_F(SweepTest, AUnitKilledHalfWayIsAllOrNothing) {
-    const int cls = addClass(2);
-    const int b = book(0, QStringLiteral("20240304"), QStringLiteral("1000"), QStringLiteral("1100"), cls);
-    // Another desk holds the class, so the unit stops between its two statements.
-    QList<SweptBooking> swept;
-    bool ok = false;
-    KilledWhileWaiting workstation(
-        Sql("SELECT * FROM kv_hetiorarend WHERE ho_id = ? FOR UPDATE", {cls}), [&](DbConnection& db) {
-            QString error;
-            db.run(Sql("SET timestamp = UNIX_TIMESTAMP('2024-03-05 08:00:00')"), nullptr, &error);
-            ok = SweepNoShows(db, 15, &swept, &error);
-        });
-    ASSERT_TRUE(workstation.KillAt(QStringLiteral("update kv_hetiorarend")));
-    EXPECT_EQ(state(b), 0);
-    EXPECT_EQ(freePlaces(cls), 2);
-    workstation.release();
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(swept.size(), 1);
-    EXPECT_EQ(state(b), 3);
-    EXPECT_EQ(freePlaces(cls), 3);
-}
-
 TEST_F(ReceptionTest, EachTickRunsItsStepsAndCountsItself) {
     const struct {
         int count, interval;

@@ -81,11 +81,15 @@ DbParams TestDb::params(const QString& user, const QString& password) const {
 }
 
 bool TestDb::runScript(const QString& sql, QString* output, const QString& database) const {
+    return RunScript(m_socket, sql, output, database.isEmpty() ? m_name : database);
+}
+
+bool RunScript(const QString& socket, const QString& sql, QString* output, const QString& database) {
     QProcess p;
     p.setProgram(QStringLiteral("mariadb"));
-    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + m_socket,
+    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
                     QStringLiteral("-uroot"), QStringLiteral("--default-character-set=utf8mb4"),
-                    QStringLiteral("--batch"), database.isEmpty() ? m_name : database});
+                    QStringLiteral("--batch"), database});
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start();
     if (!p.waitForStarted(10000)) {

@@ -32,6 +32,9 @@ private:
     QString m_name;
 };
 
+// Runs SQL text through the mariadb client as root on the server of that socket.
+bool RunScript(const QString& socket, const QString& sql, QString* output, const QString& database);
+
 // A new connection to the test database as root.
 std::unique_ptr<DbConnection> OpenRoot();
 // A new connection as another account.

@@ -1,0 +1,126 @@
+#pragma once
+
+// What the benchmark programs of the clients share: generated Hungarian names, a database of their
+// own on a given server built from the source tree's schema and seed, and the timing of an
+// operation run many times (median and 95th percentile).
+
+#include "dbconnection.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace kvbench {
+
+inline const char* const Surnames[] = {
+    "Nagy",    "Kovács",  "Tóth",     "Szabó",  "Horváth", "Varga",    "Kiss",     "Molnár", "Németh",
+    "Farkas",  "Balogh",  "Papp",     "Takács", "Juhász",  "Lakatos",  "Mészáros", "Oláh",   "Simon",
+    "Rácz",    "Fekete",  "Szilágyi", "Török",  "Fehér",   "Balázs",   "Gál",      "Kis",    "Szűcs",
+    "Kocsis",  "Orsós",   "Pintér",   "Fodor",  "Szalai",  "Sipos",    "Magyar",   "Lukács", "Gulyás",
+    "Biró",    "Király",  "Katona",   "László", "Jakab",   "Bogdán",   "Balog",    "Sándor", "Boros",
+    "Fazekas", "Kelemen", "Antal",    "Orosz",  "Somogyi", "Ördög",    "Őri",      "Ürmös",  "Űrhegyi",
+    "Ujvári",  "Ábrahám", "Érsek",    "Illés",  "Vass",    "Zsigmond",
+};
+inline const char* const GivenNames[] = {"Péter",   "László", "István", "József", "János",     "Zoltán",
+                                         "Sándor",  "Gábor",  "Ferenc", "Attila", "Mária",     "Erzsébet",
+                                         "Katalin", "Éva",    "Ilona",  "Anna",   "Zsuzsanna", "Margit",
+                                         "Judit",   "Ágnes",  "Eszter", "Réka",   "Dóra",      "Bence"};
+
+inline QString sourceDir() {
+    QString s = qEnvironmentVariable("KELVORAT_SOURCE_DIR");
+    return s.isEmpty() ? QStringLiteral(KV_SOURCE_DIR) : s;
+}
+
+inline bool runScript(const QString& socket, const QString& database, const QString& sql, QString* out) {
+    QProcess p;
+    p.setProgram(QStringLiteral("mariadb"));
+    p.setArguments({QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
+                    QStringLiteral("-uroot"), QStringLiteral("--default-character-set=utf8mb4"),
+                    QStringLiteral("--batch"), database});
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start();
+    if (!p.waitForStarted(10000))
+        return false;
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(600000);
+    *out = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+inline QString sqlFilesOf(const QString& folder) {
+    QDir dir(folder);
+    QString all;
+    for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(f));
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    return all;
+}
+
+// The server's socket: the first argument of the command line. Without it the usage is printed and
+// the text is empty.
+inline QString socketArgument(const QStringList& args, const char* usage) {
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return QString();
+    }
+    return args.at(1);
+}
+
+// The connection parameters of root on the database of that server.
+inline DbParams rootParams(const QString& socket, const QString& database) {
+    DbParams params;
+    params.socket = socket;
+    params.user = QStringLiteral("root");
+    params.database = database;
+    return params;
+}
+
+struct Figures {
+    double median = 0;
+    double p95 = 0;
+};
+
+// The median and the 95th percentile of times in milliseconds.
+inline Figures figuresOf(std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))]};
+}
+
+inline Figures measure(int rounds, const std::function<void(int)>& op) {
+    std::vector<double> ms;
+    ms.reserve(rounds);
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        op(i);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return figuresOf(ms);
+}
+
+inline void report(const char* what, const Figures& f, const QString& note = QString()) {
+    std::printf("%-46s median %8.3f ms   p95 %8.3f ms   %s\n", what, f.median, f.p95, qPrintable(note));
+}
+
+// Drops and creates the database on the server of the socket, with the schema and seed of the
+// source tree.
+inline bool createDatabase(const QString& socket, const QString& database, QString* out) {
+    return runScript(socket, QStringLiteral("mysql"),
+                     QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`;").arg(database),
+                     out) &&
+           runScript(socket, database,
+                     sqlFilesOf(sourceDir() + QStringLiteral("/db/schema")) +
+                         sqlFilesOf(sourceDir() + QStringLiteral("/db/seed")),
+                     out);
+}
+
+} // namespace kvbench
