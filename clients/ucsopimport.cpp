@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "dataset.h"
+#include "dbconnection.h"
 #include "dbgrid.h"
 #include "deskinfo.h"
 #include "dialogs.h"
@@ -275,6 +276,11 @@ bool TFR_ucsopimport::operate(const std::function<MemberImportService::Outcome()
                               const char* doneKey) {
     if (!canOperate())
         return true;
+    if (F_Main->DB && F_Main->DB->readOnly()) {
+        // A read-only database skips every write: say so instead of reporting the import as done.
+        F_Main->AddMessage(QStringLiteral("db_rosave"), 0, true);
+        return false;
+    }
     MemberImportService::Outcome o;
     {
         Busy busy;

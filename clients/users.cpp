@@ -1122,25 +1122,32 @@ const S_client& CurrentClientRecord() {
     return FR_users ? FR_users->CurrentClient : empty;
 }
 
-DataSet* PriceCategoryList() {
-    // The pricing screen keeps the price categories in its query arkatQ once it is built.
-    if (QWidget* pricing = FindForm(QStringLiteral("FR_arkepzes")))
-        if (auto q = pricing->findChild<DataSet*>(QStringLiteral("arkatQ")))
+DataSet* ScreenListOrOwn(const QString& screen, const QString& query, const QString& ownName,
+                         const QString& keyField, const Sql& sql) {
+    if (QWidget* form = FindForm(screen))
+        if (auto q = form->findChild<DataSet*>(query))
             return q;
     if (!F_Main)
         return nullptr;
-    static QPointer<DataSet> own;
+    auto own = F_Main->findChild<DataSet*>(ownName, Qt::FindDirectChildrenOnly);
     if (!own) {
         own = new DataSet(F_Main->DB, F_Main);
-        own->setObjectName(QStringLiteral("clients_arkatQ"));
-        own->setKeyField(QStringLiteral("ak_id"));
+        own->setObjectName(ownName);
+        own->setKeyField(keyField);
     }
     if (!own->isOpen()) {
         QString err;
-        SqlSelect(own, Sql(QStringLiteral("select * from kv_arkategoriak order by ak_nev")), err);
+        SqlSelect(own, sql, err);
         showError(err);
     }
     return own;
+}
+
+DataSet* PriceCategoryList() {
+    // The pricing screen keeps the price categories in its query arkatQ once it is built.
+    return ScreenListOrOwn(QStringLiteral("FR_arkepzes"), QStringLiteral("arkatQ"),
+                           QStringLiteral("clients_arkatQ"), QStringLiteral("ak_id"),
+                           Sql(QStringLiteral("select * from kv_arkategoriak order by ak_nev")));
 }
 
 int InitialKeyOf(const QKeyEvent* e) {

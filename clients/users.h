@@ -191,6 +191,10 @@ extern TFR_usersbutt* FR_usersbutt;
 // The current-client record of FR_users (an empty record before the screen exists).
 const S_client& CurrentClientRecord();
 
+// A pick list that a screen built later will own: that screen's query when the screen has it, else a
+// list of the main form's own (named ownName) opened with the statement on first use.
+DataSet* ScreenListOrOwn(const QString& screen, const QString& query, const QString& ownName,
+                         const QString& keyField, const Sql& sql);
 // The price categories that the price-category pickers offer: the pricing screen's list when it
 // has one, else a list of the client screens' own.
 DataSet* PriceCategoryList();

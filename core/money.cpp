@@ -129,6 +129,20 @@ Money Money::rounded(int decimals) const {
     return fromUnits(divRound(m_units, step) * step);
 }
 
+Money Money::roundedHalfEven(int decimals) const {
+    if (decimals >= 4)
+        return *this;
+    if (decimals < 0)
+        decimals = 0;
+    const int64_t step = pow10(4 - decimals);
+    int64_t q = m_units / step;
+    const int64_t r = m_units % step;
+    const int64_t twice = (r < 0 ? -r : r) * 2;
+    if (twice > step || (twice == step && q % 2 != 0))
+        q += m_units < 0 ? -1 : 1;
+    return fromUnits(q * step);
+}
+
 QString Money::toString(int decimals) const {
     if (decimals < 0)
         decimals = 0;

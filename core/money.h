@@ -45,6 +45,11 @@ public:
     // Rounds half away from zero to the given number of decimals (0..4), as the server's ROUND does
     // for DECIMAL values.
     Money rounded(int decimals) const;
+    // Rounds to the given number of decimals (0..4) with an exact half going to the even neighbour
+    // (2.5 -> 2, 3.5 -> 4, -2.5 -> -2): how the selling screens round prices and rebates, and how a
+    // quantity is read as a whole number for a stock movement. The server's ROUND takes a DECIMAL half
+    // away from zero instead.
+    Money roundedHalfEven(int decimals) const;
 
     Money operator-() const { return fromUnits(-m_units); }
     Money& operator+=(Money o) {

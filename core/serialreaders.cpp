@@ -199,7 +199,7 @@ ReaderTarget ReaderTargetOf(ReaderKind kind, const QString& frame) {
     static const Row rows[] = {
         {ReaderKind::Card, "FR_users", "e_utgsid", nullptr},
         {ReaderKind::Barcode, "FR_users", "e_uvonalkod", nullptr},
-        {ReaderKind::Barcode, "FR_termekek", "e_cikk_vonalkod", nullptr},
+        {ReaderKind::Barcode, "FR_termekek", nullptr, "BarcodeRead"},
         {ReaderKind::Barcode, "FR_berletmintak", "e_bm_vonalkod", nullptr},
         {ReaderKind::Barcode, "FR_bufe", nullptr, "BarcodeRead"},
         {ReaderKind::Barcode, "FR_bevtelezes", nullptr, "BarcodeRead"},

@@ -15,7 +15,6 @@
 
 // clang-format off
 #define KV_STANDINS(X) \
-    X(FORM, TF_printcikk, F_printcikk) \
     X(FORM, TF_rep, F_rep) \
     X(FORM, TF_pzaras, F_pzaras) \
     X(FORM, TF_PrintStand, F_PrintStand) \
@@ -42,10 +41,6 @@
     X(BUTTONS, TFR_berletmintakbutt, FR_berletmintakbutt) \
     X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
     X(BUTTONS, TFR_berletkezelesbutt, FR_berletkezelesbutt) \
-    X(CONTENT, TFR_termekek, FR_termekek) \
-    X(BUTTONS, TFR_termekekbutt, FR_termekekbutt) \
-    X(CONTENT, TFR_termekcsop, FR_termekcsop) \
-    X(BUTTONS, TFR_termekcsopbutt, FR_termekcsopbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
@@ -63,8 +58,6 @@
     X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
     X(CONTENT, TFR_standolas, FR_standolas) \
     X(BUTTONS, TFR_standolas_butt, FR_standolas_butt) \
-    X(CONTENT, TFR_raktar, FR_raktar) \
-    X(BUTTONS, TFR_raktar_butt, FR_raktar_butt) \
     X(CONTENT, TFR_arkepzes, FR_arkepzes) \
     X(BUTTONS, TFR_arkepzes_butt, FR_arkepzes_butt) \
     X(CONTENT, TFR_listgkedv, FR_listgkedv) \
@@ -85,8 +78,6 @@
     X(BUTTONS, TFR_standuj_butt, FR_standuj_butt) \
     X(BUTTONS, TFR_beki_butt, FR_beki_butt) \
     X(BUTTONS, TFR_bent_butt, FR_bent_butt) \
-    X(CONTENT, TFR_IconList, FR_IconList) \
-    X(BUTTONS, TFR_IconList_butt, FR_IconList_butt) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
     X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
@@ -140,9 +131,7 @@
     X(FORM, TF_print_a4_szla, F_print_a4_szla) \
     X(CONTENT, TFR_Irattar, FR_Irattar) \
     X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
-    X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv) \
-    X(CONTENT, TFR_InaktivTermekek, FR_InaktivTermekek) \
-    X(BUTTONS, TFR_InaktivTerm_Butt, FR_InaktivTerm_Butt)
+    X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv)
 // clang-format on
 
 #define KV_STANDIN_BASE_CONTENT TFrameBase

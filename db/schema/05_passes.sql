@@ -38,3 +38,11 @@ CREATE TABLE IF NOT EXISTS kv_globalkedv (
   KEY ix_globalkedv_user (gk_user),
   KEY ix_globalkedv_group (gk_ucsop)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Pass templates; bm_cikkcsop is the product group the template is listed under.
+CREATE TABLE IF NOT EXISTS kv_berletmintak (
+  bm_id INT NOT NULL AUTO_INCREMENT,
+  bm_cikkcsop INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (bm_id),
+  KEY ix_berletmintak_cikkcsop (bm_cikkcsop)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

@@ -31,7 +31,9 @@ CREATE TABLE IF NOT EXISTS kv_bentlevok (
 -- Items lent out, and the log of lending.
 CREATE TABLE IF NOT EXISTS kv_kiadott_termekek (
   kit_uid INT NOT NULL DEFAULT 0,
-  KEY ix_kiadott_termekek_user (kit_uid)
+  kit_cikk INT NOT NULL DEFAULT 0,
+  KEY ix_kiadott_termekek_user (kit_uid),
+  KEY ix_kiadott_termekek_cikk (kit_cikk)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 CREATE TABLE IF NOT EXISTS kv_kiadott_log (
@@ -41,11 +43,19 @@ CREATE TABLE IF NOT EXISTS kv_kiadott_log (
   KEY ix_kiadott_log_user (kialog_uid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
+-- Lendable items, each a product.
+CREATE TABLE IF NOT EXISTS kv_kiadhato (
+  ka_id INT NOT NULL AUTO_INCREMENT,
+  ka_cid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (ka_id),
+  KEY ix_kiadhato_cikk (ka_cid)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
 -- Device types of the controller channels: the waiting and operating minutes and the alarm code that go
 -- into a channel's start command.
 CREATE TABLE IF NOT EXISTS kv_machine_type (
   mat_id INT NOT NULL AUTO_INCREMENT,
-  mat_type_name VARCHAR(100) NOT NULL,
+  mat_type_name VARCHAR(100) NOT NULL DEFAULT '',
   mat_delay INT NOT NULL DEFAULT 0,
   mat_uzem INT NOT NULL DEFAULT 0,
   mat_riaszt INT NOT NULL DEFAULT 0,

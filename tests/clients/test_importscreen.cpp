@@ -151,6 +151,15 @@ TEST_F(ImportScreenTest, AGroupsListIsReadMatchedEditedAndWrittenWithF10) {
     EXPECT_EQ(cell(s->sg_excel, 2, 3), QStringLiteral("f"));
     EXPECT_EQ(s->Rows[2].sex, 1);
 
+    // On a read-only database nothing can be written, and the screen says so.
+    F_Main->DB->setReadOnly(true);
+    key(Qt::Key_F10);
+    F_Main->DB->setReadOnly(false);
+    EXPECT_EQ(env->messages(), (QList<std::pair<int, QString>>{{0, text("db_rosave")}}));
+    EXPECT_EQ(counters(), QStringLiteral("2/1/1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM kv_ucsusers WHERE uu_ucsop = ?"), {group}), "4");
+    env->resetMessageLine();
+
     key(Qt::Key_F10);
     QList<std::pair<int, QString>> messages = env->messages();
     EXPECT_EQ(messages, (QList<std::pair<int, QString>>{

@@ -4,6 +4,7 @@
 // of the loyalty screen with overlapping groups.
 
 #include "fixture.h"
+#include "killhelper.h"
 #include "loyalty.h"
 
 #include <QThread>
@@ -198,6 +199,30 @@ TEST_F(LoyaltyTest, AnAwardCutOffByALostConnectionAwardsEveryClientOrNone) {
     EXPECT_EQ(outcome.load(), int(LoyaltyService::Outcome::Awarded));
     for (int c : clients)
         EXPECT_EQ(points(c), 1) << c;
+}
+
+TEST_F(LoyaltyTest, AnAwardCutAtAnyPointOfItsUnitAwardsEveryClientOnceOrNone) {
+    QList<int> clients;
+    for (const char* name : {"Egy", "Kettő", "Három"}) {
+        clients << addClient(QString::fromUtf8(name));
+        entries(clients.last(), "20240305", 8); // more than the 7 the rule below asks
+    }
+    LoyaltyService svc(*conn);
+    kvtest::ForEachKillPoint(
+        *conn,
+        [&] { exec(QStringLiteral("UPDATE kv_users SET u_kedv_pont = 0")); },
+        [&](QString& error) {
+            const bool ok = svc.AwardPoints(rule(2, 1, false, March1, March29)) ==
+                            LoyaltyService::Outcome::Awarded;
+            error = svc.lastError();
+            return ok;
+        },
+        [&](const kvtest::KillRun& run) {
+            // A run that reports success awarded everyone exactly once (the unit ran again after a
+            // cut before its commit); a failure left nobody awarded.
+            for (int c : clients)
+                EXPECT_EQ(points(c), run.ok ? 1 : 0) << run.describe().toStdString();
+        });
 }
 
 TEST_F(LoyaltyTest, AnAwardAndADesksBalanceChangeBothStand) {

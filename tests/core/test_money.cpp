@@ -46,6 +46,23 @@ TEST(Money, RoundsHalfAwayFromZeroLikeTheServer) {
             << c.text << " to " << c.decimals;
 }
 
+TEST(Money, RoundsHalfToEvenForWholeQuantitiesAndPrices) {
+    struct Case {
+        const char* text;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {"2.5", 0, "2"},         {"3.5", 0, "4"},           {"-2.5", 0, "-2"},    {"-3.5", 0, "-4"},
+        {"1.4", 0, "1"},         {"1.6", 0, "2"},           {"-0.5", 0, "0"},     {"0.5001", 0, "1"},
+        {"2.4999", 0, "2"},      {"-1.6", 0, "-2"},         {"1.005", 2, "1.00"}, {"1.015", 2, "1.02"},
+        {"-1.0151", 2, "-1.02"}, {"12.3456", 4, "12.3456"}, {"7", 0, "7"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::fromString(QString::fromUtf8(c.text)).roundedHalfEven(c.decimals).toString(4),
+                  Money::fromString(QString::fromUtf8(c.expected)).toString(4))
+            << c.text << " to " << c.decimals;
+}
+
 TEST(Money, ArithmeticStaysExact) {
     // 0.1 + 0.2 is exactly 0.3, which doubles cannot say.
     EXPECT_EQ(Money::fromString("0.1") + Money::fromString("0.2"), Money::fromString("0.3"));

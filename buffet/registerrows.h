@@ -1,0 +1,64 @@
+#pragma once
+
+// The rows of the buffet's registers (products, groups, stores and what hangs off a product): the
+// save that inserts or updates one row, the toggle that adds a row or takes it away, and the delete
+// that a guard of referring tables allows.
+
+#include "clientdb.h"
+#include "clientservice.h"
+#include "deleteguard.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The result of a guarded delete (product, product group, store): Deleted, Referenced (refTable names
+// the table for the "delref" text), Failed (error holds the database's text) or Nothing (id 0).
+using DeleteResult = ClientService::DeleteResult;
+using DeleteOutcome = ClientService::DeleteOutcome;
+
+// A row of a register table that may be deleted only while nothing refers to it.
+struct GuardedRow {
+    QString table;     // the program's own table name
+    QString keyColumn; // its integer key
+    QList<RefColumn> guards;
+    // Rows that leave with it: tables and columns that hold its id, deleted before the row itself.
+    QList<RefColumn> dependents;
+    QString deletedKey; // the information after the delete
+};
+
+// Counts the referring rows, table by table; true when one holds the id or a count fails, *refTable
+// naming that table (emptied otherwise). The database's text of a failed count goes to db.error().
+bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QString* refTable);
+
+// Deletes the row of the id unless a guard table refers to it: the row is locked, counted and deleted
+// in one transaction, so nothing can come to refer to it between the guard and the deletion (a writer
+// that reads the row locked waits). Id 0 or less does nothing; a read-only database fails it.
+DeleteResult GuardedDelete(ClientDb& db, const GuardedRow& guarded, int id);
+
+// The key of the refusal of every write on a read-only database, which would store nothing.
+inline constexpr char ReadOnlyRefusal[] = "db_rosave";
+// True, with the refusal's text as the error, when the connection's database is read-only.
+bool RefuseOnReadOnly(ClientDb& db);
+
+// The outcome of a register row's save.
+struct RegisterSaveResult {
+    bool ok = false;
+    bool inserted = false;
+    int id = 0;
+    QString messageKey; // the save's information, or the key of a refusal
+    QString error;      // the database's text when nothing was stored
+};
+
+// Inserts the row (id 0; the new id is read back) or updates the row of the id, with the message of
+// each case; refused with "db_rosave" on a read-only database.
+RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, const Sql& update,
+                                   const QString& insertedKey, const QString& updatedKey);
+
+enum class ToggleOutcome { Nothing, Added, Removed, Failed };
+
+// A row that a key adds when it is missing and takes away when it is there: <find> selects the row's
+// key (its first column) with a lock, so two desks toggling the same row take turns; the row found is
+// deleted from the table by that key, else <insert> adds one. One transaction.
+ToggleOutcome ToggleRow(ClientDb& db, const Sql& find, const QString& table, const QString& keyColumn,
+                        const Sql& insert);

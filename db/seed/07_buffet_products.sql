@@ -1,0 +1,101 @@
+-- Product categories, VAT rates, goods receipt types and the message texts of the product, product
+-- group, icon and store screens.
+
+-- Categories 1 to 4 carry fixed behaviour: 1 buffet (and the service product of a pass template),
+-- 2 buffet and stocktaking, 3 lendable only, 4 buffet and lendable.
+INSERT IGNORE INTO kv_cikkkat (ck_id, ck_name) VALUES
+  (1, 'ckat_1'),
+  (2, 'ckat_2'),
+  (3, 'ckat_3'),
+  (4, 'ckat_4');
+
+INSERT IGNORE INTO kv_afa (afa_id, afa_percent, afa_text) VALUES
+  (1, 0.2700, '27%'),
+  (2, 0.1800, '18%'),
+  (3, 0.0500, '5%'),
+  (4, 0.0000, '0%');
+
+-- Type 1 books its money on a register, type 3 is the stocktaking correction.
+INSERT IGNORE INTO kv_bevet_typ (btyp_id, btyp_name) VALUES
+  (1, 'btyp_1'),
+  (2, 'btyp_2'),
+  (3, 'btyp_3');
+
+INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
+  ('HU', 'ckat_1', 'Büfé termék'),
+  ('EN', 'ckat_1', 'Buffet product'),
+  ('HU', 'ckat_2', 'Büfé termék, leltározandó'),
+  ('EN', 'ckat_2', 'Buffet product, counted at stocktaking'),
+  ('HU', 'ckat_3', 'Kölcsönözhető eszköz'),
+  ('EN', 'ckat_3', 'Lendable item'),
+  ('HU', 'ckat_4', 'Büfé termék, kölcsönözhető'),
+  ('EN', 'ckat_4', 'Buffet product, lendable'),
+  ('HU', 'btyp_1', 'Vásárlás'),
+  ('EN', 'btyp_1', 'Purchase'),
+  ('HU', 'btyp_2', 'Nyitókészlet, átvétel'),
+  ('EN', 'btyp_2', 'Opening stock, delivery'),
+  ('HU', 'btyp_3', 'Leltárkorrekció'),
+  ('EN', 'btyp_3', 'Stocktaking correction'),
+  -- Products.
+  ('HU', 'e_cikkname', 'Adja meg a termék nevét!'),
+  ('EN', 'e_cikkname', 'Enter the name of the product!'),
+  ('HU', 'e_ckkatid', 'Válasszon termékkategóriát!'),
+  ('EN', 'e_ckkatid', 'Choose a product category!'),
+  ('HU', 'e_ckcikkcs', 'Válasszon termékcsoportot!'),
+  ('EN', 'e_ckcikkcs', 'Choose a product group!'),
+  ('HU', 'e_ckafaid', 'Válasszon ÁFA kulcsot!'),
+  ('EN', 'e_ckafaid', 'Choose a VAT rate!'),
+  ('HU', 'e_cgomb', 'Adja meg a termék gombjának feliratát!'),
+  ('EN', 'e_cgomb', 'Enter the caption of the product''s button!'),
+  ('HU', 'termek_sav', 'Az új termék rögzítve.'),
+  ('EN', 'termek_sav', 'The new product has been saved.'),
+  ('HU', 'termek_upd', 'A termék adatai módosítva.'),
+  ('EN', 'termek_upd', 'The product has been updated.'),
+  ('HU', 'del_cikk', 'Biztosan törli a terméket?'),
+  ('EN', 'del_cikk', 'Delete this product?'),
+  ('HU', 'dc_ref', 'A termék nem törölhető. Inaktívvá teszi?'),
+  ('EN', 'dc_ref', 'The product cannot be deleted. Make it inactive?'),
+  ('HU', 'termek_del', 'A termék törölve.'),
+  ('EN', 'termek_del', 'The product has been deleted.'),
+  ('HU', 'e_ckakcid', 'Előbb válasszon vagy mentsen terméket!'),
+  ('EN', 'e_ckakcid', 'Choose or save a product first!'),
+  ('HU', 'e_ckakakid', 'Válasszon árkategóriát!'),
+  ('EN', 'e_ckakakid', 'Choose a price category!'),
+  ('HU', 'e_ckakar', 'Adja meg az árat!'),
+  ('EN', 'e_ckakar', 'Enter the price!'),
+  ('HU', 'addck_ar', 'Az ár rögzítve.'),
+  ('EN', 'addck_ar', 'The price has been saved.'),
+  ('HU', 'delck_ar', 'Az ár törölve.'),
+  ('EN', 'delck_ar', 'The price has been removed.'),
+  -- Product groups.
+  ('HU', 'err_tcsnam', 'Adja meg a termékcsoport nevét!'),
+  ('EN', 'err_tcsnam', 'Enter the name of the product group!'),
+  ('HU', 'er_csgomb', 'Adja meg a csoport gombjának feliratát!'),
+  ('EN', 'er_csgomb', 'Enter the caption of the group''s button!'),
+  ('HU', 'err_ikonf', 'Az ikon fájl nem található az ikon mappában!'),
+  ('EN', 'err_ikonf', 'The icon file is not in the icon folder!'),
+  ('HU', 'tcsop_save', 'Az új termékcsoport rögzítve.'),
+  ('EN', 'tcsop_save', 'The new product group has been saved.'),
+  ('HU', 'tcsop_upd', 'A termékcsoport módosítva.'),
+  ('EN', 'tcsop_upd', 'The product group has been updated.'),
+  ('HU', 'tcsop_del', 'A termékcsoport törölve.'),
+  ('EN', 'tcsop_del', 'The product group has been deleted.'),
+  ('HU', 'del_tcsop', 'Biztosan törli a termékcsoportot?'),
+  ('EN', 'del_tcsop', 'Delete this product group?'),
+  -- Stores and stock.
+  ('HU', 'err_raktna', 'Adja meg a raktár nevét!'),
+  ('EN', 'err_raktna', 'Enter the name of the store!'),
+  ('HU', 'rakt_save', 'Az új raktár rögzítve.'),
+  ('EN', 'rakt_save', 'The new store has been saved.'),
+  ('HU', 'rakt_upd', 'A raktár módosítva.'),
+  ('EN', 'rakt_upd', 'The store has been updated.'),
+  ('HU', 'rakt_del', 'A raktár törölve.'),
+  ('EN', 'rakt_del', 'The store has been deleted.'),
+  ('HU', 'del_rakt', 'Biztosan törli a raktárat?'),
+  ('EN', 'del_rakt', 'Delete this store?'),
+  ('HU', 'rb_biztos', 'Biztosan újraszámolja a raktár készletét a bizonylatokból?'),
+  ('EN', 'rb_biztos', 'Recalculate the stock of the store from the documents?'),
+  ('HU', 'ra_kot', 'Válassza ki a raktárat a készletbeállításnál!'),
+  ('EN', 'ra_kot', 'Choose the store in the stock setting box!'),
+  ('HU', 'rb_kesz', 'A raktár készlete újraszámolva.'),
+  ('EN', 'rb_kesz', 'The stock of the store has been recalculated.');
