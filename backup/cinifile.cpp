@@ -14,8 +14,12 @@ bool isSpace(QChar c) {
 QString DecodeIniText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
+    if (!utf8.hasError()) {
+        // A byte order mark is no part of the first line (which may be the first section's).
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
         return text;
+    }
     QStringDecoder cp1250("windows-1250");
     return cp1250.isValid() ? cp1250.decode(bytes) : QString::fromLatin1(bytes);
 }

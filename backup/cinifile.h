@@ -38,7 +38,7 @@ public:
 };
 
 // Ini files from older workstations are in code page 1250: bytes that are valid UTF-8 are read as
-// UTF-8, anything else as windows-1250.
+// UTF-8 (a byte order mark at the start dropped), anything else as windows-1250.
 QString DecodeIniText(const QByteArray& bytes);
 
 } // namespace morvault

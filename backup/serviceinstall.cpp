@@ -2,13 +2,13 @@
 
 #include "backupservice.h"
 #include "protect.h"
+#include "wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -102,11 +102,7 @@ bool InstallBackupService(const ServiceSetup& setup, QTextStream& out) {
     const QString path = setup.unitPath();
     if (text.isEmpty() || QFileInfo::exists(path))
         return failed("Service install error");
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return failed("Service install error");
-    f.write(text.toUtf8());
-    if (!f.commit())
+    if (!WriteFileWhole(path, text.toUtf8()))
         return failed("Service install error");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                     QFileDevice::ReadOther);
@@ -191,34 +187,44 @@ bool WriteIniKey(const QString& path, const QString& section, const QString& key
                                      : QByteArray();
     };
 
+    // A byte order mark before the first line is kept, and is no part of that line when reading it.
+    const QByteArray bom("\xEF\xBB\xBF");
+    auto content = [&](int i) {
+        return i == 0 && lines[0].startsWith(bom) ? lines[0].mid(bom.size()) : lines[i];
+    };
+
+    // As the service reads the file: the key's first line in any section of that name; a new key goes
+    // at the end of the first such section.
     int header = -1, lastInSection = -1, found = -1;
+    bool inSection = false, inFirst = false;
     for (int i = 0; i < lines.size() && found < 0; ++i) {
-        const QByteArray t = trimmedBytes(lines[i]);
+        const QByteArray t = trimmedBytes(content(i));
         if (t.isEmpty())
             continue;
         if (t.startsWith('#') || t.startsWith(';')) {
-            if (header >= 0)
+            if (inFirst)
                 lastInSection = i;
             continue;
         }
         QByteArray name;
         if (sectionName(t, &name)) {
-            if (header >= 0)
-                break;
-            if (name == sectionBytes)
+            inSection = name == sectionBytes;
+            inFirst = inSection && header < 0;
+            if (inFirst)
                 header = lastInSection = i;
             continue;
         }
-        if (header < 0)
+        if (!inSection)
             continue;
-        lastInSection = i;
+        if (inFirst)
+            lastInSection = i;
         const qsizetype eq = t.indexOf('=');
         if (eq >= 0 && t.left(eq) == keyBytes)
             found = i;
     }
     if (found >= 0) {
         const QByteArray end = lineEnd(lines[found]);
-        lines[found] = keyLine + end;
+        lines[found] = (found == 0 && lines[0].startsWith(bom) ? bom : QByteArray()) + keyLine + end;
     } else if (header >= 0) {
         if (lineEnd(lines[lastInSection]).isEmpty())
             lines[lastInSection] += eol;
@@ -229,15 +235,12 @@ bool WriteIniKey(const QString& path, const QString& section, const QString& key
         lines << '[' + sectionBytes + ']' + eol << keyLine + eol;
     }
 
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString());
-        return false;
-    }
+    QByteArray out;
     for (const QByteArray& l : lines)
-        f.write(l);
-    if (!f.commit()) {
-        *error = QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString());
+        out += l;
+    QString reason;
+    if (!WriteFileWhole(path, out, &reason)) {
+        *error = reason;
         return false;
     }
     return true;

@@ -221,6 +221,27 @@ int main(int argc, char** argv) {
                .arg(biggest)
                .arg(list.recordCount())
                .arg(list.lastQuerySeconds() * 1000, 0, 'f', 0));
+    // What the operator sees: the letter read and the grid's first screen of rows (the columns of the
+    // list, as the grid asks for them; the rest of the rows are read as it scrolls).
+    const QStringList shown = {QStringLiteral("u_id"),         QStringLiteral("u_sorszam"),
+                               QStringLiteral("u_vonalkod"),   QStringLiteral("uk_chrcode"),
+                               QStringLiteral("u_vezeteknev"), QStringLiteral("u_keresztnev"),
+                               QStringLiteral("cim")};
+    QString firstName;
+    const Figures screen = measure(30, [&](int) {
+        list.FilterByLetter(biggest, true);
+        for (int r = 0; r < 12; ++r)
+            for (const QString& f : shown)
+                firstName += list.usrQ()->valueAt(r, f).toString().left(0);
+    });
+    report("FilterByInitial + the grid's first screen", screen, QStringLiteral("letter %1").arg(biggest));
+    const Figures scroll = measure(30, [&](int i) {
+        const int from = (i * 2600) % (list.recordCount() - 12);
+        for (int r = from; r < from + 12; ++r)
+            for (const QString& f : shown)
+                firstName += list.usrQ()->valueAt(r, f).toString().left(0);
+    });
+    report("Scrolling to another screen of the letter", scroll);
     const Figures o = measure(30, [&](int) { list.FilterByInitial('O', true); });
     report("FilterByInitial (letter O: O, Ó, Ö, Ő)", o, QStringLiteral("%1 rows").arg(list.recordCount()));
     const Figures u = measure(30, [&](int) { list.FilterByInitial('U', true); });

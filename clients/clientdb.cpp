@@ -59,14 +59,10 @@ int ClientDb::count(const Sql& sql) {
     return m_q.toInt(QStringLiteral("c"));
 }
 
-bool ClientDb::readMoney(const char* table, const char* column, const char* key, int id, Money* value) {
-    // Table and column names are the program's own; only the key is a value.
-    QString sql = QStringLiteral("select %1 from %2 where %3 = ?")
-                      .arg(QLatin1String(column), QLatin1String(table), QLatin1String(key));
-    if (m_connection.transactionDepth() > 0)
-        sql += QStringLiteral(" for update");
-    if (!select(Sql(sql, {id})))
-        return false;
-    *value = m_q.money(QLatin1String(column));
-    return true;
+bool ClientDb::readMoney(const BalanceColumn& where, int id, Money* value) {
+    QString err;
+    const bool found = ReadBalance(m_connection, where, id, value, &err);
+    if (!err.isEmpty())
+        m_error = err;
+    return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "balance.h"
 #include "dataset.h"
 #include "money.h"
 #include "sql.h"
@@ -28,9 +29,9 @@ public:
     // The id that this connection inserted last; 0 when the insert was skipped (read-only database)
     // or the id cannot be read.
     int lastInsertId();
-    // The money column of one row (by its integer key), locked for update when a transaction is open so
-    // that a check and the change that follows it see the same value; false when there is no row.
-    bool readMoney(const char* table, const char* column, const char* key, int id, Money* value);
+    // A stored balance (ReadBalance): locked for update when a transaction is open so that a check and
+    // the change that follows it see the same value; false when there is no row.
+    bool readMoney(const BalanceColumn& where, int id, Money* value);
     // A count(*) as c: -1 when the statement failed.
     int count(const Sql& sql);
 

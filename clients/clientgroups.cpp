@@ -1,5 +1,6 @@
 #include "clientgroups.h"
 
+#include "balance.h"
 #include "clientutil.h"
 #include "dataset.h"
 #include "dbconnection.h"
@@ -12,6 +13,9 @@ const QList<RefColumn> GroupRefTables = {
     {"kv_berletek", "b_csoport"},
     {"kv_user_berlet", "ub_ucsop"},
 };
+
+const DeleteGuard GroupDeleteGuard = {
+    QStringLiteral("kv_ucsoportok"), QStringLiteral("ucs_id"), GroupRefTables, {}};
 
 namespace {
 int wholeNumber(const QString& text) {
@@ -99,14 +103,10 @@ QString ClientGroupService::GetGroupName(int groupId) {
     return m_db.q().str(QStringLiteral("ucs_csoport"));
 }
 
-bool ClientGroupService::lockedBalance(int groupId, Money* balance) {
-    return m_db.readMoney("kv_ucsoportok", "ucs_egyenleg", "ucs_id", groupId, balance);
-}
-
 Money ClientGroupService::GetGroupBalance(int groupId) {
     m_db.clearError();
     Money b;
-    if (groupId == 0 || !lockedBalance(groupId, &b))
+    if (groupId == 0 || !m_db.readMoney(GroupBalance, groupId, &b))
         return Money();
     return b;
 }
@@ -114,35 +114,17 @@ Money ClientGroupService::GetGroupBalance(int groupId) {
 bool ClientGroupService::CanPayFromGroupBalance(int groupId, Money amount) {
     m_db.clearError();
     Money b;
-    if (groupId == 0 || !lockedBalance(groupId, &b))
+    if (groupId == 0 || !m_db.readMoney(GroupBalance, groupId, &b))
         return false;
     return b >= amount;
 }
 
 bool ClientGroupService::AddToGroupBalance(int groupId, Money amount) {
     m_db.clearError();
-    if (groupId == 0)
-        return true;
     QString err;
-    bool found = false;
-    const bool ok = RunInTransaction(
-        connection(),
-        [&](Transaction&) {
-            if (!m_db.modify(
-                    Sql(QStringLiteral("update kv_ucsoportok set ucs_egyenleg = "
-                                       "ROUND(ucs_egyenleg + CAST(? AS DECIMAL(19,4)), 4) where ucs_id = ?"),
-                        {amount, groupId})))
-                return false;
-            found = LastWriteSkipped(&connection()) || m_db.rowsAffected() > 0;
-            return true;
-        },
-        err);
-    if (!ok) {
-        if (m_db.error().isEmpty())
-            m_db.setError(err);
-        return false;
-    }
-    return found;
+    const BalanceChange c = ChangeBalance(connection(), GroupBalance, groupId, amount, &err);
+    m_db.setError(err);
+    return c == BalanceChange::Changed;
 }
 
 GroupSaveResult ClientGroupService::SaveGroup(const GroupForm& form, int clubId) {
@@ -222,39 +204,10 @@ bool ClientGroupService::IsReferenced(int groupId, QString* refTable) {
 }
 
 ClientService::DeleteResult ClientGroupService::DeleteGroup(int groupId) {
-    ClientService::DeleteResult r;
     m_db.clearError();
-    if (groupId <= 0)
-        return r;
-    QString err;
-    bool referenced = false;
-    const bool ok = RunInTransaction(
-        connection(),
-        [&](Transaction&) {
-            referenced = false;
-            if (!m_db.select(
-                    Sql(QStringLiteral("select ucs_id from kv_ucsoportok where ucs_id = ? for update"),
-                        {groupId})) &&
-                !m_db.error().isEmpty())
-                return false;
-            if (IsReferenced(groupId, &r.refTable)) {
-                referenced = true;
-                return true;
-            }
-            return m_db.remove(Sql(QStringLiteral("delete from kv_ucsoportok where ucs_id = ?"), {groupId}));
-        },
-        err);
-    if (!ok) {
-        r.outcome = ClientService::DeleteOutcome::Failed;
-        r.error = m_db.error().isEmpty() ? err : m_db.error();
-        m_db.setError(r.error);
-        return r;
-    }
-    if (referenced) {
-        r.outcome = ClientService::DeleteOutcome::Referenced;
-        return r;
-    }
-    r.outcome = ClientService::DeleteOutcome::Deleted;
-    r.messageKey = QStringLiteral("ucs_del");
+    DeleteResult r = GuardedDelete(connection(), GroupDeleteGuard, groupId);
+    if (r.outcome == DeleteOutcome::Deleted)
+        r.messageKey = QStringLiteral("ucs_del");
+    m_db.setError(r.error);
     return r;
 }

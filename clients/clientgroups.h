@@ -13,6 +13,8 @@ class DbConnection;
 
 // The four tables that refer to a client group, in the order the group delete guard counts them.
 extern const QList<RefColumn> GroupRefTables;
+// The group delete guard: the referring tables.
+extern const DeleteGuard GroupDeleteGuard;
 
 // What the group form holds when it is saved: the texts of its edits as typed, its check boxes and
 // the balance it was filled with.
@@ -88,7 +90,5 @@ public:
     ClientService::DeleteResult DeleteGroup(int groupId);
 
 private:
-    bool lockedBalance(int groupId, Money* balance);
-
     ClientDb m_db;
 };

@@ -6,12 +6,59 @@
 #include "dbconnection.h"
 #include "sqlhelpers.h"
 
+#include <QHash>
+
+namespace {
+// The list's columns besides the id and the name, read for the rows a grid shows as it scrolls (or
+// that a screen reads), so that even the largest letter shows at once.
+const QStringList ListDetailColumns = {QStringLiteral("id"),           QStringLiteral("u_sorszam"),
+                                       QStringLiteral("u_vonalkod"),   QStringLiteral("u_tgsid"),
+                                       QStringLiteral("uk_chrcode"),   QStringLiteral("u_vezeteknev"),
+                                       QStringLiteral("u_keresztnev"), QStringLiteral("cim"),
+                                       QStringLiteral("szul"),         QStringLiteral("u_inaktiv")};
+} // namespace
+
 ClientList::ClientList(DbConnection& connection, QObject* parent)
     : QObject(parent), m_connection(connection), m_usrQ(&connection), m_ukatQ(&connection),
-      m_uuQ(&connection), m_custQ(&connection) {
+      m_uuQ(&connection), m_custQ(&connection), m_fillQ(&connection) {
     m_usrQ.setKeyField(QStringLiteral("u_id"));
     m_usrQ.setFilterCaseInsensitive(true);
+    m_usrQ.setDeferredColumns(
+        ListDetailColumns, [this](const QVariantList& keys, std::vector<DataSet::Row>* rows,
+                                  std::vector<QMetaType>* types) { return fillDetails(keys, rows, types); });
     m_ukatQ.setKeyField(QStringLiteral("uk_id"));
+}
+
+bool ClientList::fillDetails(const QVariantList& keys, std::vector<DataSet::Row>* rows,
+                             std::vector<QMetaType>* types) {
+    Sql sql(QStringLiteral("select u_id, ") + ListDetailColumns.join(QStringLiteral(", ")) +
+            QStringLiteral(" from kw_ugyfelek_ossz where u_id in ("));
+    for (int i = 0; i < keys.size(); ++i)
+        sql.append(Sql(i == 0 ? QStringLiteral("?") : QStringLiteral(",?"), {keys[i]}));
+    sql.append(Sql(QStringLiteral(")")));
+    QString err;
+    if (!SqlSelect(&m_fillQ, sql, err)) {
+        if (!err.isEmpty())
+            m_error = err;
+        return err.isEmpty(); // no row: the clients are gone, their columns stay empty
+    }
+    QHash<int, int> at; // client id -> row of m_fillQ
+    for (int r = 0; r < m_fillQ.recordCount(); ++r)
+        at.insert(m_fillQ.valueAt(r, 0).toInt(), r);
+    const int columns = int(ListDetailColumns.size());
+    rows->resize(size_t(keys.size()));
+    for (int i = 0; i < keys.size(); ++i) {
+        const auto it = at.constFind(keys[i].toInt());
+        if (it == at.constEnd())
+            continue;
+        DataSet::Row& row = (*rows)[size_t(i)];
+        row.resize(size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            row[size_t(c)] = m_fillQ.valueAt(*it, c + 1);
+    }
+    for (int c = 0; c < columns; ++c)
+        types->push_back(m_fillQ.fieldType(c + 1));
+    return true;
 }
 
 bool ClientList::hasLetter(QChar letter) const {
@@ -21,7 +68,6 @@ bool ClientList::hasLetter(QChar letter) const {
 bool ClientList::BuildLetterBar() {
     m_error.clear();
     m_letters.clear();
-    m_letters << QLatin1Char('*');
     // Every pair of activity and initial, read from the group boundaries of the index alone; the
     // inactive ones are left out here.
     QString err;
@@ -30,11 +76,12 @@ bool ClientList::BuildLetterBar() {
                                                   "group by u_inaktiv, u_elso order by u_inaktiv, u_elso")),
                                err);
     if (!err.isEmpty()) {
+        // The bar stays empty (the current letter as it was) and the database's text is shown.
         m_error = err;
-        m_current = QLatin1Char('*');
         emit letterBarChanged();
         return false;
     }
+    m_letters << QLatin1Char('*');
     if (any)
         for (int i = 0; i < m_custQ.recordCount(); ++i) {
             if (m_custQ.valueAt(i, 0).toInt() != 0)
@@ -54,7 +101,9 @@ bool ClientList::FilterByInitial(int key, bool force) {
 bool ClientList::FilterByLetter(QChar letter, bool force) {
     if (!letter.isNull() && !m_letters.contains(letter))
         return false;
-    if (letter == m_current && !force)
+    // The current letter again reads nothing, unless the list holds another letter (the bar was
+    // rebuilt after a save or a delete and stands on another letter now).
+    if (letter == m_current && letter == m_listLetter && !force)
         return false;
     m_current = letter;
     return readList(letter);
@@ -62,14 +111,14 @@ bool ClientList::FilterByLetter(QChar letter, bool force) {
 
 bool ClientList::readList(QChar letter) {
     m_error.clear();
-    // By surname, then given name: the order of the display name, and the order of the index that
-    // holds the list, so the server reads it without sorting.
+    // The id and the display name of every client of the letter, in the order of the name, from the
+    // list index; the other columns follow for the rows that are shown (fillDetails).
+    const QString columns = QStringLiteral("select u_id, name from kw_ugyfelek_ossz where u_inaktiv = 0");
     Sql sql = letter.isNull() || letter == QLatin1Char('*')
-                  ? Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 "
-                                       "order by u_vezeteknev, u_keresztnev"))
-                  : Sql(QStringLiteral("select * from kw_ugyfelek_ossz where u_inaktiv = 0 and u_elso = ? "
-                                       "order by u_vezeteknev, u_keresztnev"),
-                        {QString(letter)});
+                  ? Sql(columns + QStringLiteral(" order by name asc"))
+                  : Sql(columns + QStringLiteral(" and u_elso = ? order by name asc"), {QString(letter)});
+    // Prepared afresh every time: a kept plan loses the index once other statements have read clients.
+    m_connection.forgetPrepared(sql.text());
     QString err;
     SqlSelect(&m_usrQ, sql, err);
     m_lastSeconds = Core().lastQuerySeconds;
@@ -77,6 +126,7 @@ bool ClientList::readList(QChar letter) {
         m_error = err;
         return false;
     }
+    m_listLetter = letter;
     emit listFiltered();
     return true;
 }
@@ -95,8 +145,12 @@ bool ClientList::LocateClient(int clientId) {
 }
 
 bool ClientList::OpenLists() {
-    BuildLetterBar();
-    FilterByLetter(m_current, true);
+    m_errors.clear();
+    if (!BuildLetterBar())
+        m_errors << m_error;
+    m_error.clear();
+    if (!FilterByLetter(m_current, true) && !m_error.isEmpty())
+        m_errors << m_error;
     QString err;
     SqlSelect(&m_ukatQ,
               Sql(QStringLiteral("select uk_id, lt_text as uk_name, uk_chrcode from kv_ukategoriak"
@@ -106,12 +160,14 @@ bool ClientList::OpenLists() {
               err);
     if (!err.isEmpty()) {
         m_error = err;
+        m_errors << err;
         return false;
     }
     SqlSelect(&m_uuQ, ClientGroupService::MembershipSql(), err);
     if (!err.isEmpty()) {
         m_error = err;
+        m_errors << err;
         return false;
     }
-    return m_error.isEmpty();
+    return m_errors.isEmpty();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class DbConnection;
 class QAbstractButton;
@@ -37,19 +38,22 @@ public:
     void setLanguageCode(const QString& code) { m_languageCode = code; }
     // The database's text of the last failed select ("" when none failed).
     const QString& lastError() const { return m_error; }
+    // Every failure of the last OpenLists, in order (the bar's, the list's, the other lists').
+    const QStringList& openErrors() const { return m_errors; }
 
     // Rebuilds the letters from the initials of the active clients: '*' first, then one letter per
     // folded initial in order (a null letter first for clients without a surname). The current letter
     // becomes the first initial when there are two or more, else '*'. False when the read failed (the
-    // bar then holds only '*').
+    // bar is then empty and the current letter stays).
     bool BuildLetterBar();
     const QList<QChar>& letters() const { return m_letters; }
     QChar currentLetter() const { return m_current; }
     bool hasLetter(QChar letter) const;
 
     // Refilters the list by a key (see InitialOfKey): nothing happens for a letter that is not on the
-    // bar, nor for the current letter unless forced. Key 0 and '*' list all active clients. True when
-    // the list was read again.
+    // bar, nor for the current letter unless forced (or unless the list holds another letter than the
+    // current one, as after a rebuilt bar). Key 0 and '*' list all active clients. True when the list
+    // was read again.
     bool FilterByInitial(int key, bool force);
     // The same with the letter itself (a null QChar or '*' for all).
     bool FilterByLetter(QChar letter, bool force);
@@ -73,14 +77,19 @@ signals:
 
 private:
     bool readList(QChar letter);
+    bool fillDetails(const QVariantList& keys, std::vector<DataSet::Row>* rows,
+                     std::vector<QMetaType>* types);
 
     DbConnection& m_connection;
     DataSet m_usrQ;
     DataSet m_ukatQ;
     DataSet m_uuQ;
     DataSet m_custQ;
+    DataSet m_fillQ;
     QList<QChar> m_letters;
     QChar m_current = QLatin1Char('*');
+    QChar m_listLetter = QChar(u'\uffff'); // the letter usrQ was read with (none yet)
+    QStringList m_errors;
     QString m_languageCode = QStringLiteral("HU");
     QString m_error;
     double m_lastSeconds = 0;

@@ -1,16 +1,18 @@
 #include "clientservice.h"
 
+#include "balance.h"
 #include "clientutil.h"
 #include "clock.h"
 #include "dbconnection.h"
 #include "myutil.h"
 #include "sqlhelpers.h"
 #include "transaction.h"
+#include "wholefile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 const QList<RefColumn> ClientRefTables = {
     {"kv_ucsusers", "uu_userid"}, {"kv_globalkedv", "gk_user"},       {"kv_kibe_lepesek", "kb_user"},
@@ -19,11 +21,14 @@ const QList<RefColumn> ClientRefTables = {
     {"kv_foglalas", "f_user"},    {"kv_kiadott_termekek", "kit_uid"}, {"kv_kiadott_log", "kialog_uid"},
 };
 
-namespace {
-// A relative change of a balance column: the amount goes in as exact decimal text.
-const char* const AddToBalanceSql =
-    "update kv_users set u_egyenleg = ROUND(u_egyenleg + CAST(? AS DECIMAL(19,4)), 4) where u_id = ?";
+const DeleteGuard ClientDeleteGuard = {
+    QStringLiteral("kv_users"),
+    QStringLiteral("u_id"),
+    ClientRefTables,
+    {{QStringLiteral("u_egyenleg <> 0"), QStringLiteral("du_egyenleg")}},
+};
 
+namespace {
 int wholeNumber(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
@@ -65,6 +70,11 @@ ClientChecked ValidateClient(const ClientForm& form) {
         return c;
     }
     c.sex = form.woman ? 1 : 0;
+    // A typed text that is no date ("abcdefgh") would be stored as some date; it is refused.
+    if (!BirthDateTypedValid(form.szuletettTyped)) {
+        c.messageKey = QStringLiteral("err_szuldat");
+        return c;
+    }
     if (yearText.isEmpty())
         return c;
     if (c.age < 5 || c.age > 150)
@@ -87,41 +97,11 @@ bool ClientService::IsReferenced(int clientId, QString* refTable) {
 }
 
 ClientService::DeleteResult ClientService::DeleteClient(int clientId) {
-    DeleteResult r;
     m_db.clearError();
-    if (clientId <= 0)
-        return r;
-    QString err;
-    bool referenced = false;
-    const bool ok = RunInTransaction(
-        connection(),
-        [&](Transaction&) {
-            referenced = false;
-            // The client's row stays locked until the end, so nothing can come to refer to him (a
-            // new membership waits) between the guard and the deletion.
-            if (!m_db.select(
-                    Sql(QStringLiteral("select u_id from kv_users where u_id = ? for update"), {clientId})) &&
-                !m_db.error().isEmpty())
-                return false;
-            if (IsReferenced(clientId, &r.refTable)) {
-                referenced = true;
-                return true;
-            }
-            return m_db.remove(Sql(QStringLiteral("delete from kv_users where u_id = ?"), {clientId}));
-        },
-        err);
-    if (!ok) {
-        r.outcome = DeleteOutcome::Failed;
-        r.error = m_db.error().isEmpty() ? err : m_db.error();
-        m_db.setError(r.error);
-        return r;
-    }
-    if (referenced) {
-        r.outcome = DeleteOutcome::Referenced;
-        return r;
-    }
-    r.outcome = DeleteOutcome::Deleted;
-    r.messageKey = QStringLiteral("user_delok");
+    DeleteResult r = GuardedDelete(connection(), ClientDeleteGuard, clientId);
+    if (r.outcome == DeleteOutcome::Deleted)
+        r.messageKey = QStringLiteral("user_delok");
+    m_db.setError(r.error);
     return r;
 }
 
@@ -136,35 +116,16 @@ bool ClientService::DeactivateClient(int clientId) {
 
 bool ClientService::AddToBalance(int clientId, Money amount) {
     m_db.clearError();
-    if (clientId == 0)
-        return true;
     QString err;
-    bool found = false;
-    const bool ok = RunInTransaction(
-        connection(),
-        [&](Transaction&) {
-            if (!m_db.modify(Sql(QString::fromLatin1(AddToBalanceSql), {amount, clientId})))
-                return false;
-            found = LastWriteSkipped(&connection()) || m_db.rowsAffected() > 0;
-            return true;
-        },
-        err);
-    if (!ok) {
-        if (m_db.error().isEmpty())
-            m_db.setError(err);
-        return false;
-    }
-    return found;
-}
-
-bool ClientService::lockedBalance(int clientId, Money* balance) {
-    return m_db.readMoney("kv_users", "u_egyenleg", "u_id", clientId, balance);
+    const BalanceChange c = ChangeBalance(connection(), ClientBalance, clientId, amount, &err);
+    m_db.setError(err);
+    return c == BalanceChange::Changed;
 }
 
 Money ClientService::GetBalance(int clientId) {
     m_db.clearError();
     Money b;
-    if (clientId == 0 || !lockedBalance(clientId, &b))
+    if (clientId == 0 || !m_db.readMoney(ClientBalance, clientId, &b))
         return Money();
     return b;
 }
@@ -196,7 +157,7 @@ bool ClientService::WithinDebtTolerance(int clientId, Money* balance) {
     Money b;
     if (balance)
         *balance = Money();
-    if (!lockedBalance(clientId, &b))
+    if (!m_db.readMoney(ClientBalance, clientId, &b))
         return false;
     if (balance)
         *balance = b;
@@ -213,7 +174,7 @@ bool ClientService::CanDebitBalance(int clientId, Money amount) {
     if (clientId == 0)
         return false;
     Money b;
-    if (!lockedBalance(clientId, &b))
+    if (!m_db.readMoney(ClientBalance, clientId, &b))
         return false;
     const int category = EffectivePriceCategory(clientId);
     Money maximum;
@@ -550,22 +511,14 @@ bool ClientService::ReadClient(int clientId, S_client& record) {
 
 bool ClientService::writePhoto(const QImage& photo, const QString& path, QString* error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!photo.save(&buffer, "JPG")) {
+        *error = QStringLiteral("%1: JPEG").arg(path);
         return false;
     }
-    if (!photo.save(&file, "JPG")) {
-        file.cancelWriting();
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString().isEmpty() ? QStringLiteral("JPEG")
-                                                                                 : file.errorString());
-        return false;
-    }
-    if (!file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileWhole(path, jpeg, error);
 }
 
 ClientSaveResult ClientService::SaveClient(const ClientForm& form, const ClientSaveOptions& options) {

@@ -13,6 +13,9 @@ class DbConnection;
 
 // The twelve tables that refer to a client, in the order the client delete guard counts them.
 extern const QList<RefColumn> ClientRefTables;
+// The client delete guard: the referring tables, and a balance that is not zero ("du_egyenleg"), so
+// that money never loses its owner; such a client is offered for deactivation instead.
+extern const DeleteGuard ClientDeleteGuard;
 
 // The price category that stands for "none": the one marked ak_default = 1; 0 when there is none or
 // the read fails.
@@ -21,15 +24,16 @@ int GetDefaultPriceCategory(DbConnection& connection);
 // What the client form holds when it is saved: the texts of its edits as typed, its check boxes, the
 // balance it was filled with and a newly taken photo.
 struct ClientForm {
-    int id = 0;         // e_uid; 0 for a new client
-    QString vonalkod;   // e_uvonalkod (ignored for a new client, who gets a generated code)
-    QString tgsid;      // e_utgsid
-    QString nevelotag;  // e_unevelotag
-    QString vezeteknev; // e_uvezeteknev
-    QString keresztnev; // e_ukeresztnev
-    QString szuletett;  // e_uszul: the birth date in the short date form (BirthDateShown), "" unknown
-    QString magassag;   // e_magassag, a whole number
-    QString suly;       // e_suly, a whole number
+    int id = 0;             // e_uid; 0 for a new client
+    QString vonalkod;       // e_uvonalkod (ignored for a new client, who gets a generated code)
+    QString tgsid;          // e_utgsid
+    QString nevelotag;      // e_unevelotag
+    QString vezeteknev;     // e_uvezeteknev
+    QString keresztnev;     // e_ukeresztnev
+    QString szuletett;      // e_uszul: the birth date in the short date form (BirthDateShown), "" unknown
+    QString szuletettTyped; // e_uszl_edit as typed: refused ("err_szuldat") unless it holds a date
+    QString magassag;       // e_magassag, a whole number
+    QString suly;           // e_suly, a whole number
     QString orszag, varos, irsz, ut, hsz, tel, fax, mobil, email, web, munkatel, munkahely, munkacim, adoszam,
         rendszam;
     bool foglalhat = true;    // cb_foglalhat
@@ -51,8 +55,8 @@ struct ClientForm {
 };
 
 // The form as validation reads it. messageKey is "" when the form may be saved, else "err_nev",
-// "err_ukat" or "err_eletko"; the names come back with their first letter in capitals and trimmed,
-// for the form to show.
+// "err_ukat", "err_szuldat" or "err_eletko"; the names come back with their first letter in capitals and
+// trimmed, for the form to show.
 struct ClientChecked {
     QString messageKey;
     QString vezeteknev;
@@ -104,15 +108,11 @@ public:
     // does, or when a count fails; *refTable then names that table (else it is emptied).
     bool IsReferenced(int clientId, QString* refTable = nullptr);
 
-    enum class DeleteOutcome { Nothing, Deleted, Referenced, Failed };
-    struct DeleteResult {
-        DeleteOutcome outcome = DeleteOutcome::Nothing;
-        QString refTable;   // Referenced: the table for the "delref" text; the screen then asks "du_ref"
-        QString messageKey; // Deleted: "user_delok"
-        QString error;      // Failed: the database's text
-    };
-    // Deletes a client that nothing refers to; guard and deletion run in one transaction with the
-    // client's row locked. Id 0 does nothing.
+    using DeleteOutcome = ::DeleteOutcome;
+    using DeleteResult = ::DeleteResult;
+    // Deletes a client that nothing refers to and whose balance is zero (GuardedDelete with
+    // ClientDeleteGuard); "user_delok" on success. Referenced: refTable for the "delref" text, or
+    // reasonKey "du_egyenleg"; the screen then asks "du_ref". Id 0 does nothing.
     DeleteResult DeleteClient(int clientId);
     // The answer Yes to "du_ref": the client becomes inactive and leaves every list and lookup.
     bool DeactivateClient(int clientId);
@@ -201,7 +201,6 @@ public:
 private:
     // The first active client whose lookup column holds the value; 0 when none.
     int FindActiveBy(const char* column, const QVariant& value);
-    bool lockedBalance(int clientId, Money* balance);
     bool writePhoto(const QImage& photo, const QString& path, QString* error);
 
     ClientDb m_db;

@@ -64,10 +64,28 @@ QString NewClientBarcode(int clientId) {
     return QStringLiteral("000000") + QString::number(clientId);
 }
 
+namespace {
+QString birthDateDigits(const QString& typed) {
+    QString out;
+    for (QChar c : typed)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('/'))
+            out += c;
+    return out;
+}
+} // namespace
+
+bool BirthDateTypedValid(const QString& typed) {
+    for (QChar c : birthDateDigits(typed))
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 QString BirthDateShown(const QString& typed) {
-    if (typed.isEmpty())
+    const QString digits = birthDateDigits(typed);
+    if (digits.isEmpty() || !BirthDateTypedValid(typed))
         return QString();
-    return FormatDateLocale(typed);
+    return FormatDateLocale(digits);
 }
 
 QString BirthDateStored(const QString& shown) {

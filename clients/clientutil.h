@@ -25,9 +25,12 @@ int WholeNumber(const QString& text);
 // The bar code of a new client: "000000" followed by his id (42 gives "00000042").
 QString NewClientBarcode(int clientId);
 
-// The birth date edit: the digits typed (year, month, day; a prefix is enough) as the short date the
-// form shows, "" for an empty text.
+// The birth date edit: the digits typed (year, month, day; a prefix is enough; blanks, points,
+// hyphens and slashes between them are dropped, so "1990.05.17." and "1990-05-17" read as typed) as
+// the short date the form shows; "" for an empty text or one that holds anything else.
 QString BirthDateShown(const QString& typed);
+// Whether a typed birth date holds only digits besides those separators (an empty text does).
+bool BirthDateTypedValid(const QString& typed);
 // The birth date as stored, YYYYMMDD, from the shown short date ("" when empty).
 QString BirthDateStored(const QString& shown);
 // Whole years from a birth date (YYYYMMDD, separators allowed) to <today>: today's year minus the

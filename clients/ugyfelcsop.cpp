@@ -81,6 +81,7 @@ TFR_ugyfelcsop::TFR_ugyfelcsop() : TRegisterFrame("TFR_ugyfelcsop", "FR_ugyfelcs
         CheckBox(this, "cb_ucscegkod", QStringLiteral("Kötelező céges kód"), QRect(E, Y + 7 * S, 200, 21));
     Label(this, "lc_ucsmegjegyzes", QStringLiteral("Megjegyzés :"), QRect(376, Y + 3, 110, 16));
     m_ucsmegjegyzes = Memo(this, "m_ucsmegjegyzes", QRect(376, Y + S, 296, 7 * S - 3));
+    SetShowsData(m_ucsmegjegyzes);
 
     RegisterLayout layout;
     layout.table = QStringLiteral("kv_ucsoportok");
@@ -255,26 +256,16 @@ void TFR_ugyfelcsop::DeleteGroup() {
     const int id = wholeNumber(e_ucsid->text());
     if (id <= 0)
         return;
-    const ClientService::DeleteResult r = Service().DeleteGroup(id);
-    QString err;
-    switch (r.outcome) {
-    case ClientService::DeleteOutcome::Nothing:
-        return;
-    case ClientService::DeleteOutcome::Failed:
-        showError(r.error);
-        return;
-    case ClientService::DeleteOutcome::Referenced:
+    const DeleteResult r = DeleteWithGuard(GroupDeleteGuard, id, {QStringLiteral("ucs_del"), QString(), {}});
+    if (r.outcome == DeleteOutcome::Referenced)
         RefTable = r.refTable;
-        F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), RefTable), 0, false);
+    if (r.outcome != DeleteOutcome::Deleted)
         return;
-    case ClientService::DeleteOutcome::Deleted:
-        RefTable.clear();
-        ucsopQ->refresh(&err);
-        showError(err);
-        ShowGroup();
-        F_Main->AddMessage(r.messageKey, 1, true);
-        return;
-    }
+    RefTable.clear();
+    QString err;
+    ucsopQ->refresh(&err);
+    showError(err);
+    ShowGroup();
 }
 
 // ---- Handlers ----------------------------------------------------------------------------------------
@@ -360,13 +351,12 @@ bool TFR_ugyfelcsop::keyDown(QObject* watched, QKeyEvent* e) {
 
 TFR_ugyfelcsopbutt::TFR_ugyfelcsopbutt() : TButtonFrameBase("TFR_ugyfelcsopbutt", "FR_ugyfelcsopbutt") {
     gb_ucsopmuv = CreateGroup("gb_ucsopmuv", QStringLiteral("[ Ügyfélcsoport muveletek ]"));
-    auto slot = [](int n) { return QRect(5, 15 + 35 * (n - 1), 160, 35); };
     sb_ucs_kereses = AddKeyButton(1, "sb_ucs_kereses", QStringLiteral("F1 - Keresés"),
                                   [this](QObject* s) { sb_ucs_keresesClick(s); });
     sb_ucs_save = AddKeyButton(2, "sb_ucs_save", QStringLiteral("F2 - Mentés"),
                                [this](QObject* s) { sb_ucs_saveClick(s); });
     // F3 has a button but no key: it works by mouse only.
-    sb_ucsop3 = SpeedButton(gb_ucsopmuv, "sb_ucsop3", QStringLiteral("F3 - Taglista betöltés"), slot(3));
+    sb_ucsop3 = NameKeyButton(3, "sb_ucsop3", QStringLiteral("F3 - Taglista betöltés"));
     connect(sb_ucsop3, &QPushButton::clicked, this, [this] {
         if (sb_ucsop3->isEnabled())
             sb_ucsop3Click(sb_ucsop3);
@@ -377,14 +367,14 @@ TFR_ugyfelcsopbutt::TFR_ugyfelcsopbutt() : TButtonFrameBase("TFR_ugyfelcsopbutt"
                                [this](QObject* s) { sb_ucs_copyClick(s); });
     sb_ucsop6 = AddKeyButton(6, "sb_ucsop6", QStringLiteral("F6 - Egyenleg feltöltés"),
                              [this](QObject* s) { sb_ucsop6Click(s); });
-    sb_ucsop7 = SpeedButton(gb_ucsopmuv, "sb_ucsop7", QString(), slot(7));
+    sb_ucsop7 = NameKeyButton(7, "sb_ucsop7");
     sb_ucs_del = AddKeyButton(8, "sb_ucs_del", QStringLiteral("F8 - Törlés"),
                               [this](QObject* s) { sb_ucs_delClick(s); });
-    sb_ucsop9 = SpeedButton(gb_ucsopmuv, "sb_ucsop9", QString(), slot(9));
+    sb_ucsop9 = NameKeyButton(9, "sb_ucsop9");
     sb_ucsop10 = AddKeyButton(10, "sb_ucsop10", QStringLiteral("F10 - Ügyfelek"),
                               [this](QObject* s) { sb_ucsop10Click(s); });
-    sb_ucsop11 = SpeedButton(gb_ucsopmuv, "sb_ucsop11", QString(), slot(11));
-    sb_ucsop12 = SpeedButton(gb_ucsopmuv, "sb_ucsop12", QString(), slot(12));
+    sb_ucsop11 = NameKeyButton(11, "sb_ucsop11");
+    sb_ucsop12 = NameKeyButton(12, "sb_ucsop12");
 }
 
 void TFR_ugyfelcsopbutt::sb_ucs_keresesClick(QObject*) {

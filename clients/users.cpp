@@ -1,5 +1,6 @@
 #include "users.h"
 
+#include "barcodelabel.h"
 #include "clientgroups.h"
 #include "clientutil.h"
 #include "clock.h"
@@ -14,6 +15,7 @@
 #include "main.h"
 #include "myutil.h"
 #include "quicklocate.h"
+#include "registerscreen.h"
 #include "sqlhelpers.h"
 #include "ugyfelcsop.h"
 #include "usrprint.h"
@@ -97,6 +99,8 @@ void TFR_users::buildForm() {
     p_users_cim = ::Panel(this, "p_users_cim", QStringLiteral("Ügyfelek"), QRect(0, 0, 676, 20));
     l_user_recnum = Label(p_users_cim, "l_user_recnum", QStringLiteral("0"), QRect(500, 2, 80, 16));
     l_user_delay = Label(p_users_cim, "l_user_delay", QStringLiteral("0"), QRect(590, 2, 80, 16));
+    SetShowsData(l_user_recnum);
+    SetShowsData(l_user_delay);
 
     // Two columns of labels and edits: the left one ends at 252, the middle one at 504.
     auto label = [this](const char* name, const QString& caption, int x, int row, int width) {
@@ -161,8 +165,10 @@ void TFR_users::buildForm() {
         CheckBox(this, "cb_nyilatkozat", QStringLiteral("Nyilatkozat"), QRect(LE, rowY(13), 120, 21));
     rb_ferfi = RadioButton(this, "rb_ferfi", QStringLiteral("Férfi"), QRect(L, rowY(14), 100, 21));
     rb_no = RadioButton(this, "rb_no", QStringLiteral("Nő"), QRect(LE, rowY(14), 100, 21));
-    l_vonalkod = Label(this, "l_vonalkod", QStringLiteral("**"), QRect(L, rowY(15), 250, 26));
-    l_vonalkod->setFont(QFont(QStringLiteral("Free 3 of 9"), 20));
+    // The bar code between two "*", as a Code 39 font takes it; the label draws the bars itself.
+    l_vonalkod = Ctl<BarcodeLabel>(this, "l_vonalkod", "TLabel", QRect(L, rowY(15), 250, 26));
+    l_vonalkod->setText(QStringLiteral("**"));
+    SetShowsData(l_vonalkod);
 
     const int M = 256, MW = 118, ME = 376;
     label("lc_varos", QStringLiteral("Város / Irsz. :"), M, 0, MW);
@@ -200,6 +206,7 @@ void TFR_users::buildForm() {
     e_users_mediaid->hide();
     label("lc_megjegyzes", QStringLiteral("Megjegyzés :"), M, 13, MW);
     m_megjegyzes = Memo(this, "m_megjegyzes", QRect(ME, rowY(13), 128, 3 * RowStep - 1));
+    SetShowsData(m_megjegyzes);
 
     // Right column: the photo and the groups.
     gb_arckep = GroupBox(this, "gb_arckep", QStringLiteral("[ Arckép ]"), QRect(508, 22, 166, 144));
@@ -286,9 +293,10 @@ void TFR_users::fillForm() {
     e_users_media->setText(c.md_media);
     e_szamlaszam->setText(c.u_szamlaszam);
     {
+        // The stored YYYYMMDD in the short date form; typed back it reads as the same date.
         const bool known = !c.u_szuletett.isEmpty() && c.u_szuletett != QLatin1String("(null)");
         const QSignalBlocker block(e_uszl_edit);
-        e_uszl_edit->setText(known ? c.u_szuletett : QString());
+        e_uszl_edit->setText(known ? BirthDateShown(c.u_szuletett) : QString());
     }
     e_uszl_editChange();
     e_usr_katid->setText(QString::number(c.u_kategoria));
@@ -324,6 +332,7 @@ void TFR_users::fillForm() {
     setPhoto(c.u_fenykep);
     uuQ->setFilter(QStringLiteral(" uu_userid = ") + QString::number(c.u_id));
     uuQ->setFiltered(true);
+    ShowEditsFromStart(this);
 }
 
 void TFR_users::setPhoto(const QString& file) {
@@ -396,6 +405,7 @@ ClientForm TFR_users::formValues() const {
     f.vezeteknev = e_uvezeteknev->text();
     f.keresztnev = e_ukeresztnev->text();
     f.szuletett = e_uszul->text();
+    f.szuletettTyped = e_uszl_edit->text();
     f.magassag = e_magassag->text();
     f.suly = e_suly->text();
     f.orszag = e_orszag->text();
@@ -459,22 +469,19 @@ void TFR_users::SaveClient() {
     }
     if (r.inserted) {
         // The form names the new client at once, so that a second F2 updates him instead of inserting
-        // him again; the bar gets his initial before the list is filtered by it.
+        // him again.
         e_uid->setText(QString::number(r.id));
         e_uvonalkod->setText(r.barcode);
-        BuildLetterBar();
-        const QString surname = r.checked.vezeteknev;
-        m_list->FilterByLetter(surname.isEmpty() ? QChar() : FoldInitial(surname.at(0)), true);
-        showError(m_list->lastError());
-    } else {
-        QString err;
-        usrQ->refresh(&err);
-        showError(err);
     }
+    // The bar is rebuilt (a new or changed surname may bring or take an initial) before the list is
+    // read again with the saved client's letter and put on him: the bar's current letter, the list
+    // and the pop-ups over it then agree.
+    BuildLetterBar();
+    const QString surname = r.checked.vezeteknev;
+    m_list->FilterByLetter(surname.isEmpty() ? QChar() : FoldInitial(surname.at(0)), true);
+    showError(m_list->lastError());
     F_Main->LocateInt(usrQ, QStringLiteral("u_id"), r.id);
     F_Main->AddMessage(r.messageKey, 1, true);
-    if (!r.inserted)
-        BuildLetterBar();
     // The form shows the client as stored now: his balance edit then stands for the stored balance, and
     // a second save changes nothing that the operator did not type again.
     if (r.id != 0) {
@@ -493,7 +500,8 @@ void TFR_users::ReturnAndSave() {
 void TFR_users::OpenLists() {
     m_list->setLanguageCode(F_Main->LanguageCode);
     m_list->OpenLists();
-    showError(m_list->lastError());
+    for (const QString& e : m_list->openErrors())
+        showError(e);
 }
 
 void TFR_users::BuildLetterBar() {
@@ -552,35 +560,31 @@ void TFR_users::DeleteClient() {
     const int id = wholeNumber(e_uid->text());
     if (id <= 0)
         return;
-    const ClientService::DeleteResult r = Service().DeleteClient(id);
-    QString err;
-    switch (r.outcome) {
-    case ClientService::DeleteOutcome::Nothing:
-        return;
-    case ClientService::DeleteOutcome::Failed:
-        showError(r.error);
-        return;
-    case ClientService::DeleteOutcome::Referenced:
+    // A client that something refers to, or whose balance is not zero, stays; "du_ref" offers to make
+    // him inactive instead.
+    const DeleteResult r = DeleteWithGuard(
+        ClientDeleteGuard, id, {QStringLiteral("user_delok"), QStringLiteral("du_ref"), [this](int client) {
+                                    if (Service().DeactivateClient(client))
+                                        return true;
+                                    showError(Service().lastError());
+                                    return false;
+                                }});
+    if (r.outcome == DeleteOutcome::Referenced)
         RefTable = r.refTable;
-        F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), RefTable), 0, false);
-        if (!F_Main->AskYesNo(QStringLiteral("du_ref")))
-            return;
-        if (!Service().DeactivateClient(id)) {
-            showError(Service().lastError());
-            return;
-        }
-        usrQ->refresh(&err); // an inactive client leaves the list
-        showError(err);
+    const bool gone = r.outcome == DeleteOutcome::Deleted || r.deactivated;
+    if (!gone)
         return;
-    case ClientService::DeleteOutcome::Deleted:
+    if (r.outcome == DeleteOutcome::Deleted)
         RefTable.clear();
-        F_Main->AddMessage(r.messageKey, 1, true);
-        usrQ->refresh(&err);
-        showError(err);
-        ShowClient();
-        BuildLetterBar();
-        return;
-    }
+    // The client leaves the list; the bar loses his initial when he was its last client, and the list
+    // goes on holding the letter the bar stands on.
+    QString err;
+    usrQ->refresh(&err);
+    showError(err);
+    BuildLetterBar();
+    m_list->FilterByLetter(m_list->currentLetter(), false);
+    showError(m_list->lastError());
+    ShowClient();
 }
 
 bool TFR_users::AddToBalance(int clientId, Money amount) {

@@ -16,6 +16,7 @@
 #include <QString>
 #include <memory>
 
+class BarcodeLabel;
 class DataSet;
 class DbGrid;
 class KvPanel;
@@ -51,7 +52,7 @@ public:
     QPushButton* sb_tart;
     QCheckBox *cb_foglalhat, *cb_nyilatkozat;
     QRadioButton *rb_ferfi, *rb_no;
-    QLabel* l_vonalkod; // the bar code between two "*" in a Code 39 font
+    BarcodeLabel* l_vonalkod; // the bar code between two "*", drawn as a Code 39 bar code
     QLineEdit *e_varos, *e_irsz, *e_ut, *e_hsz, *e_tel, *e_fax, *e_mobil, *e_email;
     QPushButton* sb_email;
     QLineEdit *e_web, *e_munkatel, *e_munkahely, *e_munkacim, *e_adoszam, *e_tagkod, *e_rendszam,

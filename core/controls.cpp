@@ -141,6 +141,14 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QRect& geometry) {
     return Ctl<QLineEdit>(parent, name, "TEdit", geometry);
 }
 
+void ShowEditsFromStart(QWidget* container) {
+    if (!container)
+        return;
+    for (QLineEdit* e : container->findChildren<QLineEdit*>())
+        if (!e->hasFocus())
+            e->setCursorPosition(0);
+}
+
 QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& geometry) {
     return Ctl<QPlainTextEdit>(parent, name, "TMemo", geometry);
 }

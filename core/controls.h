@@ -99,6 +99,10 @@ QLabel* StaticText(QWidget* parent, const char* name, const QString& text, const
 KvPanel* Panel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
 QGroupBox* GroupBox(QWidget* parent, const char* name, const QString& title, const QRect& geometry);
 QLineEdit* Edit(QWidget* parent, const char* name, const QRect& geometry);
+// Puts the caret of every edit in the container at the start of its text, so that texts filled from
+// the database show their beginning (setting a text leaves the caret, and the view of a text longer
+// than its edit, at the end). Edits that have the focus are left as they are.
+void ShowEditsFromStart(QWidget* container);
 QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& geometry);
 QTextEdit* RichEdit(QWidget* parent, const char* name, const QRect& geometry);
 QComboBox* ComboBox(QWidget* parent, const char* name, const QRect& geometry);

@@ -56,6 +56,13 @@ bool DataSet::open(const Sql& sql, QString* error) {
         m_fields << rec.fieldName(i);
         m_types.push_back(rec.field(i).metaType());
     }
+    // Deferred columns (read later, for the rows shown) come after the statement's own, then the
+    // calculated ones (computed from the statement's columns as each row is read).
+    m_deferredFrom = m_deferredNames.isEmpty() ? -1 : n;
+    for (const QString& name : std::as_const(m_deferredNames)) {
+        m_fields << name;
+        m_types.push_back(QMetaType());
+    }
     const bool calc = q->isSelect() && m_calc && !m_calcNames.isEmpty();
     if (calc) {
         for (int i = 0; i < m_calcNames.size(); ++i) {
@@ -77,6 +84,7 @@ bool DataSet::open(const Sql& sql, QString* error) {
     // The rows end either at the end of the result or at a failed fetch: a failure is no short list.
     const QSqlError fetchError = q->lastError();
     q->finish();
+    m_filled.assign(m_rows.size(), 0);
     m_lastOpenSeconds = timer.elapsed() * 0.001;
     if (fetchError.type() != QSqlError::NoError) {
         m_rows.clear();
@@ -196,14 +204,81 @@ int DataSet::fieldIndex(const QString& name) const {
 const DataSet::Row& DataSet::rowAt(int row) const {
     if (row < 0 || size_t(row) >= m_visible.size())
         return emptyRow();
-    return m_rows[size_t(m_visible[size_t(row)])];
+    const int source = m_visible[size_t(row)];
+    if (m_deferredFrom >= 0 && !m_filled[size_t(source)])
+        fillAround(source);
+    return m_rows[size_t(source)];
 }
 
 QVariant DataSet::valueAt(int row, int column) const {
-    const Row& r = rowAt(row);
-    if (column < 0 || size_t(column) >= r.size())
+    if (row < 0 || size_t(row) >= m_visible.size() || column < 0 || column >= m_fields.size())
         return QVariant();
-    return r[size_t(column)];
+    const int source = m_visible[size_t(row)];
+    if (isDeferred(column) && !m_filled[size_t(source)])
+        fillAround(source);
+    return m_rows[size_t(source)][size_t(column)];
+}
+
+void DataSet::setDeferredColumns(const QStringList& columns, FillRows fill) {
+    m_deferredNames = columns;
+    m_fill = columns.isEmpty() ? FillRows() : std::move(fill);
+}
+
+void DataSet::fillAround(int sourceRow) const {
+    // A block of rows that a grid shows or soon scrolls to: some before the row, more after it.
+    constexpr int Before = 64, After = 192;
+    std::vector<int> rows;
+    const int from = qMax(0, sourceRow - Before);
+    const int to = qMin(int(m_rows.size()), sourceRow + After);
+    for (int r = from; r < to; ++r)
+        if (!m_filled[size_t(r)])
+            rows.push_back(r);
+    fillRows(rows);
+}
+
+void DataSet::fillAll() const {
+    if (m_deferredFrom < 0)
+        return;
+    constexpr size_t Block = 1000;
+    std::vector<int> rows;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        if (m_filled[r])
+            continue;
+        rows.push_back(int(r));
+        if (rows.size() == Block) {
+            fillRows(rows);
+            rows.clear();
+        }
+    }
+    fillRows(rows);
+}
+
+void DataSet::fillRows(const std::vector<int>& sourceRows) const {
+    if (sourceRows.empty())
+        return;
+    // Whatever happens, these rows are not read again (a failed read leaves them empty).
+    for (int r : sourceRows)
+        m_filled[size_t(r)] = 1;
+    const int keyCol = fieldIndex(m_keyField);
+    if (!m_fill || keyCol < 0)
+        return;
+    QVariantList keys;
+    keys.reserve(qsizetype(sourceRows.size()));
+    for (int r : sourceRows)
+        keys << m_rows[size_t(r)][size_t(keyCol)];
+    std::vector<Row> values;
+    std::vector<QMetaType> types;
+    if (!m_fill(keys, &values, &types))
+        return;
+    const size_t count = size_t(m_deferredNames.size());
+    for (size_t i = 0; i < sourceRows.size() && i < values.size(); ++i) {
+        Row& row = m_rows[size_t(sourceRows[i])];
+        for (size_t c = 0; c < count && c < values[i].size(); ++c)
+            row[size_t(m_deferredFrom) + c] = values[i][c];
+    }
+    for (size_t c = 0; c < count && c < types.size(); ++c)
+        if (!m_types[size_t(m_deferredFrom) + c].isValid())
+            m_types[size_t(m_deferredFrom) + c] = types[c];
 }
 
 QVariant DataSet::value(int column) const {
@@ -242,6 +317,7 @@ void DataSet::setValue(const QString& field, const QVariant& v) {
     const int col = fieldIndex(field);
     if (col < 0 || m_cursor < 0)
         return;
+    rowAt(m_cursor); // a row's deferred columns are read before one of them is changed
     m_rows[size_t(m_visible[size_t(m_cursor)])][size_t(col)] = v;
     emit rowChanged(m_cursor);
 }
@@ -317,6 +393,8 @@ int DataSet::find(const QString& field, const QVariant& wanted, int options) con
     const int col = fieldIndex(field);
     if (col < 0 || !m_open)
         return -1;
+    if (isDeferred(col))
+        fillAll();
     for (size_t i = 0; i < m_visible.size(); ++i)
         if (valueMatches(m_rows[size_t(m_visible[i])][size_t(col)], wanted, options))
             return int(i);
@@ -340,6 +418,9 @@ bool DataSet::passes(const Row& row) const {
 }
 
 void DataSet::applyFilter(int keepSourceRow) {
+    // A filter may test any column: the deferred ones are read first.
+    if (m_filtered && (!m_filter.isEmpty() || m_filterFn))
+        fillAll();
     m_visible.clear();
     m_visible.reserve(m_rows.size());
     int target = -1;

@@ -121,6 +121,17 @@ public:
     void setAfterScrollEnabled(bool on) { m_afterScrollEnabled = on; }
     bool afterScrollEnabled() const { return m_afterScrollEnabled; }
 
+    // Columns read as they are needed, so that a long list shows at once: open() reads the columns of
+    // its statement for every row, and these columns follow them, empty until <fill> reads them for a
+    // block of rows, when one of their values is first wanted (a grid showing rows as it scrolls, a
+    // screen reading the current row). <fill> gets the key field's values of the rows and gives back
+    // the values of these columns for each key, in that order (an empty row for a key it no longer
+    // finds), and their types. find, locate and the filter read them for every row first. Kept across
+    // open() and refresh(); an empty list ends it. Needs the key field.
+    using FillRows =
+        std::function<bool(const QVariantList& keys, std::vector<Row>* rows, std::vector<QMetaType>* types)>;
+    void setDeferredColumns(const QStringList& columns, FillRows fill);
+
 signals:
     void afterScroll();
     // The cursor was set, whether afterScroll is switched on or not: what grids follow.
@@ -131,6 +142,13 @@ signals:
     void rowChanged(int row);
 
 private:
+    bool isDeferred(int column) const {
+        return m_deferredFrom >= 0 && column >= m_deferredFrom && column < m_deferredFrom + int(m_deferredNames.size());
+    }
+    // Reads the deferred columns of a block of rows around a source row, or of every row.
+    void fillAround(int sourceRow) const;
+    void fillAll() const;
+    void fillRows(const std::vector<int>& sourceRows) const;
     void applyFilter(int keepSourceRow);
     bool passes(const Row& row) const;
     void setCursor(int row);
@@ -140,9 +158,13 @@ private:
     Sql m_sql;
     bool m_open = false;
     QStringList m_fields;
-    std::vector<QMetaType> m_types;
-    std::vector<Row> m_rows;
-    std::vector<int> m_visible; // indexes into m_rows
+    mutable std::vector<QMetaType> m_types;
+    mutable std::vector<Row> m_rows; // deferred columns are filled in on reading
+    QStringList m_deferredNames;
+    FillRows m_fill;
+    int m_deferredFrom = -1;            // the first deferred column, -1 when there is none
+    mutable std::vector<char> m_filled; // per row: its deferred columns are read
+    std::vector<int> m_visible;         // indexes into m_rows
     int m_cursor = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -369,6 +369,10 @@ bool DbConnection::execOnce(const Sql& sql, QSqlQuery** query) {
     return true;
 }
 
+void DbConnection::forgetPrepared(const QString& text) {
+    delete m_prepared.take(text);
+}
+
 bool DbConnection::run(const Sql& sql, QSqlQuery** query, QString* error) {
     if (query)
         *query = nullptr;

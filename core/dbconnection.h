@@ -81,6 +81,11 @@ public:
     // Tells the connection that reading the rows of a query failed (a fetch error after run() had
     // succeeded): the error becomes the last error, and a lost connection is handled as in run().
     void fetchFailed(const QSqlError& error);
+    // Drops the kept prepared form of a statement, so that its next run prepares it afresh and the
+    // server plans it anew. A plan kept from an earlier run can be far worse than a fresh one: the
+    // server stops reading a list from its covering index once other statements have read rows of
+    // the table.
+    void forgetPrepared(const QString& text);
 
     int lastErrorCode() const { return m_lastErrorCode; }
     QString lastErrorText() const { return m_lastErrorText; }

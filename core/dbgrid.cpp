@@ -79,8 +79,9 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* event) {
+    // Enter of the numeric keypad (which carries the keypad modifier) acts as the main Enter.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         emit rowActivated();
         event->accept();
         return;

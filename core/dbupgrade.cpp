@@ -11,6 +11,7 @@
 #include "sqlhelpers.h"
 #include "textcodec.h"
 #include "transaction.h"
+#include "wholefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -488,7 +489,15 @@ void TF_Main::InstallVersionLog() {
     if (!FileExistsByOpen(source))
         return;
     QDir().mkpath(QFileInfo(VersionLogFile).absolutePath());
-    QFile::remove(VersionLogFile);
-    if (QFile::copy(source, VersionLogFile))
+    // The old version log stays until the new one is written whole; the update's copy goes after.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = in.readAll();
+    in.close();
+    QString error;
+    if (WriteFileWhole(VersionLogFile, bytes, &error))
         QFile::remove(source);
+    else
+        AddMessage(error, 0, false);
 }

@@ -7,7 +7,9 @@
 struct FilterExpr::Node {
     enum Kind { And, Or, Not, Compare, IsNull } kind;
     enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;
-    std::unique_ptr<Node> left, right;
+    // And, Or: every operand of a chain ("a or b or c ..." is one node, however long the chain);
+    // Not: its one operand. Only brackets and "not" nest, and only as deep as the parser allows.
+    std::vector<std::unique_ptr<Node>> items;
     int field = -1;
     QVariant literal; // QString or double
     bool prefix = false;
@@ -115,6 +117,10 @@ private:
     int m_i = 0;
 };
 
+// Brackets and "not" nest at most this deep: a text that nests deeper is refused with a parse error
+// rather than run the parser (and the evaluation) out of stack.
+constexpr int MaxNesting = 64;
+
 class Parser {
 public:
     Parser(const QString& text, const QStringList& fields) : m_lex(text), m_fields(fields) {
@@ -142,12 +148,24 @@ private:
         return nullptr;
     }
 
+    // Joins the operands of an and / or chain into one node.
     NodeP binary(FilterExpr::Node::Kind kind, NodeP l, NodeP r) {
+        if (l->kind == kind) {
+            l->items.push_back(std::move(r));
+            return l;
+        }
         auto n = std::make_unique<FilterExpr::Node>();
         n->kind = kind;
-        n->left = std::move(l);
-        n->right = std::move(r);
+        n->items.push_back(std::move(l));
+        n->items.push_back(std::move(r));
         return n;
+    }
+    // Enters one more level of brackets or "not"; false (with the parse error) beyond the limit.
+    bool enter() {
+        if (++m_nesting <= MaxNesting)
+            return true;
+        fail(QStringLiteral("nested more than %1 deep").arg(MaxNesting));
+        return false;
     }
 
     NodeP parseOr() {
@@ -175,12 +193,15 @@ private:
     NodeP parseNot() {
         if (isWord("not")) {
             advance();
+            if (!enter())
+                return nullptr;
             NodeP x = parseNot();
+            --m_nesting;
             if (!x)
                 return nullptr;
             auto n = std::make_unique<FilterExpr::Node>();
             n->kind = FilterExpr::Node::Not;
-            n->left = std::move(x);
+            n->items.push_back(std::move(x));
             return n;
         }
         return parsePrimary();
@@ -237,7 +258,10 @@ private:
     NodeP parsePrimary() {
         if (m_tok.kind == Tok::LParen) {
             advance();
+            if (!enter())
+                return nullptr;
             NodeP n = parseOr();
+            --m_nesting;
             if (!n)
                 return nullptr;
             if (m_tok.kind != Tok::RParen)
@@ -337,6 +361,7 @@ private:
     QStringList m_fields;
     Token m_tok;
     QString m_error;
+    int m_nesting = 0;
 };
 
 bool isNumericType(QMetaType t) {
@@ -436,11 +461,17 @@ bool eval(const FilterExpr::Node* n, const std::vector<QVariant>& row, const std
     using N = FilterExpr::Node;
     switch (n->kind) {
     case N::And:
-        return eval(n->left.get(), row, types, ci) && eval(n->right.get(), row, types, ci);
+        for (const auto& item : n->items)
+            if (!eval(item.get(), row, types, ci))
+                return false;
+        return true;
     case N::Or:
-        return eval(n->left.get(), row, types, ci) || eval(n->right.get(), row, types, ci);
+        for (const auto& item : n->items)
+            if (eval(item.get(), row, types, ci))
+                return true;
+        return false;
     case N::Not:
-        return !eval(n->left.get(), row, types, ci);
+        return !eval(n->items.front().get(), row, types, ci);
     case N::IsNull: {
         const QVariant& v = row[size_t(n->field)];
         bool isNull = !v.isValid() || v.isNull();

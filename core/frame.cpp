@@ -35,13 +35,46 @@ TButtonFrameBase::TButtonFrameBase(const char* className, const char* instanceNa
 
 QGroupBox* TButtonFrameBase::CreateGroup(const char* name, const QString& title) {
     m_group = GroupBox(this, name, title, QRect(0, 0, 170, 439));
+    createSlots();
     return m_group;
+}
+
+void TButtonFrameBase::createSlots() {
+    if (!m_slots.isEmpty())
+        return;
+    QWidget* parent = m_group ? static_cast<QWidget*>(m_group) : this;
+    // Twelve buttons, one per key F1 to F12; a key that the screen does not use keeps a blank
+    // button without a handler (unnamed, so the language and rights tables do not list it).
+    for (int n = 1; n <= 12; ++n) {
+        QPushButton* b = SpeedButton(parent, "", QString(), QRect(5, 15 + 35 * (n - 1), 160, 35));
+        m_slots.append(b);
+    }
+}
+
+QPushButton* TButtonFrameBase::KeyButton(int n) const {
+    return n >= 1 && n <= m_slots.size() ? m_slots[n - 1] : nullptr;
+}
+
+QPushButton* TButtonFrameBase::NameKeyButton(int n, const char* name, const QString& caption) {
+    createSlots();
+    QPushButton* b = KeyButton(n);
+    if (!b)
+        return nullptr;
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    return b;
 }
 
 QPushButton* TButtonFrameBase::AddKeyButton(int n, const char* name, const QString& caption,
                                             FKeyHandler handler) {
-    QWidget* parent = m_group ? static_cast<QWidget*>(m_group) : this;
-    QPushButton* b = SpeedButton(parent, name, caption, QRect(5, 15 + 35 * (n - 1), 160, 35));
+    createSlots();
+    QPushButton* b = KeyButton(n);
+    if (!b) {
+        QWidget* parent = m_group ? static_cast<QWidget*>(m_group) : this;
+        b = SpeedButton(parent, name, caption, QRect(5, 15 + 35 * (n - 1), 160, 35));
+    }
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
     FKeyHandler guarded = [b, handler](QObject* sender) {
         if (!b->isEnabled())
             return;

@@ -63,11 +63,17 @@ public:
     // The group box of the operations (none until CreateGroup).
     QGroupBox* group() const { return m_group; }
     QGroupBox* CreateGroup(const char* name, const QString& title);
-    // Adds the button of key Fn (1..12) into the group box with its caption ("F2 - Mentés") and its
-    // handler, which both a click and the key call.
+    // Gives the button of key Fn (1..12) of the group box its name, caption ("F2 - Mentés") and
+    // handler, which both a click and the key call. The group holds twelve buttons from the start;
+    // those of keys the screen does not use stay blank, without a handler.
     QPushButton* AddKeyButton(int n, const char* name, const QString& caption, FKeyHandler handler);
     // A button in the place of key Fn that registers no key (no caption: an unused place).
     QPushButton* AddPlainButton(int n, const char* name, const QString& caption = QString());
+    // The button of key Fn (1..12), blank or not; null before the group exists.
+    QPushButton* KeyButton(int n) const;
+    // Names the button of slot n (1..12) and gives it a caption, without a key handler: a button that
+    // the screen names although the key does nothing (blank, or one that works by mouse only).
+    QPushButton* NameKeyButton(int n, const char* name, const QString& caption = QString());
     // The handler registered for key Fn, guarded by its button's enabled state (empty when none).
     FKeyHandler KeyHandler(int n) const;
 
@@ -80,7 +86,9 @@ private:
         QPushButton* button;
         FKeyHandler handler;
     };
+    void createSlots();
     QGroupBox* m_group = nullptr;
+    QList<QPushButton*> m_slots; // the twelve buttons, F1 first
     QList<Key> m_keys;
 };
 

@@ -1,21 +1,27 @@
 #include "inifile.h"
 
+#include "wholefile.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace {
+const QByteArray Bom("\xEF\xBB\xBF");
+
+// A section line begins with "[" (after blanks); its name runs to the first "]", or to the end of
+// the line when there is none, as the backup service reads it too.
+bool isSectionLine(const QString& line) {
+    return line.trimmed().startsWith(QLatin1Char('['));
+}
 QString sectionName(const QString& line) {
     QString t = line.trimmed();
     if (!t.startsWith(QLatin1Char('[')))
         return QString();
-    int close = t.indexOf(QLatin1Char(']'));
-    if (close < 0)
-        return QString();
-    return t.mid(1, close - 1).trimmed();
-}
-bool isSectionLine(const QString& line) {
-    QString t = line.trimmed();
-    return t.startsWith(QLatin1Char('[')) && t.indexOf(QLatin1Char(']')) > 0;
+    t.remove(0, 1);
+    const int close = int(t.indexOf(QLatin1Char(']')));
+    if (close >= 0)
+        t.truncate(close);
+    return t.trimmed();
 }
 } // namespace
 
@@ -26,27 +32,52 @@ IniFile::IniFile(const QString& path) {
 bool IniFile::load(const QString& path) {
     m_path = path;
     m_lines.clear();
+    m_ends.clear();
     m_eol = QStringLiteral("\r\n");
-    m_finalEol = true;
+    m_bom = false;
+    m_unreadable = false;
     m_encoding = TextEncoding::Utf8;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        // A file that is there but cannot be read is never replaced by what little a writer knows.
+        m_unreadable = QFileInfo::exists(path);
         return false;
+    }
     QByteArray bytes = f.readAll();
-    QString text = DecodeText(bytes, &m_encoding);
+    if (f.error() != QFileDevice::NoError) {
+        m_unreadable = true;
+        return false;
+    }
+    m_bom = bytes.startsWith(Bom);
+    if (m_bom)
+        bytes.remove(0, Bom.size());
+    const QString text = DecodeText(bytes, &m_encoding);
     if (text.isEmpty())
         return true;
-    int crlf = text.count(QStringLiteral("\r\n"));
-    int lf = text.count(QLatin1Char('\n'));
-    m_eol = (lf > 0 && crlf * 2 < lf) ? QStringLiteral("\n") : QStringLiteral("\r\n");
-    m_finalEol = text.endsWith(QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (m_finalEol)
-        lines.removeLast();
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    m_lines = lines;
+    // Every line keeps its own end, so that a file with mixed ends is written back as it was; new
+    // lines take the file's most frequent end.
+    int crlf = 0, lf = 0, cr = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
+        m_lines << text.mid(at, end - at);
+        QString eol;
+        if (end < text.size()) {
+            if (text[end] == QLatin1Char('\r') && end + 1 < text.size() && text[end + 1] == QLatin1Char('\n'))
+                eol = QStringLiteral("\r\n"), ++crlf;
+            else if (text[end] == QLatin1Char('\n'))
+                eol = QStringLiteral("\n"), ++lf;
+            else
+                eol = QStringLiteral("\r"), ++cr;
+        }
+        m_ends << eol;
+        at = end + eol.size();
+    }
+    if (lf > crlf && lf >= cr)
+        m_eol = QStringLiteral("\n");
+    else if (cr > crlf && cr > lf)
+        m_eol = QStringLiteral("\r");
     return true;
 }
 
@@ -67,9 +98,9 @@ bool IniFile::parseKeyLine(const QString& line, QString* key, QString* value) {
     return true;
 }
 
-int IniFile::findSection(const QString& section) const {
+int IniFile::findSection(const QString& section, int from) const {
     const QString want = section.trimmed();
-    for (int i = 0; i < m_lines.size(); ++i)
+    for (int i = from; i < m_lines.size(); ++i)
         if (isSectionLine(m_lines[i]) && sectionName(m_lines[i]).compare(want, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
@@ -82,13 +113,16 @@ int IniFile::sectionEnd(int headerLine) const {
     return m_lines.size();
 }
 
-int IniFile::findKey(int headerLine, const QString& key) const {
+int IniFile::findKey(const QString& section, const QString& key) const {
     const QString want = key.trimmed();
-    int end = sectionEnd(headerLine);
-    for (int i = headerLine + 1; i < end; ++i) {
-        QString k;
-        if (parseKeyLine(m_lines[i], &k, nullptr) && k.compare(want, Qt::CaseInsensitive) == 0)
-            return i;
+    // In file order through every section of that name: the first line of the key wins.
+    for (int s = findSection(section); s >= 0; s = findSection(section, s + 1)) {
+        const int end = sectionEnd(s);
+        for (int i = s + 1; i < end; ++i) {
+            QString k;
+            if (parseKeyLine(m_lines[i], &k, nullptr) && k.compare(want, Qt::CaseInsensitive) == 0)
+                return i;
+        }
     }
     return -1;
 }
@@ -98,8 +132,7 @@ bool IniFile::hasSection(const QString& section) const {
 }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
-    int s = findSection(section);
-    return s >= 0 && findKey(s, key) >= 0;
+    return findKey(section, key) >= 0;
 }
 
 QString IniFile::value(const QString& section, const QString& key) const {
@@ -107,10 +140,7 @@ QString IniFile::value(const QString& section, const QString& key) const {
 }
 
 QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const {
-    int s = findSection(section);
-    if (s < 0)
-        return fallback;
-    int k = findKey(s, key);
+    const int k = findKey(section, key);
     if (k < 0)
         return fallback;
     QString name, v;
@@ -128,67 +158,68 @@ QStringList IniFile::sections() const {
 
 QStringList IniFile::keys(const QString& section) const {
     QStringList out;
-    int s = findSection(section);
-    if (s < 0)
-        return out;
-    int end = sectionEnd(s);
-    for (int i = s + 1; i < end; ++i) {
-        QString k;
-        if (parseKeyLine(m_lines[i], &k, nullptr))
-            out << k;
+    for (int s = findSection(section); s >= 0; s = findSection(section, s + 1)) {
+        const int end = sectionEnd(s);
+        for (int i = s + 1; i < end; ++i) {
+            QString k;
+            if (parseKeyLine(m_lines[i], &k, nullptr))
+                out << k;
+        }
     }
     return out;
+}
+
+void IniFile::insertLine(int at, const QString& line) {
+    // The line before it gets an end, when it was the last line of a file without one.
+    if (at > 0 && m_ends[at - 1].isEmpty())
+        m_ends[at - 1] = m_eol;
+    m_lines.insert(at, line);
+    m_ends.insert(at, m_eol);
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
     QString v = value;
     v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    int s = findSection(section);
-    if (s < 0) {
-        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines << QString();
-        m_lines << QStringLiteral("[%1]").arg(section.trimmed());
-        m_lines << key.trimmed() + QLatin1Char('=') + v;
-        m_finalEol = true;
-        return;
-    }
-    int k = findKey(s, key);
+    const int k = findKey(section, key);
     if (k >= 0) {
         QString& line = m_lines[k];
         line = line.left(line.indexOf(QLatin1Char('=')) + 1) + v;
         return;
     }
-    // After the last non-empty line of the section.
-    int end = sectionEnd(s);
-    int at = end;
+    const int s = findSection(section);
+    if (s < 0) {
+        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
+            insertLine(m_lines.size(), QString());
+        insertLine(m_lines.size(), QStringLiteral("[%1]").arg(section.trimmed()));
+        insertLine(m_lines.size(), key.trimmed() + QLatin1Char('=') + v);
+        return;
+    }
+    // After the last non-empty line of the first section of that name.
+    int at = sectionEnd(s);
     while (at - 1 > s && m_lines[at - 1].trimmed().isEmpty())
         --at;
-    m_lines.insert(at, key.trimmed() + QLatin1Char('=') + v);
-    if (at == m_lines.size() - 1)
-        m_finalEol = true;
+    insertLine(at, key.trimmed() + QLatin1Char('=') + v);
 }
 
 QString IniFile::text() const {
-    QString out = m_lines.join(m_eol);
-    if (m_finalEol && !m_lines.isEmpty())
-        out += m_eol;
+    QString out;
+    for (int i = 0; i < m_lines.size(); ++i)
+        out += m_lines[i] + m_ends[i];
     return out;
 }
 
+QByteArray IniFile::bytes() const {
+    const QByteArray body = EncodeText(text(), m_encoding);
+    return m_bom ? Bom + body : body;
+}
+
 bool IniFile::save(QString* error) const {
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (m_unreadable) {
         if (error)
-            *error = f.errorString();
+            *error = QStringLiteral("%1 cannot be read, so it is not written").arg(m_path);
         return false;
     }
-    f.write(EncodeText(text(), m_encoding));
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileWhole(m_path, bytes(), error);
 }
 
 bool IniFile::writeKey(const QString& path, const QString& section, const QString& key, const QString& value,

@@ -244,7 +244,9 @@ QByteArray GenerateLMDKey(const QByteArray& data, int size) {
 }
 
 void TLbRijndael::GenerateKey(const QString& passPhrase) {
-    GenerateKeyFromBytes(TextBytes(passPhrase));
+    // A pass phrase is never deciphered: one that the code page cannot hold keeps a key of its own
+    // through its UTF-8 bytes rather than sharing one with every phrase that differs only there.
+    GenerateKeyFromBytes(CanHold(passPhrase) ? TextBytes(passPhrase) : passPhrase.toUtf8());
 }
 
 void TLbRijndael::GenerateKeyFromBytes(const QByteArray& passPhrase) {
@@ -257,13 +259,18 @@ void TLbRijndael::SetKey(const QByteArray& key) {
         m_key.append(QByteArray(KeyBytes - m_key.size(), '\0'));
 }
 
+bool TLbRijndael::CanHold(const QString& text) {
+    return DecodeCp1250(EncodeCp1250(text)) == text;
+}
+
 QByteArray TLbRijndael::TextBytes(const QString& text) {
-    const QByteArray cp = EncodeCp1250(text);
-    return DecodeCp1250(cp) == text ? cp : text.toUtf8();
+    return EncodeCp1250(text);
 }
 
 QString TLbRijndael::BytesText(const QByteArray& bytes) {
-    return DecodeText(bytes);
+    // Always code page 1250: bytes such as "Ő€12" (D5 80 31 32) happen to be valid UTF-8 as well,
+    // and read that way they would give another password.
+    return DecodeCp1250(bytes);
 }
 
 QString TLbRijndael::EncryptBytes(const QByteArray& plain) const {

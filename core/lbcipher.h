@@ -10,9 +10,10 @@
 // count in byte 15), written as one line of standard Base64. Values that older workstations stored
 // must stay readable, so every step here is fixed bit for bit.
 //
-// Texts become bytes in the Windows code page 1250 (as the older workstations stored them); a text
-// that code page cannot hold is taken as UTF-8, and deciphered bytes are read as UTF-8 when they are
-// valid UTF-8, else as code page 1250.
+// A password is single-byte text in the Windows code page 1250 (as the older workstations stored
+// it), both ways: its characters become code page 1250 bytes, and deciphered bytes are always read
+// back as code page 1250. A password with a character that the code page lacks cannot be stored
+// (CanHold); callers refuse it before anything is changed.
 
 // A value that cannot be deciphered: "Invalid Base64 Character" (not Base64) or "Invalid file format"
 // (not a positive multiple of 16 bytes, a count byte above 15, or a final block whose padding is not
@@ -33,7 +34,8 @@ public:
 
     TLbRijndael() = default;
 
-    // Derives the key from the pass phrase (its code page 1250 bytes).
+    // Derives the key from the pass phrase (its code page 1250 bytes; its UTF-8 bytes when the code
+    // page cannot hold it).
     void GenerateKey(const QString& passPhrase);
     void GenerateKeyFromBytes(const QByteArray& passPhrase);
     // Sets the 32-byte key directly.
@@ -51,7 +53,11 @@ public:
     QString EncryptBytes(const QByteArray& plain) const;
     QByteArray DecryptBytes(const QString& stored) const;
 
-    // The bytes a text is enciphered as, and the text that deciphered bytes stand for.
+    // Whether every character of the text has a byte in code page 1250, so that it comes back
+    // deciphered as it was.
+    static bool CanHold(const QString& text);
+    // The bytes a text is enciphered as (a character the code page lacks becomes '?'), and the text
+    // that deciphered bytes stand for.
     static QByteArray TextBytes(const QString& text);
     static QString BytesText(const QByteArray& bytes);
 

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -100,7 +101,7 @@ void TF_Main::AddMessage(const QString& message, int type, bool translate, const
     if (MessageRepeatCount >= 3)
         return;
     LastMessageText = text;
-    QString shown = translate ? GetLngText(text) : text;
+    QString shown = translate ? MessageText(text) : text;
     shown += suffix;
 
     if (dg_msg->rowCount() > 100) {
@@ -135,8 +136,8 @@ void TF_Main::AddMessage(const QString& message, int type, bool translate, const
 }
 
 bool TF_Main::AskYesNo(const QString& key) {
-    const QString text = GetLngText(key);
-    const QString caption = GetLngText(QStringLiteral("kerdes"));
+    const QString text = MessageText(key);
+    const QString caption = MessageText(QStringLiteral("kerdes"));
     AddMessage(text, 2, false);
     return Dialogs::AskYesNo(this, caption, text);
 }
@@ -163,14 +164,23 @@ bool TF_Main::HasLngText(const QString& key) const {
     return m_lngIndex.contains(HuLocale().toLower(key));
 }
 
-void TF_Main::LoadMessageTexts(const QString& languageCode) {
+QString TF_Main::MessageText(const QString& key) const {
+    return HasLngText(key) ? GetLngText(key) : key;
+}
+
+bool TF_Main::LoadMessageTexts(const QString& languageCode) {
     LngCodes.clear();
     LngTexts.clear();
     m_lngIndex.clear();
+    m_textsLoaded = false;
+    if (!DB->isOpen())
+        return false;
     QString error;
     if (!SqlSelect(lngQ, Sql("select lt_code, lt_text from kv_lng_text where lt_lngcode = ?", {languageCode}),
-                   error))
-        return;
+                   error)) {
+        m_textsLoaded = error.isEmpty(); // a language without texts is loaded all the same
+        return m_textsLoaded;
+    }
     for (int r = 0; r < lngQ->recordCount(); ++r) {
         const QString code = lngQ->valueAt(r, QStringLiteral("lt_code")).toString();
         LngCodes.append(code);
@@ -178,6 +188,19 @@ void TF_Main::LoadMessageTexts(const QString& languageCode) {
         const QString lower = HuLocale().toLower(code);
         if (!m_lngIndex.contains(lower))
             m_lngIndex.insert(lower, r);
+    }
+    m_textsLoaded = true;
+    return true;
+}
+
+void TF_Main::LoadTexts() {
+    if (!LoadMessageTexts(LanguageCode))
+        return;
+    if (!DevelopmentMode) {
+        ApplyComponentTexts(LanguageCode);
+        MessagesCaption = gb_uzenetek->title();
+        if (DbReadOnly)
+            gb_uzenetek->setTitle(MessagesCaption + QStringLiteral(" (O)"));
     }
 }
 
@@ -210,10 +233,12 @@ TF_Main::LanguageRow TF_Main::LanguageRowOf(const QWidget* w) {
     row.component = w->objectName();
     row.className = ControlClassName(w);
     row.parents = ParentPath(w);
-    if (row.className != QLatin1String("TEdit"))
+    // What a control that shows data holds now is no text of the language.
+    if (row.className != QLatin1String("TEdit") && !ShowsData(w))
         GetControlText(w, row.text);
     row.hint = w->toolTip();
-    GetControlCaption(w, row.caption);
+    if (!ShowsData(w))
+        GetControlCaption(w, row.caption);
     // Empty texts are stored as empty texts, not as NULL.
     for (QString* v : {&row.component, &row.className, &row.parents, &row.text, &row.hint, &row.caption})
         if (v->isNull())
@@ -264,12 +289,13 @@ void TF_Main::ApplyComponentTexts(const QString& languageCode) {
         if (!control)
             continue;
         const QString cls = v("l_classname");
-        if (cls != QLatin1String("TEdit"))
+        const bool data = ShowsData(control);
+        if (cls != QLatin1String("TEdit") && !data)
             SetControlText(control, v("l_text"));
         const QString hint = v("l_hint");
         if (!hint.isEmpty())
             control->setToolTip(hint);
-        if (cls != QLatin1String("TStaticText"))
+        if (cls != QLatin1String("TStaticText") && !data)
             SetControlCaption(control, v("l_caption"));
         HookPrivilegeClicks(control);
         HookFocusColors(control);

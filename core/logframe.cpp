@@ -12,6 +12,7 @@ TFR_log_butt* FR_log_butt = nullptr;
 TFR_log::TFR_log() : TFrameBase("TFR_log", "FR_log") {
     resize(676, 647);
     m_log = Memo(this, "m_log", QRect(0, 0, 676, 647));
+    SetShowsData(m_log);
     m_log->setReadOnly(true);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }

@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "main.h"
+#include "wholefile.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QUrl>
@@ -150,11 +150,9 @@ void TFR_login::cb_logindbChange(int index) {
 void TFR_login::re_vlogKeyDown(int key) {
     if (key != Qt::Key_F5 || !F_Main || !F_Main->AdministrationAllowed())
         return;
-    QSaveFile f(F_Main->VersionLogFile);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(re_vlog->toPlainText().toUtf8());
-        f.commit();
-    }
+    QString error;
+    if (!WriteFileWhole(F_Main->VersionLogFile, re_vlog->toPlainText().toUtf8(), &error))
+        F_Main->AddMessage(error, 0, false);
 }
 
 void TFR_login::l_weboldalloginClick() {

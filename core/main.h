@@ -61,6 +61,8 @@ public:
     DataSet* foglQ = nullptr;     // booking sweep of the main timer
     ImageList il_uzenetek;        // 24 x 24 icons of the message types 0..3
     ImageList il_com;             // 32 x 32 port status: 0 open, 1 not open
+    ImageList il_yn;              // 16 x 16 marks of the tick columns of lists: 0 no, 1 yes
+    ImageList il_group;           // 22 x 22 marks of the group columns: 0 one client, 1 a group
     QTimer* kv_timer = nullptr;   // the main timer, 60000 ms, off until login
     QTimer* db_reconn = nullptr;  // the reconnect timer, 3000 ms, off
     // The fingerprint control, invisible, for the whole run; reached only through the Finger methods.
@@ -314,8 +316,17 @@ public:
     void GetLngText(const QString& key, QString& text) const;
     QString GetLngText(const QString& key) const; // empty when missing
     bool HasLngText(const QString& key) const;
-    void LoadMessageTexts(const QString& languageCode);
+    // The key's text, or the key itself when it has none (the texts could not be loaded yet): what
+    // the message line and the questions show.
+    QString MessageText(const QString& key) const;
+    // False when the texts could not be read (they stay empty).
+    bool LoadMessageTexts(const QString& languageCode);
     void ApplyComponentTexts(const QString& languageCode);
+    // Whether the message texts of the current language have been read in this run; a start while
+    // the database was down leaves them for the first login (LoadTexts).
+    bool TextsLoaded() const { return m_textsLoaded; }
+    // The message texts and, unless in development mode, the component texts of the current language.
+    void LoadTexts();
     void RebuildLanguageTable(const QString& languageCode);
     void EnableAllComponents();
     void ApplyVisualPrivileges(const QString& login);
@@ -421,6 +432,7 @@ private:
     QSet<QString> m_volumes;
     CaptureSystem* m_capture = nullptr;
     QHash<QString, int> m_lngIndex; // lower-cased key -> first index in LngCodes
+    bool m_textsLoaded = false;
     class FocusHook* m_focusHook = nullptr;
     class ClickHook* m_clickHook = nullptr;
     friend class FocusHook;

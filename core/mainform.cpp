@@ -91,6 +91,45 @@ QPixmap portIcon(bool open) {
     return pm;
 }
 
+// The marks of a list's yes/no column: a red cross for no, a green tick for yes.
+QPixmap yesNoIcon(bool yes) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (yes) {
+        p.setPen(QPen(QColor(0x10, 0x90, 0x30), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    } else {
+        p.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    }
+    return pm;
+}
+
+// The marks of a group column: one head and shoulders for a client, three for a group.
+QPixmap groupIcon(bool group) {
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto person = [&p](double x, double y, double scale, const QColor& c) {
+        p.setPen(QPen(c.darker(150), 1));
+        p.setBrush(c);
+        p.drawEllipse(QRectF(x - 3 * scale, y, 6 * scale, 6 * scale));
+        p.drawChord(QRectF(x - 5.5 * scale, y + 6.5 * scale, 11 * scale, 10 * scale), 0, 180 * 16);
+    };
+    if (group) {
+        person(6, 5, 0.8, QColor(0x70, 0x90, 0xC0));
+        person(16, 5, 0.8, QColor(0x70, 0x90, 0xC0));
+        person(11, 8, 0.85, QColor(0x20, 0x50, 0xA0));
+    } else {
+        person(11, 3, 1.1, QColor(0x20, 0x50, 0xA0));
+    }
+    return pm;
+}
+
 // Draws the cells of the message line: the icon of the type in column 0, the text 1 pixel right of
 // the left edge and 5 pixels below the top in the others; nothing else of Qt's own drawing.
 class MessageCellDelegate : public QStyledItemDelegate {
@@ -204,6 +243,8 @@ void TF_Main::buildComponents() {
     for (int t = 0; t < 4; ++t)
         il_uzenetek.images.append(messageIcon(t));
     il_com.images = {portIcon(true), portIcon(false)};
+    il_yn.images = {yesNoIcon(false), yesNoIcon(true)};
+    il_group.images = {groupIcon(false), groupIcon(true)};
 
     kv_timer = new QTimer(this);
     kv_timer->setObjectName(QStringLiteral("kv_timer"));
@@ -256,6 +297,8 @@ void TF_Main::buildComponents() {
     l_felhasznalo = Label(gb_felhasznalo, "l_felhasznalo", QStringLiteral("-"), QRect(26, 14, 120, 14));
     i_visualfelhaszn = Image(gb_felhasznalo, "i_visualfelhaszn", QRect(6, 29, 16, 14));
     l_visualfelhaszn = Label(gb_felhasznalo, "l_visualfelhaszn", QStringLiteral("-"), QRect(26, 29, 120, 14));
+    SetShowsData(l_felhasznalo);
+    SetShowsData(l_visualfelhaszn);
     i_lng = Image(gb_felhasznalo, "i_lng", QRect(6, 45, 16, 16));
     cb_lng = ComboBox(gb_felhasznalo, "cb_lng", QRect(26, 43, 118, 19));
     connect(cb_lng, &QComboBox::currentIndexChanged, this, [this](int index) { cb_lngChange(index); });

@@ -441,6 +441,15 @@ void SetControlClass(QWidget* control, const char* className) {
         control->setProperty(ControlClassProperty, QString::fromLatin1(className));
 }
 
+void SetShowsData(QWidget* control) {
+    if (control)
+        control->setProperty("kvShowsData", true);
+}
+
+bool ShowsData(const QWidget* control) {
+    return control && control->property("kvShowsData").toBool();
+}
+
 QString ControlClassName(const QWidget* control) {
     if (!control)
         return QString();

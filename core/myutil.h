@@ -131,6 +131,11 @@ inline constexpr char ControlClassProperty[] = "controlClass";
 inline constexpr char CaptionProperty[] = "caption";
 void SetControlClass(QWidget* control, const char* className);
 QString ControlClassName(const QWidget* control);
+// A control whose text or caption shows data (the operator's name, a client's bar code or note, a
+// count): the component texts of a language never overwrite it, and the language tables list it
+// without a text.
+void SetShowsData(QWidget* control);
+bool ShowsData(const QWidget* control);
 
 int ControlAbsTop(const QWidget* control); // in the coordinates of its window
 int ControlAbsLeft(const QWidget* control);

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include "corecontext.h"
+#include "wholefile.h"
 
 namespace {
 const QLatin1String Prefix("kvp1:");
@@ -35,19 +35,10 @@ bool createKey(const QString& path, QByteArray* key, QString* error) {
         return false;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
+    // Whole or not at all: a key file cut short would leave the passwords protected with the key in
+    // memory unreadable after the next start.
+    if (!WriteFileWhole(path, k.toBase64() + '\n', error, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(k.toBase64() + '\n');
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     *key = k;
     return true;

@@ -30,6 +30,13 @@ constexpr AccentKey kAccentKeys[] = {
     {219, u'Ő', u'ő'}, {220, u'Ű', u'ű'}, {221, u'Ú', u'ú'}, {222, u'Á', u'á'}, {226, u'Í', u'í'},
 };
 
+bool accentKeyCode(int vk) {
+    for (const AccentKey& k : kAccentKeys)
+        if (k.vk == vk)
+            return true;
+    return false;
+}
+
 int accentKeyOf(QChar c) {
     const char16_t u = c.toUpper().unicode();
     for (const AccentKey& k : kAccentKeys)
@@ -401,10 +408,9 @@ void TFR_QuickLocate::restoreDataSet() {
         q->setFilterCaseInsensitive(SavedCaseInsensitive);
         q->setFilter(SavedFilter);
         q->setFiltered(SavedFiltered);
+        // The screen's handler comes back without being called: the screen shows the located row
+        // when its grid gets the focus back.
         q->setAfterScrollEnabled(scroll);
-        // The rows changed under the screen: it shows its current row once.
-        if (scroll)
-            emit q->afterScroll();
     } else {
         q->setAfterScrollEnabled(scroll);
     }
@@ -588,6 +594,14 @@ bool QuickPopupHost::QuickLocateKey(DataSet* query, QWidget* textTarget, QWidget
         return false;
     int vk = QuickVirtualKey(key);
     QString text = QuickKeyText(vk);
+    // A key that types a letter opens the pop-up with that letter whatever modifier produced it
+    // (Shift for a capital, AltGr, which arrives as Ctrl+Alt on some systems); Alt alone types nothing.
+    const QString typed = key->text();
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    const bool altOnly = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
+    const bool letter = typed.size() == 1 && typed[0].isLetter() && !altOnly;
+    if (letter && vk != 0 && (mods & (Qt::ShiftModifier | Qt::AltModifier)))
+        text = typed;
     if (vk == 0) {
         // A letter that has no key code of its own still opens the pop-up with what it types.
         const QString t = key->text();
@@ -598,21 +612,29 @@ bool QuickPopupHost::QuickLocateKey(DataSet* query, QWidget* textTarget, QWidget
             vk = -1; // not a key that opens the pop-up
         }
     }
-    return quickLocate(query, textTarget, valueTarget, vk, text, key->modifiers(), valueField, searchField,
-                       returnControl, exact);
+    return quickLocate(query, textTarget, valueTarget, vk, text, key->modifiers(), letter, valueField,
+                       searchField, returnControl, exact);
 }
 
 bool QuickPopupHost::QuickLocateKey(DataSet* query, QWidget* textTarget, QWidget* valueTarget, int key,
                                     Qt::KeyboardModifiers shift, const QString& valueField,
                                     const QString& searchField, QWidget* returnControl, bool exact) {
-    return quickLocate(query, textTarget, valueTarget, key, QuickKeyText(key), shift, valueField, searchField,
+    // Shift with a letter key types a capital letter.
+    const bool letter = !(shift & Qt::AltModifier) && ((key >= 65 && key <= 90) || accentKeyCode(key));
+    QString text = QuickKeyText(key);
+    if (letter && (shift & Qt::ShiftModifier))
+        text = text.toUpper();
+    return quickLocate(query, textTarget, valueTarget, key, text, shift, letter, valueField, searchField,
                        returnControl, exact);
 }
 
 bool QuickPopupHost::quickLocate(DataSet* query, QWidget* textTarget, QWidget* valueTarget, int key,
-                                 const QString& text, Qt::KeyboardModifiers shift, const QString& valueField,
-                                 const QString& searchField, QWidget* returnControl, bool exact) {
-    if (shift & (Qt::ShiftModifier | Qt::AltModifier))
+                                 const QString& text, Qt::KeyboardModifiers shift, bool letter,
+                                 const QString& valueField, const QString& searchField,
+                                 QWidget* returnControl, bool exact) {
+    // Shift or Alt held: nothing happens, unless the key typed a letter (a capital with Shift), which
+    // would otherwise be lost from the search.
+    if ((shift & (Qt::ShiftModifier | Qt::AltModifier)) && !letter)
         return true;
     if (key == 46) {
         setTargetText(textTarget, QString());

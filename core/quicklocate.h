@@ -164,7 +164,9 @@ public:
     void SetQuickText(const QString& text);
 
     // Called from a screen's key handler after the columns are set. With Shift or Alt held nothing
-    // happens (true); Delete empties the text target and puts "0" into the value target (true); Up,
+    // happens (true), unless the key types a letter: that letter opens the pop-up, so the first letter
+    // of a capitalised name is not lost; Delete empties the text target and puts "0" into the value
+    // target (true); Up,
     // Down, Enter, letters (accented ones included), digits and keypad digits open the pop-up under the
     // text target (else at the return control) and give true; other keys give false. On true the
     // caller does not pass the key on.
@@ -185,7 +187,7 @@ public:
 
 private:
     bool quickLocate(DataSet* query, QWidget* textTarget, QWidget* valueTarget, int key, const QString& text,
-                     Qt::KeyboardModifiers shift, const QString& valueField, const QString& searchField,
-                     QWidget* returnControl, bool exact);
+                     Qt::KeyboardModifiers shift, bool letter, const QString& valueField,
+                     const QString& searchField, QWidget* returnControl, bool exact);
     QPointer<QWidget> m_popupForm;
 };

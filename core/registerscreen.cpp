@@ -91,6 +91,7 @@ void TRegisterFrame::ShowCurrent() {
         m_layout.idEdit->setText(row ? query->str(m_layout.keyColumn) : QString());
     for (const RegisterField& f : std::as_const(m_layout.fields))
         setFieldValue(f, row ? query->value(f.column) : QVariant());
+    ShowEditsFromStart(this);
 }
 
 void TRegisterFrame::NewRecord() {
@@ -185,19 +186,42 @@ bool TRegisterFrame::DeleteRecord() {
     const int id = CurrentId();
     if (id == 0)
         return false;
-    if (IsReferenced(id))
+    const DeleteResult r =
+        DeleteWithGuard(DeleteGuard{m_layout.table, m_layout.keyColumn, m_layout.guards, {}}, id,
+                        DeleteDialogue{m_layout.deletedKey, QString(), {}});
+    if (r.outcome != DeleteOutcome::Deleted)
         return false;
-    if (!SqlDelete(
-            query,
-            Sql(QStringLiteral("delete from %1 where %2 = ?").arg(m_layout.table, m_layout.keyColumn), {id}),
-            F_Main->LastError)) {
-        F_Main->ShowDbError(F_Main->LastError);
-        return false;
-    }
-    if (!m_layout.deletedKey.isEmpty())
-        F_Main->AddMessage(m_layout.deletedKey, 1, true);
+    QString err;
+    if (query->isOpen() && !query->refresh(&err))
+        F_Main->ShowDbError(err);
     ShowCurrent();
     return true;
+}
+
+DeleteResult DeleteWithGuard(const DeleteGuard& guard, int id, const DeleteDialogue& dialogue) {
+    DeleteResult r = GuardedDelete(*F_Main->DB, guard, id);
+    switch (r.outcome) {
+    case DeleteOutcome::Nothing:
+        break;
+    case DeleteOutcome::Failed:
+        F_Main->ShowDbError(r.error);
+        break;
+    case DeleteOutcome::Deleted:
+        if (!dialogue.deletedKey.isEmpty())
+            F_Main->AddMessage(dialogue.deletedKey, 1, true);
+        break;
+    case DeleteOutcome::Referenced:
+        if (!r.reasonKey.isEmpty())
+            F_Main->AddMessage(r.reasonKey, 0, true);
+        else
+            F_Main->AddMessage(FormatDelRef(F_Main->GetLngText(QStringLiteral("delref")), r.refTable), 0,
+                               false);
+        if (!dialogue.deactivateKey.isEmpty() && dialogue.deactivate &&
+            F_Main->AskYesNo(dialogue.deactivateKey))
+            r.deactivated = dialogue.deactivate(id);
+        break;
+    }
+    return r;
 }
 
 bool TRegisterFrame::AskAndDelete() {

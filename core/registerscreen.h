@@ -9,11 +9,28 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class DataSet;
 class DbGrid;
 class QLineEdit;
 class QPushButton;
+
+// What a screen tells and asks around a guarded delete (DeleteWithGuard).
+struct DeleteDialogue {
+    QString deletedKey;    // the information after the delete ("" none)
+    QString deactivateKey; // a row that must stay: the question that offers to deactivate it instead
+                           // ("" none: the refusal alone)
+    // Deactivates the row of the id after Yes; false when that failed (the failure shown by it).
+    std::function<bool(int id)> deactivate;
+};
+
+// The guarded delete of a screen, the one every register, client and group screen calls: runs
+// GuardedDelete, then tells the operator what happened: the deletedKey after a delete; the "delref"
+// text with the referring table, or the message key of the row's own condition, when the row stays,
+// followed by the deactivation question when the screen has one; the database's text on a failure.
+// The screen refreshes its lists from the result (deactivated tells that the row was deactivated).
+DeleteResult DeleteWithGuard(const DeleteGuard& guard, int id, const DeleteDialogue& dialogue);
 
 // One column of the register and the edit that shows it.
 struct RegisterField {
@@ -70,7 +87,7 @@ public:
     // The delete guard: true (with "delref" and the table's name, type 0) when a referencing table has
     // rows of the id, or its count fails.
     bool IsReferenced(int id);
-    // Deletes the row of CurrentId after the guard (without asking).
+    // Deletes the row of CurrentId through DeleteWithGuard (without asking first).
     bool DeleteRecord();
     // The delete of the button frame: asks the confirmation question, then DeleteRecord.
     bool AskAndDelete();

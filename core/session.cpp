@@ -62,6 +62,12 @@ void TF_Main::checkWorkstationName(const char* select, int id, const QString& co
 void TF_Main::Login() {
     if (!FR_login)
         return;
+    // Without a user name nobody can log in (the client library would take the name of the
+    // computer's user): the session that is open stays open.
+    if (FR_login->e_user->text().isEmpty()) {
+        AddMessage(QStringLiteral("db_loginer"), 3, true);
+        return;
+    }
     Logout();
     SetLoginName(QString());
     LoginPassword.clear();
@@ -76,9 +82,7 @@ void TF_Main::Login() {
     const QString password = FR_login->e_pwd->text();
     QString error;
     DB->setReadOnly(DbReadOnly);
-    // Without a user name the client library would take the name of the computer's user, whose
-    // account may need no password on this computer: nobody logs in without naming himself.
-    const bool opened = !user.isEmpty() && DB->open(DbParams::fromEntry(DbHost, user, password), &error);
+    const bool opened = DB->open(DbParams::fromEntry(DbHost, user, password), &error);
     if (!opened) {
         DB->close();
         if (!error.isEmpty())
@@ -86,6 +90,9 @@ void TF_Main::Login() {
         AddMessage(QStringLiteral("db_loginer"), 3, true);
         return;
     }
+    // Started while the database was down: the texts come with the first connection.
+    if (!TextsLoaded())
+        LoadTexts();
     AddMessage(QStringLiteral("db_loginok"), 1, true);
     InsertDateLog();
     ReadDbVersion();
@@ -95,7 +102,12 @@ void TF_Main::Login() {
     l_felhasznalo->setText(LoginName);
     FR_login->e_user->clear();
     FR_login->e_pwd->clear();
-    FR_login->e_pwd1->setFocus();
+    // Nothing typed before the login stays in the password change, and the focus is not left there
+    // for a key meant for a screen.
+    FR_login->e_pwd1->clear();
+    FR_login->e_pwd2->clear();
+    if (QWidget* focused = FR_login->focusWidget())
+        focused->clearFocus();
 
     RunDbUpgrade(DbUpgradeFile);
     ImportComponentTexts();
@@ -173,6 +185,18 @@ void TF_Main::ChangePassword() {
     const QString password = FR_login->e_pwd1->text();
     if (password != FR_login->e_pwd2->text()) {
         AddMessage(QStringLiteral("db_2pwdni"), 0, true);
+        return;
+    }
+    // An account without a password would let anyone in; F2 pressed by mistake right after a login
+    // (both edits empty) must not do that.
+    if (password.isEmpty()) {
+        AddMessage(QStringLiteral("db_pwdempty"), 0, true);
+        return;
+    }
+    // The quick login keeps the password as single-byte code page 1250 text: one it cannot hold would
+    // come back as another password.
+    if (!TLbRijndael::CanHold(password)) {
+        AddMessage(QStringLiteral("db_pwdchr"), 0, true);
         return;
     }
     SqlText = Sql("select ql_id from kv_quicklogin where ql_name = ?", {LoginName});
@@ -324,6 +348,7 @@ void TF_Main::db_reconnTimer() {
     params.password = LoginPassword;
     QString error;
     if (DB->open(params, &error)) {
+        AddMessage(QStringLiteral("db_reconok"), 1, true);
         // What the screens showed may have changed meanwhile, and an operation cut off by the loss may
         // or may not have been stored: every list and balance is read again.
         runListLoaders([] {});

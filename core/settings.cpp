@@ -8,6 +8,7 @@
 #include "myutil.h"
 #include "protect.h"
 #include "sqlhelpers.h"
+#include "wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -356,11 +357,12 @@ void WorkstationSettings::ReadSettings(const QString& shippedTemplate) {
             findTemplate(iniDir, shippedTemplate.isEmpty() ? ShippedTemplatePath() : shippedTemplate);
         if (!tpl.isEmpty()) {
             QDir().mkpath(iniDir);
-            if (QFile::copy(tpl, IniFile)) {
+            // Written whole or not at all: a copy cut short by a full disk would read as settings.
+            QFile in(tpl);
+            if (in.open(QIODevice::ReadOnly) &&
+                WriteFileWhole(IniFile, in.readAll(), nullptr,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup))
                 TemplateCopied = true;
-                QFile::setPermissions(IniFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ReadGroup);
-            }
         }
     }
 

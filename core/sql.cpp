@@ -73,8 +73,9 @@ QString RenderSqlValue(const QVariant& v) {
         return QStringLiteral("'***'");
     if (v.metaType() == QMetaType::fromType<Money>())
         return v.value<Money>().toString(4);
+    // A text as it was passed, between quotes (a backslash stays single: the value is bound, never
+    // parsed by the server).
     auto quote = [](QString s) {
-        s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         s.replace(QLatin1Char('\''), QStringLiteral("''"));
         return QLatin1Char('\'') + s + QLatin1Char('\'');
     };

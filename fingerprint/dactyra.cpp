@@ -1,6 +1,7 @@
 #include "dactyra.h"
 
 #include "dactyraserver.h"
+#include "wholefile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <cmath>
 #include <limits>
@@ -224,11 +224,8 @@ bool Dactyra::SaveData(const QString& file) const {
     obj.insert(QLatin1String(KeyVerifyImageQuality), m_kit->VerifyImageQuality());
     obj.insert(QLatin1String(KeySecurityLevel), m_kit->SecurityLevel());
 
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QJsonDocument(obj).toJson(QJsonDocument::Indented));
-    return f.commit();
+    // Whole or not at all: a failed write keeps the saved data as it was.
+    return WriteFileWhole(file, QJsonDocument(obj).toJson(QJsonDocument::Indented));
 }
 
 // --- Properties
@@ -394,10 +391,16 @@ qint32 Dactyra::identify(bool checkTopAdmin) {
         if (!self || result != 0)
             return result;
 
+        // A role outside its range, or bytes still arriving after the last answer was taken, mean
+        // that the answers may have been split or shifted against their questions: nobody is
+        // identified on them.
+        const auto roleInRange = [](qint32 r) { return r >= ROLE_USER && r <= ROLE_TOP_ADMIN; };
         if (checkTopAdmin) {
             const DactyraReply role = m_server->Role();
-            if (!role.ok())
+            if (!self || !role.ok())
                 return role.error;
+            if (!roleInRange(role.number) || !m_server->StaysInStep())
+                return DactyraERROR_SERVER_BAD_ANSWER;
             return role.number == ROLE_ADMIN || role.number == ROLE_TOP_ADMIN
                        ? qint32(DactyraERROR_IS_TOPADMIN)
                        : 0;
@@ -416,6 +419,8 @@ qint32 Dactyra::identify(bool checkTopAdmin) {
         const DactyraReply enrolled = m_server->FIR();
         if (!self || !enrolled.ok())
             return enrolled.error;
+        if (!roleInRange(role.number) || !m_server->StaysInStep() || !self)
+            return DactyraERROR_SERVER_BAD_ANSWER;
         m_FkAlpha = alpha.text;
         m_FkNumeric = numeric.number;
         m_Role = DactyraTool::Role(role.number);

@@ -75,14 +75,35 @@ qint64 DactyraServer::nowMs() {
 }
 
 void DactyraServer::Initialize() {
-    if (!m_socket)
-        m_socket = new QTcpSocket(this);
+    if (m_socket)
+        return;
+    m_socket = new QTcpSocket(this);
+    // Qt stops reading from the connection when its buffer is full, so a server that never stops
+    // sending cannot fill the memory; an answer larger than the cap is refused anyway.
+    m_socket->setReadBufferSize(MaxAnswerBytes + 1);
+    connect(m_socket, &QTcpSocket::readyRead, this, &DactyraServer::dataArrived);
+}
+
+void DactyraServer::dataArrived() {
+    if (!m_reading)
+        m_outOfStep = true;
+}
+
+bool DactyraServer::StaysInStep() {
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return !m_outOfStep;
+    QPointer<DactyraServer> self(this);
+    QTcpSocket* s = m_socket;
+    const auto stray = [this, s] { return m_outOfStep || s->bytesAvailable() > 0; };
+    waitUntil(stray, nowMs() + qMax(m_quietInterval, 0));
+    return self && !stray();
 }
 
 void DactyraServer::Connect() {
     Initialize();
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
+    m_outOfStep = false;
     m_peerHost = m_remoteHost;
     m_peerPort = m_remotePort;
     // A port outside the TCP range is not cut down to one that happens to fit: no connection.
@@ -164,6 +185,18 @@ DactyraReply DactyraServer::SendRequest(const QByteArray& request, ConnectionUse
     WaitCursor cursor;
     Initialize();
 
+    // Bytes that came after the last answer was taken belong to no request of ours: never read as an
+    // answer. A command goes over a new connection, which carries nothing old; a query about an
+    // identification cannot, and fails.
+    if (m_outOfStep || m_socket->bytesAvailable() > 0) {
+        m_socket->abort();
+        m_outOfStep = false;
+        if (use == ConnectionUse::CurrentOnly) {
+            reply.error = DactyraERROR_SERVER_BAD_ANSWER;
+            return reply;
+        }
+    }
+
     reply.error = ensureConnected(use);
     if (!self || reply.error != 0)
         return reply;
@@ -174,8 +207,11 @@ DactyraReply DactyraServer::SendRequest(const QByteArray& request, ConnectionUse
         return s->bytesAvailable() > 0 || s->state() != QAbstractSocket::ConnectedState;
     };
 
-    // Nothing that arrived before this request belongs to it.
-    s->readAll();
+    m_reading = true;
+    auto stopReading = qScopeGuard([&] {
+        if (self)
+            m_reading = false;
+    });
     if (s->write(request) != request.size()) {
         s->abort();
         reply.error = DactyraERROR_SERVER_NOT_CONNECTED;
@@ -206,6 +242,12 @@ DactyraReply DactyraServer::SendRequest(const QByteArray& request, ConnectionUse
     const qint64 hardDeadline = nowMs() + timeoutMs;
     for (;;) {
         answer += s->readAll();
+        if (answer.size() > MaxAnswerBytes) {
+            // No answer is this long: the rest would follow into later requests.
+            s->abort();
+            reply.error = DactyraERROR_SERVER_BAD_ANSWER;
+            return reply;
+        }
         if (s->state() != QAbstractSocket::ConnectedState) {
             // Closed in the middle of the answer: what arrived may be cut.
             s->abort();
@@ -227,6 +269,11 @@ DactyraReply DactyraServer::SendRequest(const QByteArray& request, ConnectionUse
         }
     }
 
+    // A server written in C may end its answer with a NUL; one that stands before the end joins two
+    // answers.
+    while (answer.endsWith('\0'))
+        answer.chop(1);
+    reply.joined = answer.contains('\0');
     reply.text = DecodeText(answer);
     if (reply.text == QLatin1String(NoData))
         reply.text.clear();
@@ -238,18 +285,22 @@ qint32 DactyraServer::command(const QString& word, const QStringList& arguments)
     if (!r.ok())
         return r.error;
     qint32 code = 0;
-    return ParseNumber(r.text, &code) ? code : qint32(DactyraERROR_SERVER_BAD_ANSWER);
+    return ParseLeadingNumber(r.text, &code) ? code : qint32(DactyraERROR_SERVER_BAD_ANSWER);
 }
 
-DactyraReply DactyraServer::numberQuery(const QString& word) {
+DactyraReply DactyraServer::numberQuery(const QString& word, bool whole) {
     DactyraReply r = SendRequest(BuildRequest(word, {}), ConnectionUse::CurrentOnly);
-    if (r.ok() && !ParseNumber(r.text, &r.number))
+    if (r.ok() &&
+        (r.joined || !(whole ? ParseNumber(r.text, &r.number) : ParseLeadingNumber(r.text, &r.number))))
         r.error = DactyraERROR_SERVER_BAD_ANSWER;
     return r;
 }
 
 DactyraReply DactyraServer::textQuery(const QString& word) {
-    return SendRequest(BuildRequest(word, {}), ConnectionUse::CurrentOnly);
+    DactyraReply r = SendRequest(BuildRequest(word, {}), ConnectionUse::CurrentOnly);
+    if (r.ok() && r.joined)
+        r.error = DactyraERROR_SERVER_BAD_ANSWER;
+    return r;
 }
 
 qint32 DactyraServer::IdentifyFIR(const QString& fir) {
@@ -276,13 +327,13 @@ qint32 DactyraServer::RemoveKeyNumeric(qint32 key) {
 }
 
 DactyraReply DactyraServer::ID() {
-    return numberQuery(QStringLiteral("ID"));
+    return numberQuery(QStringLiteral("ID"), false);
 }
 DactyraReply DactyraServer::FkNumeric() {
-    return numberQuery(QStringLiteral("FkNumeric"));
+    return numberQuery(QStringLiteral("FkNumeric"), false);
 }
 DactyraReply DactyraServer::Role() {
-    return numberQuery(QStringLiteral("Role"));
+    return numberQuery(QStringLiteral("Role"), true);
 }
 DactyraReply DactyraServer::FIR() {
     return textQuery(QStringLiteral("FIR"));
@@ -324,15 +375,10 @@ QString DactyraServer::DecodeText(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
-bool DactyraServer::ParseNumber(const QString& answer, qint32* value) {
-    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
-    QString t = answer;
-    t.remove(QChar(0));
-    t = t.trimmed();
-    if (!number.match(t).hasMatch())
-        return false;
+namespace {
+bool roundedNumber(const QString& digits, qint32* value) {
     bool ok = false;
-    const double d = t.toDouble(&ok);
+    const double d = digits.toDouble(&ok);
     if (!ok)
         return false;
     const double r = std::round(d);
@@ -340,4 +386,20 @@ bool DactyraServer::ParseNumber(const QString& answer, qint32* value) {
         return false;
     *value = qint32(r);
     return true;
+}
+} // namespace
+
+bool DactyraServer::ParseLeadingNumber(const QString& answer, qint32* value) {
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?[0-9]+(\\.[0-9]+)?)"));
+    const QRegularExpressionMatch m = number.match(answer);
+    return m.hasMatch() && roundedNumber(m.captured(1), value);
+}
+
+bool DactyraServer::ParseNumber(const QString& answer, qint32* value) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    QString t = answer;
+    while (t.endsWith(QChar(0)))
+        t.chop(1);
+    t = t.trimmed();
+    return number.match(t).hasMatch() && roundedNumber(t, value);
 }

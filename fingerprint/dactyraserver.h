@@ -17,6 +17,8 @@ struct DACTYRA_EXPORT DactyraReply {
     qint32 error = 0;
     QString text;
     qint32 number = 0;
+    // A NUL byte stood before the end of the answer: two answers ran together.
+    bool joined = false;
     bool ok() const { return error == 0; }
 };
 
@@ -35,7 +37,11 @@ struct DACTYRA_EXPORT DactyraReply {
 // What keeps answers apart:
 // - after a time-out the connection is dropped and the next request opens a new one, so an answer
 //   that comes late is never read as the answer to a later request;
-// - data that nobody asked for is discarded before each request is written;
+// - bytes that arrive while no request waits (the rest of an answer split by a long pause, a copy of
+//   an answer) show that the connection is out of step: they are never read as an answer, and the
+//   next command opens a new connection, while a query about an identification fails (10705), since
+//   its connection can no longer be trusted to answer for the record that matched;
+// - an answer longer than MaxAnswerBytes is refused (10705) and the connection dropped;
 // - a request that arrives while another one waits is refused with DactyraERROR_BUSY.
 class DACTYRA_EXPORT DactyraServer : public QObject {
     Q_OBJECT
@@ -43,6 +49,9 @@ public:
     static constexpr char Separator = char(0xFE);
     static constexpr const char* NoData = "DACTYRA_NO_DATA";
     static constexpr int DefaultQuietInterval = 150;
+    // The longest answer taken: far above a template (a few kilobytes), far below what a server that
+    // never stops sending would fill memory with.
+    static constexpr qint64 MaxAnswerBytes = 1 << 20;
 
     explicit DactyraServer(QObject* parent = nullptr);
     ~DactyraServer() override;
@@ -67,8 +76,9 @@ public:
     // Closes the connection.
     void Disconnect();
 
-    // Commands: the server's result code, or a result code of the link (10703, 10704, 10705,
-    // 15003). An answer that is not a whole number gives DactyraERROR_SERVER_BAD_ANSWER.
+    // Commands: the server's result code, the number the answer begins with ("0 0" is 0, "12abc" 12),
+    // or a result code of the link (10703, 10704, 10705, 15003). An answer that does not begin with a
+    // number, or that was cut, gives DactyraERROR_SERVER_BAD_ANSWER.
     qint32 IdentifyFIR(const QString& fir);
     qint32 EnrollFIR(const QString& fir, qint32 fkNumeric, const QString& fkAlpha, qint32 role,
                      bool flag = true);
@@ -78,8 +88,11 @@ public:
 
     // Queries about the record that the last IdentifyFIR matched. They go only over the connection
     // that identification used: when it is gone they fail with 10704 rather than ask a new
-    // connection, which would answer for another record or none. ID, FkNumeric and Role need a
-    // whole number (number), FIR and FkAlpha give the text ("" for "DACTYRA_NO_DATA").
+    // connection, which would answer for another record or none; when it is out of step they fail
+    // with 10705. ID and FkNumeric take the number the answer begins with, Role needs the whole
+    // answer to be a whole number (number); FIR and FkAlpha give the text ("" for
+    // "DACTYRA_NO_DATA"). An answer with a NUL byte before its end (two answers run together) is
+    // refused with 10705.
     DactyraReply ID();
     DactyraReply FkNumeric();
     DactyraReply Role();
@@ -95,6 +108,10 @@ public:
 
     bool IsBusy() const { return m_busy; }
     bool IsConnected() const;
+    // Waits a quiet interval and tells whether the connection stayed in step: no bytes arrived after
+    // the last answer was taken. The answers of an identification are trusted only when it did; the
+    // rest of an answer split by a pause of up to twice the quiet interval is caught this way.
+    bool StaysInStep();
 
     // The bytes of a request: the command word, then each argument, separated by 0xFE. A query with
     // no argument ends with the separator.
@@ -103,17 +120,21 @@ public:
     // separator byte (U+0163), becomes '?', so no text can split itself into two arguments.
     static QByteArray EncodeText(const QString& text);
     static QString DecodeText(const QByteArray& bytes);
-    // A whole 32-bit number, possibly with a sign and a fraction that is rounded off, and with blanks
-    // or line ends around it; anything else is not a number.
+    // A whole 32-bit number, possibly with a sign and a fraction that is rounded off, and with blanks,
+    // line ends or terminating NUL bytes around it; anything else is not a number.
     static bool ParseNumber(const QString& answer, qint32* value);
+    // The number an answer begins with (after blanks), with a sign and a fraction that is rounded off,
+    // whatever follows it; false when it begins with anything else or does not fit 32 bits.
+    static bool ParseLeadingNumber(const QString& answer, qint32* value);
 
 private:
     enum class Wait { Done, TimedOut, Gone };
     // Runs a local event loop until done() holds, or the deadline passes (ms, monotonic clock).
     Wait waitUntil(const std::function<bool()>& done, qint64 deadlineMs);
+    void dataArrived();
     qint32 ensureConnected(ConnectionUse use);
     qint32 command(const QString& word, const QStringList& arguments);
-    DactyraReply numberQuery(const QString& word);
+    DactyraReply numberQuery(const QString& word, bool whole);
     DactyraReply textQuery(const QString& word);
     static qint64 nowMs();
 
@@ -126,4 +147,6 @@ private:
     QString m_peerHost;
     qint32 m_peerPort = 0;
     bool m_busy = false;
+    bool m_reading = false;   // a request is waiting for its answer
+    bool m_outOfStep = false; // bytes came while no request waited
 };

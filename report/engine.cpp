@@ -66,6 +66,10 @@ private:
     void advance();
     void placeFull(const PreparedBand* pb, const Scope& s);
     void placeFlow(const PreparedBand* pb, int row, int from, int to, bool isDetail);
+    // A band taller than the room left on a fresh page (a long stretched text): what fits goes on this
+    // page, the rest continues on the next ones (a text split between its lines). The band's items
+    // are in m_scratch; returns the height the band takes on the last page.
+    double placeTall(double h, double x, bool full);
     void append(std::vector<Item>& items, double x, double y);
     void finalize();
 
@@ -406,6 +410,8 @@ void Engine::placeFull(const PreparedBand* pb, const Scope& scope) {
         again.page = int(m_doc->pages.size());
         h = build(*pb, again, m_contentWidth, m_scratch, true);
     }
+    if (!m_roll && m_y + h > m_bottom + Eps)
+        h = placeTall(h, m_left, true);
     append(m_scratch, m_left, m_y);
     m_y += h;
     m_columnTop = m_maxY = m_y;
@@ -421,6 +427,8 @@ void Engine::placeFlow(const PreparedBand* pb, int row, int from, int to, bool i
         s.page = int(m_doc->pages.size());
         h = build(*pb, s, m_columnWidth, m_scratch, true);
     }
+    if (!m_roll && m_y + h > m_bottom + Eps)
+        h = placeTall(h, m_left + m_column * (m_columnWidth + m_gap), false);
     if (isDetail) {
         if (m_pageFirstRow < 0)
             m_pageFirstRow = row;
@@ -429,6 +437,137 @@ void Engine::placeFlow(const PreparedBand* pb, int row, int from, int to, bool i
     append(m_scratch, m_left + m_column * (m_columnWidth + m_gap), m_y);
     m_y += h;
     m_maxY = qMax(m_maxY, m_y);
+}
+
+double Engine::placeTall(double h, double x, bool full) {
+    // The pending page-count texts of this band, by their index among the band's items.
+    std::vector<PendingText> pending(m_pendingTexts.begin() + std::ptrdiff_t(m_pendingMark),
+                                     m_pendingTexts.end());
+    m_pendingTexts.resize(m_pendingMark);
+    std::vector<Item> rest = std::move(m_scratch);
+    m_scratch.clear();
+    std::vector<int> restPending(rest.size(), -1); // index into pending, or -1
+    for (size_t i = 0; i < pending.size(); ++i)
+        if (pending[i].item < rest.size())
+            restPending[pending[i].item] = int(i);
+
+    double offset = 0; // the band's coordinate at the top of the current page
+    for (;;) {
+        const double room = m_bottom - m_y;
+        if (h - offset <= room + Eps || room <= Eps)
+            break;
+        const double cut = offset + room;
+        std::vector<Item> here, later;
+        std::vector<int> herePending, laterPending;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            Item& it = rest[i];
+            const int pend = restPending[i];
+            if (it.rect.bottom() <= cut + Eps) {
+                here.push_back(std::move(it));
+                herePending.push_back(pend);
+                continue;
+            }
+            if (it.rect.top() >= cut - Eps) {
+                later.push_back(std::move(it));
+                laterPending.push_back(pend);
+                continue;
+            }
+            // Across the page's end.
+            const int flags = int(it.align) | (it.wrap ? int(Qt::TextWordWrap) : 0);
+            if (it.kind == Control::Kind::Box || (it.kind == Control::Kind::Line && it.rect.height() > 0)) {
+                // Backgrounds, frames and vertical lines are drawn on both pages.
+                Item top = it;
+                top.rect.setBottom(cut);
+                it.rect.setTop(cut);
+                here.push_back(std::move(top));
+                herePending.push_back(-1);
+                later.push_back(std::move(it));
+                laterPending.push_back(-1);
+                continue;
+            }
+            if (it.kind == Control::Kind::Text && it.rect.top() > offset - Eps) {
+                // The lines that fit stay; the rest of the text goes on with the next page. The split
+                // falls between words (or lines) of the text.
+                const double roomForText = cut - it.rect.top();
+                const QStringList words = it.text.split(QLatin1Char(' '));
+                int fit = 0, lo = 1, hi = int(words.size()) - 1;
+                while (lo <= hi) {
+                    const int mid = (lo + hi) / 2;
+                    const QString head = words.mid(0, mid).join(QLatin1Char(' '));
+                    if (wrappedHeight(head, it.font, it.rect.width(), flags) <= roomForText + Eps) {
+                        fit = mid;
+                        lo = mid + 1;
+                    } else {
+                        hi = mid - 1;
+                    }
+                }
+                if (fit > 0) {
+                    Item top = it;
+                    top.text = words.mid(0, fit).join(QLatin1Char(' '));
+                    top.rect.setBottom(cut);
+                    it.text = words.mid(fit).join(QLatin1Char(' '));
+                    const double need = wrappedHeight(it.text, it.font, it.rect.width(), flags);
+                    it.rect = QRectF(it.rect.x(), cut, it.rect.width(), qMax(it.rect.bottom() - cut, need));
+                    h = qMax(h, it.rect.bottom());
+                    here.push_back(std::move(top));
+                    herePending.push_back(-1); // its text is final now
+                    later.push_back(std::move(it));
+                    laterPending.push_back(-1);
+                    continue;
+                }
+            }
+            if (it.rect.top() <= offset + Eps) {
+                // Taller than a whole page and unsplittable: it stays, cut at the page's edge.
+                here.push_back(std::move(it));
+                herePending.push_back(pend);
+                continue;
+            }
+            // A picture, a bar code or a text without room for a line: whole on the next page.
+            const double shift = cut - it.rect.top();
+            it.rect.translate(0, shift);
+            h = qMax(h, it.rect.bottom());
+            later.push_back(std::move(it));
+            laterPending.push_back(pend);
+        }
+        // This page's part, at the top of the room left.
+        Page& page = m_doc->pages.back();
+        const int pageIndex = int(m_doc->pages.size()) - 1;
+        for (size_t i = 0; i < here.size(); ++i) {
+            if (herePending[i] >= 0) {
+                PendingText t = pending[size_t(herePending[i])];
+                t.page = pageIndex;
+                t.item = page.items.size();
+                m_pendingTexts.push_back(t);
+            }
+            here[i].rect.translate(x, m_y - offset);
+            page.items.push_back(std::move(here[i]));
+        }
+        m_pendingMark = m_pendingTexts.size();
+        m_y = m_bottom;
+        m_maxY = qMax(m_maxY, m_y);
+        rest = std::move(later);
+        restPending = std::move(laterPending);
+        offset = cut;
+        if (full) {
+            finishPage();
+            newPage();
+        } else {
+            m_columnTop = m_maxY = m_y; // the next column, or the next page, starts at its top
+            advance();
+        }
+    }
+    // The last part, shifted to the band's top; its pending texts go back in front of append().
+    for (Item& it : rest)
+        it.rect.translate(0, -offset);
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (restPending[i] >= 0) {
+            PendingText t = pending[size_t(restPending[i])];
+            t.page = int(m_doc->pages.size()) - 1;
+            t.item = i;
+            m_pendingTexts.push_back(t);
+        }
+    m_scratch = std::move(rest);
+    return h - offset;
 }
 
 void Engine::finalize() {

@@ -94,6 +94,24 @@ void paintImage(QPainter& p, const Item& it, const QRectF& r, double sx, double 
 
 } // namespace
 
+double BarcodeModules(Symbology symbology, const QString& text) {
+    const auto shape = detail::encodeBarcode(symbology, text);
+    return shape && shape->error.isEmpty() ? shape->width : 0;
+}
+
+bool PaintBarcode(QPainter& painter, const QRectF& rect, Symbology symbology, const QString& text,
+                  const QColor& color) {
+    Item it;
+    it.kind = Control::Kind::Barcode;
+    it.barcode = detail::encodeBarcode(symbology, text);
+    if (!it.barcode)
+        return false;
+    it.color = color;
+    it.font = painter.font();
+    paintBarcode(painter, it, rect);
+    return true;
+}
+
 void paintPage(QPainter& p, const Page& page) {
     const QPaintDevice* dev = p.device();
     const double sx = dev->logicalDpiX() / 25.4, sy = dev->logicalDpiY() / 25.4;

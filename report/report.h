@@ -57,7 +57,8 @@
 //     r.preview(this, printerName);            // or r.print(printerName, 2), r.printToPdf(path)
 //
 // Printers are chosen by name; printerFromSetting() reads a stored index or name against today's list.
-// Beside this header: preview.h (the preview dialog, for screens and tests that drive it), rawprinter.h
+// Beside this header: preview.h (the preview dialog, for screens and tests that drive it), barcodelabel.h
+// (a label that shows its text as a bar code), rawprinter.h
 // (raw jobs to a named printer) and reporttesting.h (library report_testing: a printed PDF read back
 // with pdftotext, zbarimg and pdfinfo, for tests).
 
@@ -416,6 +417,17 @@ private:
     std::vector<std::unique_ptr<Band>> m_bands;
     std::function<void(int)> m_afterPrint;
 };
+
+// ---- Bar codes outside a report --------------------------------------------------------------------
+
+// The width of the symbol of a text in modules (quiet zones included); 0 when the text is empty or
+// cannot be encoded. Code 39 takes the text as a bar-code font does: asterisks at the ends are the
+// start and stop characters.
+double BarcodeModules(Symbology symbology, const QString& text);
+// Paints the symbol of a text filling the rectangle; a text that cannot be encoded is written as
+// text. False when there was nothing to encode.
+bool PaintBarcode(QPainter& painter, const QRectF& rect, Symbology symbology, const QString& text,
+                  const QColor& color = Qt::black);
 
 // ---- Printers --------------------------------------------------------------------------------------
 

@@ -37,6 +37,21 @@ bool run(const QString& program, const QStringList& args, QByteArray* out, QStri
     *out = p.readAllStandardOutput();
     return true;
 }
+
+// The symbols zbarimg finds in one picture, appended with their page number.
+bool scanImage(const QString& path, int page, QList<FoundBarcode>* found, QString* error) {
+    QByteArray out;
+    // zbarimg ends with 4 when it finds no symbol in the picture.
+    if (!run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), path}, &out, error, {0, 4}))
+        return false;
+    for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int colon = int(line.indexOf(QLatin1Char(':')));
+        if (colon <= 0)
+            continue;
+        found->append({page, line.left(colon), line.mid(colon + 1)});
+    }
+    return true;
+}
 } // namespace
 
 QString pdfText(const QString& pdfPath, bool layout, QString* error) {
@@ -73,17 +88,15 @@ QList<FoundBarcode> pdfBarcodes(const QString& pdfPath, int dpi, QString* error)
     static const QRegularExpression number(QStringLiteral("(\\d+)\\.png$"));
     for (const QString& png : pages) {
         const int page = number.match(png).captured(1).toInt();
-        // zbarimg ends with 4 when it finds no symbol on the page.
-        if (!run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), dir.filePath(png)}, &out, error,
-                 {0, 4}))
+        if (!scanImage(dir.filePath(png), page, &found, error))
             return found;
-        for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const int colon = int(line.indexOf(QLatin1Char(':')));
-            if (colon <= 0)
-                continue;
-            found.append({page, line.left(colon), line.mid(colon + 1)});
-        }
     }
+    return found;
+}
+
+QList<FoundBarcode> imageBarcodes(const QString& imagePath, QString* error) {
+    QList<FoundBarcode> found;
+    scanImage(imagePath, 1, &found, error);
     return found;
 }
 

@@ -29,4 +29,7 @@ struct PdfInfo {
 };
 PdfInfo pdfInfo(const QString& pdfPath, QString* error = nullptr);
 
+// Every bar code that zbar finds in a picture file (PNG); page is 1.
+QList<FoundBarcode> imageBarcodes(const QString& imagePath, QString* error = nullptr);
+
 } // namespace rpt::testing

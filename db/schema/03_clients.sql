@@ -19,18 +19,20 @@ CREATE TABLE IF NOT EXISTS kv_media (
 -- The clients. The balance u_egyenleg (positive credit, negative debt) only ever changes by relative
 -- updates. u_inaktiv 1 takes a client out of every list and lookup. u_finger is the fingerprint id
 -- under which the fingerprint server keeps his finger (NULL or 0: none). Bar codes and card ids
--- compare exactly (binary), as the readers send them. u_elso is the surname's initial in capitals
--- with the Hungarian accents folded (Ö, Ő, Ó to O ...), kept by the server on every write: the
--- letter bar of the client list groups and filters by it. ix_users_list holds every column that the
--- client list shows, in its order, so the list of one initial is read from the index alone;
+-- compare exactly (binary, without padding: "C1 " is not "C1"), as the readers send them. u_elso is
+-- the surname's initial in capitals with the Hungarian accents folded (Ö, Ő, Ó to O ...), kept by
+-- the server on every write: the
+-- letter bar of the client list groups and filters by it. u_nev is the display name (surname, blank,
+-- given name) the list is ordered by; ix_users_list gives the ids and names of one initial from the
+-- index alone (with the category, which the list's view joins on), already in that order;
 -- ix_users_surname serves the label sheets' surname and given-name prefixes.
 CREATE TABLE IF NOT EXISTS kv_users (
   u_id INT NOT NULL AUTO_INCREMENT,
   u_kategoria INT NOT NULL DEFAULT 1,
   u_arkategoria INT NOT NULL DEFAULT 0,
-  u_vonalkod VARCHAR(64) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL DEFAULT '',
+  u_vonalkod VARCHAR(64) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   u_finger INT NULL DEFAULT NULL,
-  u_tgsid VARCHAR(64) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL DEFAULT '',
+  u_tgsid VARCHAR(64) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   u_nevelotag VARCHAR(40) NOT NULL DEFAULT '',
   u_vezeteknev VARCHAR(100) NOT NULL DEFAULT '',
   u_keresztnev VARCHAR(100) NOT NULL DEFAULT '',
@@ -75,6 +77,7 @@ CREATE TABLE IF NOT EXISTS kv_users (
       UPPER(LEFT(u_vezeteknev, 1)),
       'Á', 'A'), 'É', 'E'), 'Í', 'I'), 'Ó', 'O'), 'Ö', 'O'), 'Ő', 'O'), 'Ú', 'U'), 'Ü', 'U'), 'Ű', 'U')
   ) STORED,
+  u_nev VARCHAR(201) AS (CONCAT(u_vezeteknev, ' ', u_keresztnev)) STORED,
   PRIMARY KEY (u_id),
   KEY ix_users_vonalkod (u_vonalkod),
   KEY ix_users_tgsid (u_tgsid),
@@ -82,8 +85,7 @@ CREATE TABLE IF NOT EXISTS kv_users (
   KEY ix_users_mobil (u_mobil),
   KEY ix_users_finger (u_finger),
   KEY ix_users_tagkod (u_tagkod),
-  KEY ix_users_list (u_inaktiv, u_elso, u_vezeteknev, u_keresztnev, u_sorszam, u_vonalkod, u_tgsid, u_kategoria,
-                     u_irsz, u_ut, u_hsz, u_szuletett, u_foglalhat, kv_klubid),
+  KEY ix_users_list (u_inaktiv, u_elso, u_nev, u_kategoria),
   KEY ix_users_reg_date (u_reg_date),
   KEY ix_users_surname (u_inaktiv, u_vezeteknev, u_keresztnev)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
@@ -139,7 +141,7 @@ CREATE TABLE IF NOT EXISTS kv_fingerseq (
 -- and birth date for display: the client list and the client pop-ups of every screen.
 CREATE OR REPLACE VIEW kw_ugyfelek_ossz AS
 SELECT u_id, u_id AS id, u_sorszam, u_vonalkod, u_tgsid, uk_chrcode, u_vezeteknev, u_keresztnev,
-       CONCAT(IFNULL(u_vezeteknev, ''), ' ', IFNULL(u_keresztnev, '')) AS name,
+       u_nev AS name,
        CONCAT(IFNULL(u_irsz, ''), ' ', IFNULL(u_ut, ''), ' ', IFNULL(u_hsz, '')) AS cim,
        IF(CHAR_LENGTH(u_szuletett) = 8,
           CONCAT(SUBSTRING(u_szuletett, 1, 4), '.', SUBSTRING(u_szuletett, 5, 2), '.', SUBSTRING(u_szuletett, 7, 2), '.'),

@@ -1,4 +1,6 @@
 #include "backuptestdb.h"
+#include "cinifile.h"
+#include "filesizelimit.h"
 #include "protect.h"
 #include "serviceinstall.h"
 #include "testdb.h"
@@ -179,16 +181,48 @@ TEST(ServiceProgram, IniKeyIsAddedToItsSectionOrWithItsSection) {
         {"key only in another section or commented out", "[backup]\nDUMPPASS=x\n[BACKUP]\n;DUMPPASS=y\n",
          "[backup]\nDUMPPASS=x\n[BACKUP]\n;DUMPPASS=y\nDUMPPASS=v\n"},
         {"no file", "", "[BACKUP]\r\nDUMPPASS=v\r\n"},
+        // A byte order mark stays a byte order mark: the section after it is found, not added again.
+        {"a byte order mark before the section", "\xEF\xBB\xBF[BACKUP]\r\nDUMPPASS=old\r\n",
+         "\xEF\xBB\xBF[BACKUP]\r\nDUMPPASS=v\r\n"},
+        {"a byte order mark before the key's line",
+         "\xEF\xBB\xBF"
+         "DUMPPASS=old\r\n[BACKUP]\r\n",
+         "\xEF\xBB\xBF"
+         "DUMPPASS=old\r\n[BACKUP]\r\nDUMPPASS=v\r\n"},
+        // As the service reads it: the key in a later section of the name is the one changed.
+        {"the key in a second section of the name", "[BACKUP]\nTIME=1\n[STAT]\nX=1\n[BACKUP]\nDUMPPASS=old\n",
+         "[BACKUP]\nTIME=1\n[STAT]\nX=1\n[BACKUP]\nDUMPPASS=v\n"},
+        {"mixed line ends", "[BACKUP]\nTIME=1\r\nDUMPPASS=old\n", "[BACKUP]\nTIME=1\r\nDUMPPASS=v\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const QString path = dir.filePath("t.ini");
         QFile::remove(path);
         if (!c.before.isEmpty())
             writeBytes(path, c.before);
         QString error;
         ASSERT_TRUE(morvault::WriteIniKey(path, "BACKUP", "DUMPPASS", "v", &error)) << error.toStdString();
-        EXPECT_EQ(readBytes(path), c.after) << c.what;
+        EXPECT_EQ(readBytes(path), c.after);
+        // The service reads what was written.
+        EXPECT_EQ(morvault::CIniFile().ValueOf("DUMPPASS", "BACKUP", path), QStringLiteral("v"));
     }
+
+    // A full disk: the writer says so and the file keeps its content; a file it cannot read (here a
+    // folder) is not replaced either.
+    const QString path = dir.filePath("t.ini");
+    const QByteArray before = "[BACKUP]\r\nDUMPPASS=old\r\n";
+    writeBytes(path, before);
+    QString error;
+    {
+        kvtest::FileSizeLimit full(8);
+        EXPECT_FALSE(morvault::WriteIniKey(path, "BACKUP", "DUMPPASS", QString(100, u'v'), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readBytes(path), before);
+    const QString folder = dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(folder + "/inside"));
+    EXPECT_FALSE(morvault::WriteIniKey(folder, "BACKUP", "DUMPPASS", "v", &error));
+    EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
 }
 
 // The program as systemd runs it: it reads the ini file the desk wrote (the password set by

@@ -28,9 +28,10 @@ protected:
         static bool seeded = false;
         if (!seeded) {
             // The core's fixture loads only the core's texts again: the client register's texts too.
-            const QDir seed(kvtest::SourceDir() + QStringLiteral("/db/seed"));
-            for (const QString& name : seed.entryList({QStringLiteral("03_clients*.sql")}, QDir::Files)) {
-                QFile f(seed.filePath(name));
+            const QDir seeds(kvtest::SourceDir() + QStringLiteral("/db/seed"));
+            for (const QString& name :
+                 seeds.entryList({QStringLiteral("03_clients*.sql")}, QDir::Files, QDir::Name)) {
+                QFile f(seeds.filePath(name));
                 ASSERT_TRUE(f.open(QIODevice::ReadOnly));
                 kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
             }

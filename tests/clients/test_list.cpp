@@ -130,7 +130,6 @@ TEST_F(ClientListTest, OpenListsLoadsTheListCategoriesAndMemberships) {
     EXPECT_EQ(q->str(QStringLiteral("cim")), QStringLiteral("1111 Fő utca 1"));
     EXPECT_EQ(q->str(QStringLiteral("szul")), QStringLiteral("1990.01.02."));
     EXPECT_EQ(q->str(QStringLiteral("uk_chrcode")), QStringLiteral("U"));
-    EXPECT_EQ(q->toInt(QStringLiteral("u_foglalhat")), 1);
     for (const char* f : {"u_sorszam", "u_vonalkod", "u_tgsid", "u_vezeteknev", "u_keresztnev", "u_inaktiv"})
         EXPECT_TRUE(q->hasField(QString::fromLatin1(f))) << f;
 

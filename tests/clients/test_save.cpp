@@ -251,6 +251,42 @@ TEST_F(ClientSaveTest, UpdateWritesTheFormAndKeepsWhatItDoesNotOwn) {
     EXPECT_EQ(c.u_kedv_pont, 9);
 }
 
+TEST_F(ClientSaveTest, TypedBirthDatesAreReadAsTypedOrRefused) {
+    struct Case {
+        const char* typed;
+        const char* stored; // nullptr: refused with "err_szuldat", nothing saved
+    };
+    const Case cases[] = {
+        {"19900517", "19900517"},      {"1990.05.17.", "19900517"},
+        {"1990. 05. 17.", "19900517"}, // the short date form the form shows
+        {"1990-05-17", "19900517"},    {"1990/05/17", "19900517"},
+        {"19901317", "19901217"}, // a month above 12 becomes December
+        {"19900231", "19900228"}, // a day past the month's end becomes its last
+        {"1990", "19900101"},          {"", ""},
+        {"abcdefgh", nullptr},         {"1990.o5.17", nullptr},
+        {"17/05/1990x", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ClientForm f;
+        f.vezeteknev = QStringLiteral("Kiss");
+        f.keresztnev = QStringLiteral("Anna");
+        f.katid = QStringLiteral("1");
+        f.szuletettTyped = QString::fromUtf8(c.typed);
+        f.szuletett = BirthDateShown(f.szuletettTyped);
+        const int before = value(QStringLiteral("SELECT COUNT(*) FROM kv_users")).toInt();
+        const ClientSaveResult r = svc->SaveClient(f, options);
+        if (!c.stored) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.messageKey, QStringLiteral("err_szuldat"));
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM kv_users")).toInt(), before);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.messageKey.toStdString();
+        EXPECT_EQ(column(r.id, QStringLiteral("u_szuletett")), QString::fromLatin1(c.stored));
+    }
+}
+
 TEST_F(ClientSaveTest, ValidationRefusesAndWritesNothing) {
     struct Case {
         const char* what;

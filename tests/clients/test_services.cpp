@@ -2,6 +2,7 @@
 #include "fixture.h"
 #include "transaction.h"
 
+#include <QSemaphore>
 #include <QThread>
 #include <atomic>
 
@@ -40,7 +41,62 @@ TEST_F(ClientsTest, DeleteGuardStopsAtEachReferringTableInTurn) {
               QStringLiteral("Nem törölhető: (kv_bufe_temp)"));
 }
 
-TEST_F(ClientsTest, ACountThatFailsCountsAsAReference) {
+TEST_F(ClientsTest, MoneyOnAClientKeepsHimFromBeingDeleted) {
+    const struct {
+        const char* balance;
+        ClientService::DeleteOutcome outcome;
+    } cases[] = {
+        {"250", ClientService::DeleteOutcome::Referenced},
+        {"-0.0001", ClientService::DeleteOutcome::Referenced},
+        {"0", ClientService::DeleteOutcome::Deleted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.balance);
+        const int client = addClient(QStringLiteral("Fekete"));
+        exec(Sql(QStringLiteral("UPDATE kv_users SET u_egyenleg = ? WHERE u_id = ?"),
+                 {QString::fromLatin1(c.balance), client}));
+        const ClientService::DeleteResult r = svc->DeleteClient(client);
+        EXPECT_EQ(r.outcome, c.outcome);
+        const bool kept = c.outcome == ClientService::DeleteOutcome::Referenced;
+        EXPECT_EQ(r.reasonKey, kept ? QStringLiteral("du_egyenleg") : QString());
+        EXPECT_TRUE(r.refTable.isEmpty());
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM kv_users WHERE u_id = ?"), {client}).toInt(),
+                  kept ? 1 : 0);
+    }
+
+    // A pay-in booked at another desk while the delete waits for the client's row: the delete sees
+    // the money once the pay-in has committed, and keeps the client.
+    const int client = addClient(QStringLiteral("Fehér"));
+    QSemaphore booked, release;
+    bool committed = false;
+    QThread* desk = QThread::create([&] {
+        auto c = kvtest::OpenRoot();
+        ClientService other(*c);
+        QString err;
+        committed = RunInTransaction(
+            *c,
+            [&](Transaction&) {
+                const bool ok = other.AddToBalance(client, M("100"));
+                booked.release();
+                release.acquire();
+                QThread::msleep(300); // the delete is waiting for the row meanwhile
+                return ok;
+            },
+            err);
+    });
+    desk->start();
+    booked.acquire();
+    release.release();
+    const ClientService::DeleteResult r = svc->DeleteClient(client);
+    desk->wait();
+    delete desk;
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(r.outcome, ClientService::DeleteOutcome::Referenced);
+    EXPECT_EQ(r.reasonKey, QStringLiteral("du_egyenleg"));
+    EXPECT_EQ(balanceOf(client), M("100"));
+}
+
+TEST_F(ClientsTest, ACountThatFailsNeverDeletes) {
     const int client = addClient(QStringLiteral("Nagy"));
     exec(QStringLiteral("RENAME TABLE kv_bufe TO kv_bufe_away"));
     QString refTable;
@@ -49,7 +105,9 @@ TEST_F(ClientsTest, ACountThatFailsCountsAsAReference) {
     exec(QStringLiteral("RENAME TABLE kv_bufe_away TO kv_bufe"));
     EXPECT_TRUE(referenced);
     EXPECT_EQ(refTable, QStringLiteral("kv_bufe"));
-    EXPECT_EQ(r.outcome, ClientService::DeleteOutcome::Referenced);
+    // The delete fails with the database's text (nothing is offered for deactivation).
+    EXPECT_EQ(r.outcome, ClientService::DeleteOutcome::Failed);
+    EXPECT_TRUE(r.error.contains(QLatin1String("kv_bufe"))) << r.error.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM kv_users WHERE u_id = ?"), {client}).toInt(), 1);
 }
 
@@ -241,6 +299,13 @@ TEST_F(ClientsTest, CardPhoneMobileAndFingerLookupsCompareTheTextAsGiven) {
     EXPECT_EQ(svc->FindByCard(QStringLiteral("a'b\\c")), a);
     EXPECT_EQ(svc->FindByCard(QStringLiteral("A'B\\C")), b);
     EXPECT_EQ(svc->FindByCard(QStringLiteral("a'b")), 0);
+    // Exactly as given: trailing blanks do not pad to a stored card or bar code.
+    EXPECT_EQ(svc->FindByCard(QStringLiteral("a'b\\c ")), 0);
+    EXPECT_EQ(svc->FindByCard(QStringLiteral("a'b\\c\t")), 0);
+    const int coded = addClient(QStringLiteral("Kiss"), QStringLiteral("Ede"), QStringLiteral("00000099"));
+    EXPECT_EQ(svc->FindByBarcode(QStringLiteral("00000099")), coded);
+    EXPECT_EQ(svc->FindByBarcode(QStringLiteral("00000099 ")), 0);
+    EXPECT_EQ(svc->FindByBarcode(QStringLiteral("99 ")), 0);
     EXPECT_EQ(svc->FindByCard(QStringLiteral("' or '1'='1")), 0);
     EXPECT_EQ(svc->FindByCard(QString()), 0); // clients without a card are not found by an empty one
     EXPECT_EQ(svc->FindByPhone(QStringLiteral("+36 1 234 5678")), a);

@@ -88,6 +88,21 @@ TEST_F(ClientsTest, EveryBalanceAndMembershipUnitBooksWhollyOnceAtEveryKillPoint
                  .toString();
          },
          QStringLiteral("0.0000"), QStringLiteral("-40.0000")},
+        {"DeleteClient (guard, balance test and delete under the row's lock)",
+         [&] {
+             exec(Sql(QStringLiteral("DELETE FROM kv_users WHERE u_vezeteknev = 'Törlendő'")));
+             exec(Sql(QStringLiteral("INSERT INTO kv_users (u_id, u_vezeteknev, u_keresztnev) "
+                                     "VALUES (990001, 'Törlendő', 'Teréz')")));
+         },
+         [&](QString& error) {
+             const ClientService::DeleteResult r = svc->DeleteClient(990001);
+             error = svc->lastError();
+             return r.outcome == ClientService::DeleteOutcome::Deleted;
+         },
+         [&] {
+             return value(QStringLiteral("SELECT count(*) FROM kv_users WHERE u_id = 990001")).toString();
+         },
+         QStringLiteral("1"), QStringLiteral("0")},
     };
     for (const UnitCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,21 +4,26 @@
 
 #include "screenfixture.h"
 
+#include "barcodelabel.h"
 #include "clientutil.h"
 #include "dbgrid.h"
 #include "forms.h"
 #include "quicklocate.h"
+#include "reporttesting.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
 
@@ -79,7 +84,8 @@ TEST_F(ClientScreenTest, FormReadsTheListsClientAndF4F2InsertAndUpdateEveryColum
     EXPECT_EQ(FR_users->e_usr_katname->text(), QStringLiteral("Ügyfél"));
     EXPECT_EQ(FR_users->e_ugyf_arkatid->text(), QString::number(category));
     EXPECT_EQ(FR_users->e_ugyf_arkatname->text(), QStringLiteral("Diák"));
-    EXPECT_EQ(FR_users->e_uszl_edit->text(), QStringLiteral("19800229"));
+    // The stored birth date in the short date form, in the edit as in the hidden one.
+    EXPECT_EQ(FR_users->e_uszl_edit->text(), QStringLiteral("1980. 02. 29."));
     EXPECT_EQ(FR_users->e_uszul->text(), FormatDateLocale(QStringLiteral("19800229")));
     EXPECT_EQ(FR_users->e_magassag->text(), QStringLiteral("168"));
     EXPECT_EQ(FR_users->e_irsz->text(), QStringLiteral("1117"));
@@ -523,6 +529,193 @@ TEST_F(ClientScreenTest, ListMovedByOtherScreensLeavesTheCurrentClientAloneUntil
     F_Main->ShowFrames(FR_users, FR_usersbutt);
     kvtest::processEvents();
     EXPECT_TRUE(formShows(b));
+}
+
+// Every listed client has the initial of the bar's current letter ('*': any).
+bool listHoldsCurrentLetter() {
+    const QChar letter = FR_users->List().currentLetter();
+    DataSet* q = FR_users->usrQ;
+    for (int r = 0; r < q->recordCount(); ++r) {
+        const QString surname = q->valueAt(r, QStringLiteral("u_vezeteknev")).toString();
+        if (letter != QLatin1Char('*') && (surname.isEmpty() || FoldInitial(surname.at(0)) != letter))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(ClientScreenTest, ListHoldsTheBarsLetterAfterAnUpdateAndADelete) {
+    const int antal = addClient(QStringLiteral("Antal"), QStringLiteral("Ede"));
+    const int bodor = addClient(QStringLiteral("Bodor"), QStringLiteral("Ida"));
+    const int kiss = addClient(QStringLiteral("Kiss"), QStringLiteral("Ottó"));
+    const int kovacs = addClient(QStringLiteral("Kovács"), QStringLiteral("Éva"));
+    // Ordered by the display name: "Kis Ádám Béla" before "Kis Zoltán" (by surname first it would
+    // come after).
+    const int kisZ = addClient(QStringLiteral("Kis"), QStringLiteral("Zoltán"));
+    const int kisA = addClient(QStringLiteral("Kis Ádám"), QStringLiteral("Béla"));
+    showClientScreen();
+    QTest::mouseClick(FR_users->Betuk[3].button, Qt::LeftButton); // "K"
+    ASSERT_EQ(FR_users->List().currentLetter(), QLatin1Char('K'));
+    QList<int> ids;
+    for (int r = 0; r < FR_users->usrQ->recordCount(); ++r)
+        ids << FR_users->usrQ->valueAt(r, QStringLiteral("u_id")).toInt();
+    EXPECT_EQ(ids, (QList<int>{kisA, kisZ, kiss, kovacs}));
+
+    // Kiss becomes Nagy: the bar gets "N", and the list and the bar both stand on it with him current.
+    pickRow(kiss);
+    ASSERT_TRUE(formShows(kiss));
+    type(FR_users->e_uvezeteknev, QStringLiteral("Nagy"));
+    key(Qt::Key_F2);
+    EXPECT_EQ(FR_users->List().currentLetter(), QLatin1Char('N'));
+    EXPECT_TRUE(listHoldsCurrentLetter());
+    EXPECT_EQ(listedSurnames(), QStringList{QStringLiteral("Nagy")});
+    EXPECT_EQ(FR_users->usrQ->toInt(QStringLiteral("u_id")), kiss);
+    // The lookups of other screens work on the list as the bar shows it.
+    FR_users->LocateClient(kovacs);
+    EXPECT_EQ(FR_users->usrQ->toInt(QStringLiteral("u_id")), kovacs);
+    EXPECT_TRUE(listHoldsCurrentLetter());
+    FR_users->FilterByInitial('K', false); // the current letter again: nothing to read
+    EXPECT_EQ(FR_users->usrQ->toInt(QStringLiteral("u_id")), kovacs);
+
+    // Nagy is deleted: "N" leaves the bar, which opens on its first letter, and the list with it.
+    F_Main->ShowFrames(FR_users, FR_usersbutt);
+    FR_users->LocateClient(kiss);
+    ASSERT_TRUE(formShows(kiss));
+    Dialogs::ScopedHandler yes([](const Dialogs::Request&) { return true; });
+    key(Qt::Key_F8);
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM kv_users WHERE u_id = ?"), {kiss}), "0");
+    QStringList captions;
+    for (const S_betuk& b : FR_users->Betuk)
+        captions << b.button->text();
+    EXPECT_EQ(captions, (QStringList{"*", "A", "B", "K"}));
+    EXPECT_EQ(FR_users->List().currentLetter(), QLatin1Char('A'));
+    EXPECT_TRUE(listHoldsCurrentLetter());
+    EXPECT_EQ(listedSurnames(), QStringList{QStringLiteral("Antal")});
+    FR_users->LocateClient(bodor);
+    EXPECT_EQ(FR_users->usrQ->toInt(QStringLiteral("u_id")), bodor);
+    EXPECT_TRUE(listHoldsCurrentLetter());
+    Q_UNUSED(antal);
+}
+
+TEST_F(ClientScreenTest, AFailedLetterQueryLeavesAnEmptyBarAndShowsTheDatabaseText) {
+    addClient(QStringLiteral("Antal"), QStringLiteral("Ede"));
+    showClientScreen();
+    ASSERT_FALSE(FR_users->Betuk.isEmpty());
+    exec(QStringLiteral("RENAME TABLE kv_users TO kv_users_away"));
+    env->resetMessageLine();
+    FR_users->OpenLists(); // as the login runs it
+    exec(QStringLiteral("RENAME TABLE kv_users_away TO kv_users"));
+    EXPECT_TRUE(FR_users->Betuk.isEmpty());
+    const auto shown = env->messages();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first().first, 3);
+    EXPECT_TRUE(shown.first().second.contains(QLatin1String("kv_users")))
+        << shown.first().second.toStdString();
+}
+
+TEST_F(ClientScreenTest, ACapitalTypedWithShiftIsTheFirstLetterOfTheSearch) {
+    const int molnar = addClient(QStringLiteral("Molnár"), QStringLiteral("Kata"));
+    addClient(QStringLiteral("Mészáros"), QStringLiteral("Ede"));
+    addClient(QStringLiteral("Oláh"), QStringLiteral("Béla"));
+    const int esti = exec(QStringLiteral("INSERT INTO kv_ucsoportok (ucs_csoport) VALUES ('Esti torna')"));
+    exec(QStringLiteral("INSERT INTO kv_ucsoportok (ucs_csoport) VALUES ('Stinger')"));
+    showClientScreen();
+    FR_ugyfelcsop->OpenList();
+
+    // Shift+M, "ol" in the list: Molnár, not Oláh.
+    FR_users->dbg_users->setFocus();
+    QTest::sendKeyEvent(QTest::Click, FR_users->dbg_users, Qt::Key_M, QStringLiteral("M"), Qt::ShiftModifier);
+    kvtest::processEvents();
+    ASSERT_TRUE(FR_QuickLocate->isVisible());
+    EXPECT_EQ(FR_QuickLocate->E_QuickLocate->text(), QStringLiteral("M"));
+    keys(QApplication::focusWidget(), QStringLiteral("ol"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    kvtest::processEvents();
+    EXPECT_EQ(FR_users->usrQ->toInt(QStringLiteral("u_id")), molnar);
+
+    // Shift+E, "sti" in the group box: "Esti torna", not "Stinger".
+    FR_users->e_uucsname->setFocus();
+    QTest::sendKeyEvent(QTest::Click, FR_users->e_uucsname, Qt::Key_E, QStringLiteral("E"),
+                        Qt::ShiftModifier);
+    kvtest::processEvents();
+    ASSERT_TRUE(FR_QuickLocate->isVisible());
+    keys(QApplication::focusWidget(), QStringLiteral("sti"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    kvtest::processEvents();
+    EXPECT_EQ(FR_users->e_uucsname->text(), QStringLiteral("Esti torna"));
+    EXPECT_EQ(FR_users->e_uucsid->text(), QString::number(esti));
+}
+
+TEST_F(ClientScreenTest, ALanguageSwitchAndBackChangesTheLabelsAndNeverTheData) {
+    const int anna = addClient(QStringLiteral("Kovács"), QStringLiteral("Anna"));
+    exec(QStringLiteral("UPDATE kv_users SET u_vonalkod = '00000077', u_megjegyzes = 'Reggel jár', "
+                        "u_ut = 'Nagyon hosszú nevű utca a város szélén', u_szuletett = '19900517' "
+                        "WHERE u_id = ?"),
+         {anna});
+    showClientScreen();
+    ASSERT_TRUE(formShows(anna));
+    const QString login = F_Main->l_felhasznalo->text();
+    ASSERT_FALSE(login.isEmpty());
+    // Texts filled from the database show from their start; the birth date in the short form.
+    EXPECT_EQ(FR_users->e_ut->cursorPosition(), 0);
+    EXPECT_EQ(FR_users->e_uszl_edit->text(), QStringLiteral("1990. 05. 17."));
+
+    struct Shown {
+        QString surnameLabel, saveButton, messages;
+    };
+    auto shown = [] {
+        return Shown{F_Main->findChild<QLabel*>(QStringLiteral("lc_vezeteknev"))->text(),
+                     FR_usersbutt->sb_save->text(), F_Main->gb_uzenetek->title()};
+    };
+    auto dataKept = [&] {
+        EXPECT_EQ(F_Main->l_felhasznalo->text(), login);
+        EXPECT_EQ(FR_users->l_vonalkod->text(), QStringLiteral("*00000077*"));
+        EXPECT_EQ(FR_users->m_megjegyzes->toPlainText(), QStringLiteral("Reggel jár"));
+        EXPECT_EQ(FR_users->l_user_recnum->text(), QStringLiteral("1"));
+        EXPECT_EQ(FR_users->e_uid->text(), QString::number(anna));
+    };
+    const int en = F_Main->cb_lng->findText(QStringLiteral("English"));
+    const int hu = F_Main->cb_lng->findText(QStringLiteral("Magyar"));
+    ASSERT_GE(en, 0);
+    ASSERT_GE(hu, 0);
+    F_Main->cb_lng->setCurrentIndex(en);
+    EXPECT_EQ(shown().surnameLabel, QStringLiteral("Surname :"));
+    EXPECT_EQ(shown().saveButton, QStringLiteral("F2 - Save"));
+    EXPECT_EQ(shown().messages, QStringLiteral("[ Messages ]"));
+    dataKept();
+    F_Main->cb_lng->setCurrentIndex(hu);
+    EXPECT_EQ(shown().surnameLabel, QStringLiteral("Vezetéknév :"));
+    EXPECT_EQ(shown().saveButton, QStringLiteral("F2 - Mentés"));
+    dataKept();
+
+    // The bar code is drawn as a Code 39 symbol that a reader reads back.
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("barcode.png"));
+    // Four pixels a module, as a scanner sees a printed code: the label's own pixels, enlarged.
+    const QImage image = FR_users->l_vonalkod->grab().toImage();
+    ASSERT_TRUE(
+        image.scaled(image.width() * 4, image.height() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .save(png));
+    QString error;
+    const QList<rpt::testing::FoundBarcode> found = rpt::testing::imageBarcodes(png, &error);
+    ASSERT_EQ(found.size(), 1) << error.toStdString();
+    EXPECT_EQ(found[0].type, QStringLiteral("CODE-39"));
+    EXPECT_EQ(found[0].data, QStringLiteral("00000077"));
+}
+
+TEST_F(ClientScreenTest, ABirthDateIsTypedWithItsSeparatorsAndAnythingElseIsRefused) {
+    const int id = addClient(QStringLiteral("Szabó"), QStringLiteral("Eszter"));
+    showClientScreen();
+    ASSERT_TRUE(formShows(id));
+    type(FR_users->e_uszl_edit, QStringLiteral("1990.05.17."));
+    EXPECT_EQ(FR_users->e_uszul->text(), QStringLiteral("1990. 05. 17."));
+    key(Qt::Key_F2);
+    EXPECT_EQ(value(QStringLiteral("SELECT u_szuletett FROM kv_users WHERE u_id = ?"), {id}), "19900517");
+
+    type(FR_users->e_uszl_edit, QStringLiteral("abcdefgh"));
+    EXPECT_TRUE(FR_users->e_uszul->text().isEmpty());
+    key(Qt::Key_F2);
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("err_szuldat")));
+    EXPECT_EQ(value(QStringLiteral("SELECT u_szuletett FROM kv_users WHERE u_id = ?"), {id}), "19900517");
 }
 
 } // namespace

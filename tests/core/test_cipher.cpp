@@ -106,9 +106,29 @@ TEST(StoredPasswordCipher, TextsRoundTripInCodePage1250) {
     TLbRijndael lr = cipherFor("Kelvorat");
     EXPECT_EQ(lr.EncryptString(QStringLiteral("jelszó")), QStringLiteral("ahefd+kXh2vdRZggnH1xuA=="));
     EXPECT_EQ(lr.DecryptString(QStringLiteral("ahefd+kXh2vdRZggnH1xuA==")), QStringLiteral("jelszó"));
-    // A character that code page 1250 lacks still comes back as it was.
-    const QString wide = QStringLiteral("пароль-€-ő");
-    EXPECT_EQ(lr.DecryptString(lr.EncryptString(wide)), wide);
+    // Accented capitals followed by symbols: their code page 1250 bytes are valid UTF-8 as well
+    // ("Ő€" is D5 80, "Ö°" D6 B0), and still come back as the code page's characters.
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("Ő€12"), hex("d5803132")},
+        {QStringLiteral("Ö°C"), hex("d6b043")},
+        {QStringLiteral("ÁÉÍÓÖŐÚÜŰ§ß"), hex("c1c9cdd3d6d5dadcdba7df")},
+        {QStringLiteral("Ű±x"), hex("dbb178")},
+        {QStringLiteral("ő"), hex("f5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_TRUE(TLbRijndael::CanHold(c.text));
+        EXPECT_EQ(TLbRijndael::TextBytes(c.text), c.bytes);
+        const QString stored = lr.EncryptString(c.text);
+        EXPECT_EQ(stored, lr.EncryptBytes(c.bytes));
+        EXPECT_EQ(lr.DecryptString(stored), c.text);
+    }
+    // A character that code page 1250 lacks cannot be stored as it is.
+    EXPECT_FALSE(TLbRijndael::CanHold(QStringLiteral("пароль")));
+    EXPECT_FALSE(TLbRijndael::CanHold(QStringLiteral("jelszó-中")));
     // The same password always gives the same stored text.
     EXPECT_EQ(lr.EncryptString(QStringLiteral("x")), lr.EncryptString(QStringLiteral("x")));
 }

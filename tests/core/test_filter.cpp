@@ -165,3 +165,92 @@ TEST_F(DataSetTest, ModelShowsTheFilteredRowsWithTheirFormats) {
     ds->close();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST_F(DataSetTest, DeepNestingIsAParseErrorAndLongChainsWork) {
+    auto nested = [](int depth, const QString& open, const QString& close) {
+        return open.repeated(depth) + QStringLiteral("id = 3") + close.repeated(depth);
+    };
+    ASSERT_TRUE(ds->setFilter(QStringLiteral("id > 3")));
+    // Thousands of brackets or nots: refused with a clear error instead of running out of stack.
+    for (const QString& text : {nested(5000, QStringLiteral("("), QStringLiteral(")")),
+                                nested(65, QStringLiteral("("), QStringLiteral(")")),
+                                nested(5001, QStringLiteral("not "), QString())}) {
+        QString err;
+        EXPECT_FALSE(ds->setFilter(text, &err)) << text.left(20).toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("nested more than 64 deep"))) << err.toStdString();
+        EXPECT_EQ(visibleIds(), (QList<int>{4, 5}));
+    }
+    // Up to the limit the filter works.
+    ASSERT_TRUE(ds->setFilter(nested(64, QStringLiteral("("), QStringLiteral(")"))));
+    EXPECT_EQ(visibleIds(), QList<int>{3});
+    ASSERT_TRUE(ds->setFilter(nested(32, QStringLiteral("not not "), QString()))); // 64 nots
+    EXPECT_EQ(visibleIds(), QList<int>{3});
+
+    // Chains of any length are no nesting.
+    QStringList terms(100000, QStringLiteral("id = 2"));
+    terms.last() = QStringLiteral("id = 5");
+    ASSERT_TRUE(ds->setFilter(terms.join(QStringLiteral(" or "))));
+    EXPECT_EQ(visibleIds(), (QList<int>{2, 5}));
+    QStringList ands(100000, QStringLiteral("id > 1"));
+    ands.last() = QStringLiteral("(id < 3 or id = 4)");
+    ASSERT_TRUE(ds->setFilter(ands.join(QStringLiteral(" and "))));
+    EXPECT_EQ(visibleIds(), (QList<int>{2, 4}));
+}
+
+TEST_F(DataSetTest, DeferredColumnsAreReadForTheRowsThatAreShown) {
+    // The statement reads the key and the name; born and balance come in blocks, on a connection of
+    // their own, the way a long list fills its grid as it scrolls.
+    auto other = kvtest::OpenRoot();
+    QList<QVariantList> asked;
+    DataSet list(conn.get());
+    list.setKeyField(QStringLiteral("id"));
+    list.setDeferredColumns(
+        {QStringLiteral("born"), QStringLiteral("balance")},
+        [&](const QVariantList& keys, std::vector<DataSet::Row>* rows, std::vector<QMetaType>* types) {
+            asked << keys;
+            DataSet q(other.get());
+            Sql sql(QStringLiteral("select id, born, balance from t_people where id in ("));
+            for (int i = 0; i < keys.size(); ++i)
+                sql.append(Sql(i ? QStringLiteral(",?") : QStringLiteral("?"), {keys[i]}));
+            sql.append(Sql(QStringLiteral(")")));
+            if (!q.open(sql))
+                return false;
+            for (const QVariant& k : keys) {
+                DataSet::Row row;
+                const int at = q.find(QStringLiteral("id"), k);
+                if (at >= 0)
+                    row = {q.valueAt(at, 1), q.valueAt(at, 2)};
+                rows->push_back(row);
+            }
+            *types = {q.fieldType(1), q.fieldType(2)};
+            return true;
+        });
+    ASSERT_TRUE(list.open(Sql("SELECT id, name FROM t_people ORDER BY id")));
+    EXPECT_EQ(list.fieldNames(), (QStringList{"id", "name", "born", "balance"}));
+    EXPECT_EQ(list.recordCount(), 5);
+    EXPECT_TRUE(asked.isEmpty()); // nothing read until something is wanted
+    EXPECT_EQ(list.valueAt(1, QStringLiteral("name")).toString(), QStringLiteral("Éva"));
+    EXPECT_TRUE(asked.isEmpty());
+
+    // A row a grid shows: its block is read once, with one statement.
+    EXPECT_EQ(list.valueAt(2, QStringLiteral("balance")).toString(), QStringLiteral("250.0000"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], (QVariantList{1, 2, 3, 4, 5}));
+    EXPECT_EQ(list.valueAt(0, QStringLiteral("born")).toDate(), QDate(1990, 5, 1));
+    EXPECT_EQ(list.fieldType(list.fieldIndex(QStringLiteral("born"))).id(), QMetaType::QDate);
+    EXPECT_EQ(asked.size(), 1);
+
+    // Read again, a client deleted meanwhile keeps his columns empty; a find on a deferred column
+    // reads every row first, and so does a filter on one.
+    ASSERT_TRUE(other->run(Sql("DELETE FROM t_people WHERE id = 4")));
+    asked.clear();
+    ASSERT_TRUE(list.refresh());
+    ASSERT_TRUE(other->run(Sql("INSERT INTO t_people VALUES (4, 'O''Neil', '2001-01-01', 99.9999, 0)")));
+    ASSERT_TRUE(other->run(Sql("DELETE FROM t_people WHERE id = 5")));
+    EXPECT_TRUE(list.locate(QStringLiteral("balance"), QStringLiteral("250"), DataSet::Partial));
+    EXPECT_EQ(list.toInt(QStringLiteral("id")), 3);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(list.valueAt(3, QStringLiteral("born")).isNull()); // id 5, gone when its block was read
+    ASSERT_TRUE(list.setFilter(QStringLiteral("balance < 100")));
+    EXPECT_EQ(list.recordCount(), 2); // ids 1 and 2; id 5 has no balance any more
+}

@@ -197,6 +197,24 @@ TEST_F(FrameKeysTest, DisabledButtonsAndInactiveSlotsDoNothing) {
     F_Main->ShowFrames(nullptr, buttons.get());
     processEvents();
 
+    // The login's button frame holds its twelve buttons: F1, F2 and F4 with their captions, the other
+    // nine blank; a click on a blank one does nothing.
+    auto loginButtons = qobject_cast<TButtonFrameBase*>(FindForm(QStringLiteral("FR_loginbutt")));
+    ASSERT_NE(loginButtons, nullptr);
+    ASSERT_NE(loginButtons->group(), nullptr);
+    const QList<QPushButton*> all = loginButtons->group()->findChildren<QPushButton*>();
+    EXPECT_EQ(all.size(), 12);
+    for (int n = 1; n <= 12; ++n) {
+        QPushButton* b = loginButtons->KeyButton(n);
+        ASSERT_NE(b, nullptr) << n;
+        EXPECT_EQ(b->geometry(), QRect(5, 15 + 35 * (n - 1), 160, 35)) << n;
+        EXPECT_EQ(b->text().isEmpty(), n != 1 && n != 2 && n != 4) << n;
+        EXPECT_EQ(bool(loginButtons->KeyHandler(n)), n == 1 || n == 2 || n == 4) << n;
+    }
+    const QString before = F_Main->LoginName;
+    QTest::mouseClick(loginButtons->KeyButton(3), Qt::LeftButton);
+    EXPECT_EQ(F_Main->LoginName, before);
+
     // The log screen's button frame registers nothing: every function key does nothing there.
     fired.clear();
     F_Main->ShowFrames(FindForm(QStringLiteral("FR_log")), FindForm(QStringLiteral("FR_log_butt")));

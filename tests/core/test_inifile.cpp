@@ -1,7 +1,13 @@
+#include "cinifile.h"
+#include "filesizelimit.h"
 #include "inifile.h"
 #include "myutil.h"
+#include "protect.h"
+#include "wholefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,4 +117,89 @@ TEST(IniFile, CreatesAMissingFileWithWindowsLineEnds) {
     EXPECT_EQ(IniReadString(QStringLiteral("S"), QStringLiteral("K"), p2).size(), 4095);
     ASSERT_TRUE(IniWriteString(QStringLiteral("S"), QStringLiteral("K"), p2, QStringLiteral("w")));
     EXPECT_EQ(readFile(p2), QByteArray("[S]\r\nK=w"));
+}
+
+TEST(IniFile, KeepsAByteOrderMarkAndEveryLinesOwnEnd) {
+    QTemporaryDir dir;
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString path = writeFile(dir, bom + "[BACKUP]\r\nTIME=02:30\nDUMPPASS=x\r\n[Settings]\nKLUB=1");
+    EXPECT_EQ(IniReadString(QStringLiteral("BACKUP"), QStringLiteral("TIME"), path), QStringLiteral("02:30"));
+    ASSERT_TRUE(
+        IniWriteString(QStringLiteral("BACKUP"), QStringLiteral("TIME"), path, QStringLiteral("03:00")));
+    EXPECT_EQ(readFile(path), bom + "[BACKUP]\r\nTIME=03:00\nDUMPPASS=x\r\n[Settings]\nKLUB=1");
+    // A new key takes the file's most frequent end; the last line, which had none, gets one.
+    ASSERT_TRUE(
+        IniWriteString(QStringLiteral("Settings"), QStringLiteral("LNG"), path, QStringLiteral("HU")));
+    EXPECT_EQ(readFile(path), bom + "[BACKUP]\r\nTIME=03:00\nDUMPPASS=x\r\n[Settings]\nKLUB=1\r\nLNG=HU\r\n");
+}
+
+TEST(IniFile, AWriterThatCannotReadTheFileOrWriteItWholeKeepsIt) {
+    QTemporaryDir dir;
+    // A path it cannot read (a folder, unreadable even for the root account the tests may run as).
+    const QString folder = dir.filePath(QStringLiteral("unreadable.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    QString error;
+    EXPECT_FALSE(
+        IniFile::writeKey(folder, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
+
+    // A full disk: the writers report it and the old content stays, byte for byte.
+    const QByteArray before = "[Settings]\r\nKLUB=1\r\n";
+    const QString path = writeFile(dir, before);
+    const QString keyPath = dir.filePath(QStringLiteral("machine.key"));
+    const QString big(200, QLatin1Char('x'));
+    QString stored;
+    {
+        kvtest::FileSizeLimit full(8);
+        EXPECT_FALSE(
+            IniFile::writeKey(path, QStringLiteral("Settings"), QStringLiteral("KLUBS"), big, &error));
+        EXPECT_FALSE(IniWriteString(QStringLiteral("Settings"), QStringLiteral("KLUBS"), path, big));
+        EXPECT_FALSE(WriteFileWhole(path, big.toUtf8(), &error));
+        EXPECT_FALSE(Protect::protect(QStringLiteral("secret"), &stored, &error, keyPath));
+    }
+    EXPECT_TRUE(error.contains(QLatin1String("cannot be written"))) << error.toStdString();
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_FALSE(QFileInfo::exists(keyPath));                                    // no machine key cut short
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no leftovers
+
+    // With room again both work.
+    EXPECT_TRUE(IniFile::writeKey(path, QStringLiteral("Settings"), QStringLiteral("KLUBS"), big, &error));
+    EXPECT_EQ(IniReadString(QStringLiteral("Settings"), QStringLiteral("KLUBS"), path), big);
+    ASSERT_TRUE(Protect::protect(QStringLiteral("secret"), &stored, &error, keyPath)) << error.toStdString();
+    QString plain;
+    EXPECT_TRUE(Protect::unprotect(stored, &plain, keyPath));
+    EXPECT_EQ(plain, QStringLiteral("secret"));
+}
+
+TEST(IniFile, TheDesksAndTheServicesReadersAgree) {
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* time; // TIME of [BACKUP] as both read it
+    } cases[] = {
+        {"a plain section", "[BACKUP]\r\nTIME=02:30\r\n", "02:30"},
+        {"a byte order mark before the section", "\xEF\xBB\xBF[BACKUP]\r\nTIME=02:30\r\n", "02:30"},
+        {"the key only in a second section of the name",
+         "[BACKUP]\r\nX=1\r\n[STAT]\r\nTIME=9\r\n[BACKUP]\r\nTIME=04:00\r\n", "04:00"},
+        {"the key in both sections: the first", "[BACKUP]\r\nTIME=01:00\r\n[BACKUP]\r\nTIME=04:00\r\n",
+         "01:00"},
+        {"a section line without its bracket", "[Settings]\r\nTIME=7\r\n[BACKUP\r\nTIME=05:00\r\n", "05:00"},
+        {"a commented-out section", "[BACKUP]\r\nTIME=01:00\r\n#[BACKUP]\r\n", "01:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = writeFile(dir, c.text);
+        const QString desk = IniFile(path).value(QStringLiteral("BACKUP"), QStringLiteral("TIME"));
+        const QString service =
+            morvault::CIniFile().ValueOf(QStringLiteral("TIME"), QStringLiteral("BACKUP"), path);
+        EXPECT_EQ(desk, QString::fromLatin1(c.time));
+        EXPECT_EQ(service, desk);
+        // What the desk writes is what the service reads next.
+        ASSERT_TRUE(IniFile::writeKey(path, QStringLiteral("BACKUP"), QStringLiteral("TIME"),
+                                      QStringLiteral("06:15")));
+        EXPECT_EQ(morvault::CIniFile().ValueOf(QStringLiteral("TIME"), QStringLiteral("BACKUP"), path),
+                  QStringLiteral("06:15"));
+    }
 }

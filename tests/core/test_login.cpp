@@ -132,6 +132,17 @@ TEST_F(LoginFrameTest, AWrongPasswordShowsTheDatabaseTextWritesNothingAndTheRigh
     EXPECT_EQ(messages(), (Rows{{1, text("db_loginok")}}));
     EXPECT_EQ(countRows("kv_login_log"), 1);
     EXPECT_EQ(countRows("kv_date_log"), 1);
+
+    // F1 with the fields empty while he is logged in changes nothing but the message: he stays logged
+    // in with every module (no logout row).
+    env->resetMessageLine();
+    ASSERT_TRUE(FR_login->e_user->text().isEmpty());
+    press(Qt::Key_F1, Qt::NoModifier, FR_login);
+    EXPECT_EQ(messages(), (Rows{{3, text("db_loginer")}}));
+    EXPECT_TRUE(F_Main->OperatorLoggedIn());
+    EXPECT_EQ(F_Main->LoginName, a.user);
+    EXPECT_TRUE(modulesEnabled());
+    EXPECT_EQ(countRows("kv_login_log"), 1);
 }
 
 TEST_F(LoginFrameTest, ASecondLoginLogsTheFirstOperatorOutAndEveryScreenLoadsItsListsInOrder) {
@@ -315,6 +326,8 @@ TEST_F(LoginFrameTest, PasswordChangeSucceedsOnlyWithTheAccountAndThenStoresTheQ
         bool stored;         // the quick-login entry holds it
     };
     const QString fancy = QStringLiteral("Új'jel\\szó\"-%1");
+    // Accented capitals and symbols that are single bytes of code page 1250 but valid UTF-8 as a pair.
+    const QString codePage = QStringLiteral("Ő€12-Ö°C");
     const Case cases[] = {
         {"nobody logged in", Who::Nobody, fancy.arg(1), fancy.arg(1), Fault::None, "db_cantchg", false,
          false},
@@ -328,8 +341,12 @@ TEST_F(LoginFrameTest, PasswordChangeSucceedsOnlyWithTheAccountAndThenStoresTheQ
         {"storing the enciphered password fails", Who::Operator, fancy.arg(7), fancy.arg(7), Fault::Store,
          "db", true, false},
         {"changed", Who::Operator, fancy.arg(8), fancy.arg(8), Fault::None, "db_pwdok", true, true},
-        {"changed to an empty password", Who::Operator, QString(), QString(), Fault::None, "db_pwdok", true,
-         true},
+        {"changed with code page 1250 characters", Who::Operator, codePage, codePage, Fault::None, "db_pwdok",
+         true, true},
+        // F2 with both edits empty (just after a login): no account without a password.
+        {"an empty password", Who::Operator, QString(), QString(), Fault::None, "db_pwdempty", false, false},
+        {"a character the code page lacks", Who::Operator, QStringLiteral("jelszó-Ж"),
+         QStringLiteral("jelszó-Ж"), Fault::None, "db_pwdchr", false, false},
     };
     const kvtest::Account& a = accounts->reception;
     const QString account = QStringLiteral("'%1'@'localhost'").arg(a.user);
@@ -427,7 +444,7 @@ TEST_F(LoginFrameTest, PasswordChangeSucceedsOnlyWithTheAccountAndThenStoresTheQ
                  .arg(env->operatorUser(), env->operatorPassword()));
 }
 
-TEST_F(LoginFrameTest, ALostConnectionIsRestoredSilentlyAndRetriedEveryThreeSecondsUntilTheServerTakesIt) {
+TEST_F(LoginFrameTest, ALostConnectionIsRestoredAndRetriedEveryThreeSecondsUntilTheServerTakesIt) {
     const kvtest::Account& a = accounts->reception;
     const QString account = QStringLiteral("'%1'@'localhost'").arg(a.user);
     struct Unlock {
@@ -469,14 +486,14 @@ TEST_F(LoginFrameTest, ALostConnectionIsRestoredSilentlyAndRetriedEveryThreeSeco
     EXPECT_TRUE(F_Main->db_reconn->isActive());
     EXPECT_FALSE(F_Main->DB->isOpen());
 
-    // The server takes the account again: the next try succeeds without a word, and every screen reads
-    // its lists again (what they show may have changed meanwhile).
+    // The server takes the account again: the next try succeeds, the message line says so, and every
+    // screen reads its lists again (what they show may have changed meanwhile).
     int reloaded = 0;
     std::optional<RecordingLoaders> loaders(std::in_place, [&](const ListLoaderName&) { ++reloaded; });
     rootSql(QStringLiteral("ALTER USER %1 ACCOUNT UNLOCK;").arg(account));
     env->resetMessageLine();
     ASSERT_TRUE(waitFor([] { return F_Main->DB->isOpen(); }, 6000));
-    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(messages(), (Rows{{1, text("db_reconok")}}));
     EXPECT_EQ(reloaded, ListLoaderTable().size());
     loaders.reset();
     EXPECT_FALSE(F_Main->db_reconn->isActive());
@@ -492,6 +509,40 @@ TEST_F(LoginFrameTest, ALostConnectionIsRestoredSilentlyAndRetriedEveryThreeSeco
     F_Main->sb_sESC->click();
     EXPECT_FALSE(F_Main->db_reconn->isActive());
     EXPECT_FALSE(F_Main->DB->isOpen());
+}
+
+TEST_F(LoginFrameTest, TextsMissedAtAStartWithoutDatabaseComeWithTheFirstLogin) {
+    // What a start while the database is down leaves: no message texts (the read fails), and the
+    // component texts of the design.
+    ASSERT_FALSE(F_Main->DB->isOpen());
+    EXPECT_FALSE(F_Main->LoadMessageTexts(F_Main->LanguageCode));
+    EXPECT_FALSE(F_Main->TextsLoaded());
+    EXPECT_TRUE(F_Main->GetLngText(QStringLiteral("KVLogin")).isEmpty());
+    FR_login->gb_login->setTitle(QStringLiteral("design"));
+
+    // Meanwhile the message line and a question show the key rather than nothing.
+    env->resetMessageLine();
+    F_Main->AddMessage(QStringLiteral("KVLogin"), 1, true);
+    EXPECT_EQ(messages(), (Rows{{1, QStringLiteral("KVLogin")}}));
+    QStringList asked;
+    {
+        Dialogs::ScopedHandler answer([&asked](const Dialogs::Request& r) {
+            asked << r.caption + QLatin1Char('|') + r.text;
+            return false;
+        });
+        F_Main->AskYesNo(QStringLiteral("del_user"));
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("kerdes|del_user")});
+
+    // The server is up at the login: the texts come with it.
+    typeLogin(accounts->reception);
+    ASSERT_TRUE(F_Main->OperatorLoggedIn());
+    EXPECT_TRUE(F_Main->TextsLoaded());
+    EXPECT_EQ(messages().last(), Row(1, QStringLiteral("Sikeres bejelentkezés.")));
+    env->resetMessageLine();
+    F_Main->AddMessage(QStringLiteral("KVLogin"), 1, true);
+    EXPECT_EQ(messages(), (Rows{{1, QStringLiteral("Kérem, jelentkezzen be!")}}));
+    EXPECT_EQ(FR_login->gb_login->title(), QStringLiteral("[ Bejelentkezés ]"));
 }
 
 TEST_F(LoginFrameTest, ABarCodeOfAQuickLoginEntryLogsInOnlyOnTheLoginFrame) {
@@ -572,11 +623,18 @@ TEST_F(LoginFrameTest, AfterALoginOnTheDemoClubTheModuleButtonsSwitchTheScreensA
     typeInto(FR_login->e_user, accounts->reception.user);
     QTest::keyClick(FR_login->e_user, Qt::Key_Return);
     EXPECT_EQ(F_Main->focusWidget(), FR_login->e_pwd);
+    // Something typed into the password change before the login does not survive it.
+    FR_login->e_pwd1->setText(QStringLiteral("typed-before"));
+    FR_login->e_pwd2->setText(QStringLiteral("typed-before"));
     typeInto(FR_login->e_pwd, accounts->reception.password);
     QTest::keyClick(FR_login->e_pwd, Qt::Key_Return);
     processEvents();
     ASSERT_TRUE(F_Main->OperatorLoggedIn());
-    EXPECT_EQ(F_Main->focusWidget(), FR_login->e_pwd1);
+    EXPECT_TRUE(FR_login->e_pwd1->text().isEmpty());
+    EXPECT_TRUE(FR_login->e_pwd2->text().isEmpty());
+    EXPECT_NE(F_Main->focusWidget(), FR_login->e_pwd1);
+    EXPECT_NE(F_Main->focusWidget(), FR_login->e_pwd2);
+    FR_login->e_pwd1->setFocus();
     QTest::keyClick(FR_login->e_pwd1, Qt::Key_Return);
     EXPECT_EQ(F_Main->focusWidget(), FR_login->e_pwd2);
 

@@ -71,6 +71,17 @@ TEST_F(MainFormStartTest, StartUpEndsOnTheLoginFrameWithTheStartMessages) {
     EXPECT_EQ(F_Main->l_visualfelhaszn->text(), QStringLiteral("-"));
     EXPECT_EQ(F_Main->dg_msg->palette().color(QPalette::Base), QColor(0, 255, 0));
 
+    // The image lists that lists draw their tick and group columns with: no and yes, one client and a
+    // group, each a picture of its own.
+    ASSERT_EQ(F_Main->il_yn.images.size(), 2);
+    ASSERT_EQ(F_Main->il_group.images.size(), 2);
+    for (const QPixmap& p : F_Main->il_yn.images)
+        EXPECT_EQ(p.size(), QSize(16, 16));
+    for (const QPixmap& p : F_Main->il_group.images)
+        EXPECT_EQ(p.size(), QSize(22, 22));
+    EXPECT_NE(F_Main->il_yn.images[0].toImage(), F_Main->il_yn.images[1].toImage());
+    EXPECT_NE(F_Main->il_group.images[0].toImage(), F_Main->il_group.images[1].toImage());
+
     // The module buttons stay disabled until a login enables them; the logout button does not.
     for (QPushButton* b : F_Main->ModuleButtons())
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();

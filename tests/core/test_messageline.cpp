@@ -67,11 +67,13 @@ TEST_F(MessageLineTest, TypesKeysAndTheLog) {
     F_Main->AddMessage(QStringLiteral("strange"), 7, false);
     F_Main->AddMessage(QStringLiteral("no_such_key"), 0, true, QStringLiteral(" (12)"));
     F_Main->AddMessage(QStringLiteral("KVLOGIN"), 1, true); // keys are found whatever their case
-    EXPECT_EQ(env->messages(), (Rows{{2, "a question"}, {7, "strange"}, {0, " (12)"}, {1, text("KVLogin")}}));
+    // A key without a text shows itself rather than nothing.
+    EXPECT_EQ(env->messages(),
+              (Rows{{2, "a question"}, {7, "strange"}, {0, "no_such_key (12)"}, {1, text("KVLogin")}}));
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 3); // a type outside 0..3 is shown but not logged
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" ; Question;a question")));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" ; Error;(12)"))); // the log line trims the text
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" ; Error;no_such_key (12)")));
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" ; Info;") + text("KVLogin")));
     // The writer of a line is the login.
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" ; ") + F_Main->LoginName + QStringLiteral(" ; ")));

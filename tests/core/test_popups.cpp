@@ -230,6 +230,42 @@ TEST_F(PopupTest, TypingInAnEditOpensThePopupOnTheRowThatBeginsWithIt) {
     press(Qt::Key_Escape);
 }
 
+TEST_F(PopupTest, ACapitalTypedWithShiftOpensThePopupWithIt) {
+    struct Case {
+        Qt::Key key;
+        QString capital; // what Shift with the key types
+        QString rest;    // typed into the pop-up after it
+        QString search;  // the pop-up's text at the end
+        int id;
+    } cases[] = {
+        {Qt::Key_K, QStringLiteral("K"), QStringLiteral("is"), QStringLiteral("Kis"), 2},
+        {Qt::Key_T, QStringLiteral("T"), QStringLiteral("ag 07"), QStringLiteral("Tag 07"), 107},
+        {Qt::Key(0x0150), QStringLiteral("Ő"), QStringLiteral("r"), QStringLiteral("Őr"), 4},
+        {Qt::Key(0x00C9), QStringLiteral("É"), QString(), QStringLiteral("É"), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        ds->moveTo(3);
+        e_name->setFocus();
+        QTest::sendKeyEvent(QTest::Click, e_name, c.key, c.capital, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(FR_QuickLocate->isVisible());
+        EXPECT_EQ(popupEdit()->text(), c.capital);
+        type(c.rest);
+        EXPECT_EQ(popupEdit()->text(), c.search);
+        EXPECT_EQ(currentId(), c.id);
+        press(Qt::Key_Return);
+        EXPECT_EQ(e_id->text(), QString::number(c.id));
+    }
+    // A register grid's key handler with a Windows key code: Shift with a letter key opens as well.
+    EXPECT_TRUE(host.QuickLocateKey(ds.get(), e_name, e_id, 75, Qt::ShiftModifier, QStringLiteral("id"),
+                                    QStringLiteral("name")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FR_QuickLocate->isVisible());
+    EXPECT_EQ(popupEdit()->text(), QStringLiteral("K"));
+    press(Qt::Key_Escape);
+}
+
 TEST_F(PopupTest, KeysThatDoNotOpenThePopup) {
     auto call = [this](Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
         QKeyEvent ev(QEvent::KeyPress, key, mods, text);
@@ -239,9 +275,11 @@ TEST_F(PopupTest, KeysThatDoNotOpenThePopup) {
     };
     e_name->setText(QStringLiteral("Kiss Béla"));
     e_id->setText(QStringLiteral("2"));
-    // Shift or Alt: handled, nothing happens.
-    EXPECT_TRUE(call(Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A")));
+    // Shift or Alt with a key that types no letter: handled, nothing happens.
+    EXPECT_TRUE(call(Qt::Key_1, Qt::ShiftModifier, QStringLiteral("'")));
     EXPECT_TRUE(call(Qt::Key_A, Qt::AltModifier, QStringLiteral("a")));
+    EXPECT_TRUE(host.QuickLocateKey(ds.get(), e_name, e_id, 65, Qt::AltModifier, QStringLiteral("id"),
+                                    QStringLiteral("name")));
     EXPECT_FALSE(FR_QuickLocate->isVisible());
     // Keys that are not the pop-up's are not handled.
     EXPECT_FALSE(call(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")));
@@ -317,7 +355,7 @@ TEST_F(PopupTest, EnterWritesTheRowAndExactMatchChecksIt) {
     press(Qt::Key_Return);
     EXPECT_EQ(e_name->text(), QStringLiteral("Kiss Béla"));
     EXPECT_EQ(e_id->text(), QStringLiteral("2"));
-    // Enter in the pop-up's grid writes as well; a double click too.
+    // Enter in the pop-up's grid writes as well, the keypad's Enter too; a double click too.
     exact = false;
     e_name->setFocus();
     type(QStringLiteral("ö"));
@@ -325,6 +363,13 @@ TEST_F(PopupTest, EnterWritesTheRowAndExactMatchChecksIt) {
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(e_id->text(), QStringLiteral("4"));
+    e_name->setFocus();
+    type(QStringLiteral("k"));
+    FR_QuickLocate->dbg_quick->setFocus();
+    press(Qt::Key_Down);
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(FR_QuickLocate->isVisible());
+    EXPECT_EQ(e_id->text(), QStringLiteral("2"));
 }
 
 TEST_F(PopupTest, InsertCompletesTheNextWord) {
@@ -430,7 +475,7 @@ TEST_F(PopupTest, TheEarlierFilterComesBackHoweverThePopupCloses) {
         EXPECT_EQ(visibleIds(), before);
         EXPECT_EQ(currentId(), 8); // the located row stays current
         EXPECT_TRUE(ds->afterScrollEnabled());
-        EXPECT_EQ(scrolled.count(), 1);                 // the screen shows its row once the rows changed back
+        EXPECT_EQ(scrolled.count(), 0); // the screen's handler comes back without being called
         EXPECT_EQ(QApplication::focusWidget(), e_name); // closing gives the focus to the name edit
 
         ds->setFilterFunction(nullptr);
@@ -551,10 +596,14 @@ TEST_F(PopupTest, TheQuickListStandsBesideTheCellAndComesBackToTheGrid) {
         EXPECT_EQ(currentId(), 4); // the data set stays where the operator browsed to
         EXPECT_TRUE(ds->afterScrollEnabled());
     }
-    // Enter closes it as well, and so does leaving it; nothing is written back.
+    // Enter closes it as well (the keypad's too), and so does leaving it; nothing is written back.
     host.ShowQuickList(ds.get(), grid, 0, 0, 50);
     QCoreApplication::processEvents();
     press(Qt::Key_Return);
+    EXPECT_FALSE(FR_QuickList->isVisible());
+    host.ShowQuickList(ds.get(), grid, 0, 0, 50);
+    QCoreApplication::processEvents();
+    press(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_FALSE(FR_QuickList->isVisible());
     host.ShowQuickList(ds.get(), grid, 0, 0, 50);
     QCoreApplication::processEvents();

@@ -42,14 +42,15 @@ public:
         layout.keyColumn = QStringLiteral("r_id");
         layout.orderBy = QStringLiteral("r_name");
         layout.idEdit = e_id;
-        layout.fields = {{QStringLiteral("r_name"), e_name, RegisterField::Text, QStringLiteral("reg_noname")},
-                       {QStringLiteral("r_code"), e_code, RegisterField::Integer, QString()},
-                       {QStringLiteral("r_active"), cb_active, RegisterField::Flag, QString()}};
+        layout.fields = {
+            {QStringLiteral("r_name"), e_name, RegisterField::Text, QStringLiteral("reg_noname")},
+            {QStringLiteral("r_code"), e_code, RegisterField::Integer, QString()},
+            {QStringLiteral("r_active"), cb_active, RegisterField::Flag, QString()}};
         layout.savedKey = QStringLiteral("reg_saved");
         layout.deletedKey = QStringLiteral("reg_deleted");
         layout.confirmKey = QStringLiteral("reg_delete");
         layout.guards = {{QStringLiteral("kvt_regref1"), QStringLiteral("rr_reg")},
-                       {QStringLiteral("kvt_regref2"), QStringLiteral("rq_reg")}};
+                         {QStringLiteral("kvt_regref2"), QStringLiteral("rq_reg")}};
         SetRegister(layout);
     }
 };
@@ -186,12 +187,12 @@ TEST_F(RegisterScreenTest, DeleteAsksThenTheGuardRefusesWhileRowsReferToIt) {
     EXPECT_EQ(env->messages().last(),
               std::make_pair(0, QStringLiteral("%1 (kvt_regref1)").arg(text("delref"))));
 
-    // A guard table that cannot be counted refuses as well.
+    // A guard table that cannot be counted is a failure with the database's text, never a delete.
     MainFormEnv::sql(
         QStringLiteral("DELETE FROM kvt_regref1; DELETE FROM kvt_regref2; DROP TABLE kvt_regref2;"));
     key(Qt::Key_F8);
-    EXPECT_EQ(env->messages().last(),
-              std::make_pair(0, QStringLiteral("%1 (kvt_regref2)").arg(text("delref"))));
+    EXPECT_EQ(env->messages().last().first, 3);
+    EXPECT_TRUE(env->messages().last().second.contains(QLatin1String("kvt_regref2")));
     EXPECT_EQ(table().size(), 2);
     MainFormEnv::sql(
         QStringLiteral("CREATE TABLE kvt_regref2 (rq_id INT AUTO_INCREMENT PRIMARY KEY, rq_reg INT);"));

@@ -141,6 +141,11 @@ TEST_F(SqlHelpersTest, TheLogShowsValuesAndNeverPasswords) {
     EXPECT_TRUE(SqlSelect(ds.get(), Sql("SELECT id FROM t_parent WHERE id = ?", {2}), err));
     EXPECT_TRUE(
         SqlInsert(ds.get(), Sql("INSERT INTO t_values (txt) VALUES (?)", {QStringLiteral("it's")}), err));
+    // A text holding one backslash is stored, and logged, with one backslash.
+    EXPECT_TRUE(SqlInsert(
+        ds.get(), Sql("INSERT INTO t_values (txt) VALUES (?)", {QStringLiteral("C:\\kep\\a.jpg")}), err));
+    ASSERT_TRUE(SqlSelect(ds.get(), Sql("select txt from t_values where id = LAST_INSERT_ID()"), err));
+    EXPECT_EQ(ds->str(QStringLiteral("txt")), QStringLiteral("C:\\kep\\a.jpg"));
     EXPECT_TRUE(SqlModify(
         ds.get(),
         Sql("UPDATE t_values SET txt = ? WHERE txt = ?", {Secret("hunter2"), QStringLiteral("it's")}), err));
@@ -149,6 +154,7 @@ TEST_F(SqlHelpersTest, TheLogShowsValuesAndNeverPasswords) {
     EXPECT_FALSE(log.contains(QLatin1String("where id = 7")));
     EXPECT_TRUE(log.contains(QLatin1String("tester ; SQL;SELECT id FROM t_parent WHERE id = 2\r\n")));
     EXPECT_TRUE(log.contains(QLatin1String("SQL;INSERT INTO t_values (txt) VALUES ('it''s')\r\n")));
+    EXPECT_TRUE(log.contains(QLatin1String("SQL;INSERT INTO t_values (txt) VALUES ('C:\\kep\\a.jpg')\r\n")));
     EXPECT_TRUE(log.contains(QLatin1String("SQL;UPDATE t_values SET txt = '***' WHERE txt = 'it''s'\r\n")));
     EXPECT_TRUE(log.contains(QLatin1String("PASSWORD('***')")));
     EXPECT_FALSE(log.contains(QLatin1String("hunter2")));

@@ -4,6 +4,7 @@
 #include "dactyra.h"
 #include "dactyraserver.h"
 #include "fakefingerserver.h"
+#include "filesizelimit.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace DactyraTool;
@@ -234,6 +236,47 @@ TEST_F(DactyraTest, ServerFailuresEndIdentificationWithTheirCode) {
     EXPECT_TRUE(kit->openDevices().isEmpty());
 }
 
+TEST_F(DactyraTest, AnswersSplitOrShiftedIdentifyNobody) {
+    server.addRecord(QStringLiteral("anna"), 4217, QStringLiteral("A"), 0);
+    kit->setFinger(QStringLiteral("anna"));
+    // Pauses of one and a half quiet intervals: longer than one answer may pause, short enough for the
+    // rest to arrive while the identification still listens.
+    control->setAnswerQuietInterval(100);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        // "42", a pause longer than the quiet interval, "17": not member 42.
+        {"a number split by a pause", [this] { server.setSplitGap(150, QStringLiteral("FkNumeric"), 2); }},
+        // The template split at its end: its tail comes after every question was answered.
+        {"the last answer split by a pause", [this] { server.setSplitGap(150, QStringLiteral("FIR"), 5); }},
+        {"a role outside its range", [this] { server.setAnswer(QStringLiteral("Role"), "7"); }},
+        {"two numbers run together",
+         [this] {
+             server.setAnswer(QStringLiteral("FkNumeric"), QByteArray("42\0"
+                                                                      "17",
+                                                                      5));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        setJunkKeys();
+        EXPECT_EQ(control->Identify(), DactyraERROR_SERVER_BAD_ANSWER);
+        expectKeysReset();
+        server.setSplitGap(0);
+        server.setAnswer(QStringLiteral("Role"), {});
+        server.setAnswer(QStringLiteral("FkNumeric"), {});
+        QEventLoop settle;
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+    // In step again (on a new connection): the member is identified.
+    EXPECT_EQ(control->Identify(), 0);
+    EXPECT_EQ(control->FkNumeric(), 4217);
+}
+
 TEST_F(DactyraTest, SecondCallWhileOneWaitsIsRefused) {
     server.addRecord(QStringLiteral("anna"), 11, QStringLiteral("A"), 0);
     kit->setFinger(QStringLiteral("anna"));
@@ -357,6 +400,19 @@ TEST(DactyraSavedData, ValuesAreWrittenAndReadBack) {
     EXPECT_EQ(control.serverLink()->RemoteHost(), QStringLiteral("ujlak.fp.local"));
     EXPECT_EQ(control.serverLink()->RemotePort(), 10002);
     EXPECT_EQ(control.serverLink()->RemoteTimeOut(), 5);
+
+    // On a full disk the save fails and the saved data stay as they were.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    control.setRemoteHost(QStringLiteral("another.fp.local"));
+    {
+        kvtest::FileSizeLimit full(16);
+        EXPECT_FALSE(control.SaveData(file));
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST(DactyraSavedData, MissingValuesTakeDefaultsAndUnreadableOnesLeaveTheField) {

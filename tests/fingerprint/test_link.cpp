@@ -162,13 +162,56 @@ TEST_F(LinkTest, LateAnswerIsNeverTakenForTheNextRequest) {
     EXPECT_EQ(server.connectionCount(), 2);
 }
 
-TEST_F(LinkTest, DataNobodyAskedForIsDiscardedBeforeTheNextRequest) {
-    server.setUnsolicited(200, "10202");
+TEST_F(LinkTest, BytesNobodyAskedForAreNeverAnAnswer) {
+    // The unasked "0" arrives while no request waits: the next command goes over a new connection,
+    // which carries nothing old, and gets its own answer.
+    server.setUnsolicited(200, "0");
     EXPECT_EQ(link.RemoveKeyNumeric(1), DactyraERROR_NOT_IN_DB);
-    pump(400); // the unasked "10202" arrives while no request waits
+    pump(400);
     server.setUnsolicited(-1, {});
     EXPECT_EQ(link.RemoveKeyNumeric(2), DactyraERROR_NOT_IN_DB);
-    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_EQ(server.connectionCount(), 2);
+
+    // After an identification the queries must stay on its connection: out of step, they fail.
+    server.addRecord(QStringLiteral("anna"), 42, QStringLiteral("A"), 0);
+    server.setUnsolicited(100, "17");
+    ASSERT_EQ(link.IdentifyFIR(QStringLiteral("SIMFIR1.C.YW5uYQ.0")), 0);
+    server.setUnsolicited(-1, {});
+    pump(250);
+    EXPECT_EQ(link.FkNumeric().error, DactyraERROR_SERVER_BAD_ANSWER);
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(server.connectionCount(), 2);
+
+    // A copy of an answer that arrives after the next request was sent is taken in its place; the
+    // real answer then comes out of step, and no later query of the identification is answered.
+    ASSERT_EQ(link.IdentifyFIR(QStringLiteral("SIMFIR1.C.YW5uYQ.0")), 0);
+    EXPECT_TRUE(link.StaysInStep());
+    server.setDelay(200);
+    server.setUnsolicited(80, "0");
+    ASSERT_EQ(link.IdentifyFIR(QStringLiteral("SIMFIR1.C.YW5uYQ.0")), 0); // "0" at 200 ms, taken at 250
+    EXPECT_EQ(link.FkAlpha().text, QStringLiteral("0")); // the copy at 280 ms; "A" comes at 450 ms
+    EXPECT_EQ(link.FkNumeric().error, DactyraERROR_SERVER_BAD_ANSWER);
+    server.setDelay(0);
+    server.setUnsolicited(-1, {});
+    pump(400); // the rest of the late answers arrives
+
+    // Bytes after the last answer: the link is out of step.
+    server.setUnsolicited(100, "0");
+    ASSERT_EQ(link.IdentifyFIR(QStringLiteral("SIMFIR1.C.YW5uYQ.0")), 0);
+    server.setUnsolicited(-1, {});
+    pump(200);
+    EXPECT_FALSE(link.StaysInStep());
+}
+
+TEST_F(LinkTest, AnswerThatNeverEndsIsRefusedAtItsCap) {
+    server.setFlood(true);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(link.RemoveKeyNumeric(1), DactyraERROR_SERVER_BAD_ANSWER);
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_FALSE(link.IsConnected());
+    server.setFlood(false);
+    EXPECT_EQ(link.RemoveKeyNumeric(1), DactyraERROR_NOT_IN_DB);
 }
 
 TEST_F(LinkTest, AnswerInPiecesIsReadWhole) {
@@ -193,8 +236,16 @@ TEST_F(LinkTest, BadAnswersAreErrorsNeverSuccess) {
         {"-3", -3},
         {"10701.0", DactyraERROR_ALREADY_IN_DB},
         {"xyz", DactyraERROR_SERVER_BAD_ANSWER},
-        {"12abc", DactyraERROR_SERVER_BAD_ANSWER},
-        {"0 0", DactyraERROR_SERVER_BAD_ANSWER},
+        // The code is the number the answer begins with.
+        {"12abc", 12},
+        {"0 0", 0},
+        {"10702 not in db", DactyraERROR_NOT_IN_DB},
+        {QByteArray("10202\0"
+                    "10202",
+                    11),
+         DactyraERROR_IDENTIFICATION_FAIL}, // not 1020210202
+        {QByteArray("0\0", 2), 0},
+        {"x0", DactyraERROR_SERVER_BAD_ANSWER},
         {"DACTYRA_NO_DATA", DactyraERROR_SERVER_BAD_ANSWER},
         {"4294967296", DactyraERROR_SERVER_BAD_ANSWER},
         {QByteArray("\xFE\xFE", 2), DactyraERROR_SERVER_BAD_ANSWER},
@@ -202,6 +253,45 @@ TEST_F(LinkTest, BadAnswersAreErrorsNeverSuccess) {
     for (const Case& c : cases) {
         server.setAnswer(QStringLiteral("RemoveKeyNumeric"), c.answer);
         EXPECT_EQ(link.RemoveKeyNumeric(1), c.expected) << c.answer.toStdString();
+    }
+}
+
+TEST_F(LinkTest, QueryAnswersRunTogetherAreRefused) {
+    server.addRecord(QStringLiteral("anna"), 42, QStringLiteral("A"), 2);
+    ASSERT_EQ(link.IdentifyFIR(QStringLiteral("SIMFIR1.C.YW5uYQ.0")), 0);
+    struct Case {
+        const char* command;
+        QByteArray answer;
+        qint32 error;
+        qint32 number;
+    };
+    const Case cases[] = {
+        {"FkNumeric", QByteArray("42\0", 3), 0, 42},
+        {"FkNumeric", "42 17", 0, 42},
+        {"FkNumeric",
+         QByteArray("42\0"
+                    "17",
+                    5),
+         DactyraERROR_SERVER_BAD_ANSWER, 0},
+        {"Role", "2", 0, 2},
+        {"Role", "2 1", DactyraERROR_SERVER_BAD_ANSWER, 0},
+        {"FkAlpha",
+         QByteArray("A\0"
+                    "B",
+                    3),
+         DactyraERROR_SERVER_BAD_ANSWER, 0},
+    };
+    for (const Case& c : cases) {
+        const QString command = QString::fromLatin1(c.command);
+        server.setAnswer(command, c.answer);
+        const DactyraReply r = command == QLatin1String("Role")      ? link.Role()
+                               : command == QLatin1String("FkAlpha") ? link.FkAlpha()
+                                                                     : link.FkNumeric();
+        EXPECT_EQ(r.error, c.error) << c.command << " " << c.answer.toStdString();
+        if (c.error == 0 && command != QLatin1String("FkAlpha")) {
+            EXPECT_EQ(r.number, c.number);
+        }
+        server.setAnswer(command, {});
     }
 }
 

@@ -236,6 +236,54 @@ TEST_F(ReportTest, StretchedMessageWrapsAndGrowsItsBand) {
     EXPECT_GT(heights[1], heights[0]);
 }
 
+TEST_F(ReportTest, ABandTallerThanThePageContinuesOnTheNextPages) {
+    // A text of some thousand words in a stretched band, under a page header and above a page
+    // footer.
+    QStringList words;
+    for (int i = 1; i <= 1500; ++i)
+        words << QStringLiteral("szó%1").arg(i);
+    const QString longText = words.join(QLatin1Char(' '));
+    const auto oneRow = select(Sql("select 1 as x"));
+    for (const rpt::BandKind kind : {rpt::BandKind::Title, rpt::BandKind::Detail, rpt::BandKind::Summary}) {
+        SCOPED_TRACE(int(kind));
+        rpt::Report r;
+        r.setPage(rpt::PageSetup::a4(10));
+        r.setDataSet(oneRow.get());
+        r.pageHeader().height(8).text(QStringLiteral("Fejléc"), {0, 0, 0, 6}).name(QStringLiteral("ph"));
+        r.pageFooter()
+            .height(8)
+            .expr(QStringLiteral("PAGE + ' / ' + PAGECOUNT"), {0, 1, 0, 6})
+            .name(QStringLiteral("pf"));
+        auto& band = (kind == rpt::BandKind::Title    ? r.title()
+                      : kind == rpt::BandKind::Detail ? r.detail()
+                                                      : r.summary())
+                         .height(20);
+        band.text(longText, {0, 0, 0, 10}).name(QStringLiteral("memo")).wrap().stretch().font(rpt::font(12));
+        QString error;
+        rpt::Document doc;
+        ASSERT_TRUE(r.layout(&doc, &error)) << qPrintable(error);
+        ASSERT_GE(doc.pageCount(), 3);
+        // Nothing of the band runs into the page footer or off the paper: 297 - 10 - 8.
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            for (const rpt::Item& it : doc.pages[size_t(p)].items) {
+                if (it.control == QLatin1String("pf") || it.control == QLatin1String("ph"))
+                    continue;
+                EXPECT_LE(it.rect.bottom(), 297 - 10 - 8 + 1e-6) << p << " " << qPrintable(it.control);
+                EXPECT_GE(it.rect.top(), 10 + 8 - 1e-6) << p << " " << qPrintable(it.control);
+            }
+            EXPECT_EQ(onPage(doc, p, QStringLiteral("pf")).size(), 1u) << p;
+        }
+        // Every word once, in order.
+        QStringList printed;
+        for (const QString& t : doc.texts(QStringLiteral("memo")))
+            printed << t;
+        EXPECT_EQ(printed.join(QLatin1Char(' ')).simplified(), longText);
+        EXPECT_EQ(doc.texts(QStringLiteral("pf")).last(), QStringLiteral("%1 / %1").arg(doc.pageCount()));
+        ASSERT_TRUE(r.printToPdf(file("tall.pdf"), &error)) << qPrintable(error);
+        EXPECT_EQ(rpt::testing::pdfInfo(file("tall.pdf")).pages, doc.pageCount());
+    }
+}
+
 TEST_F(ReportTest, LabelSheetFillsColumnsTopToBottomAndBarcodesReadBack) {
     createPayments();
     auto ds = select(Sql("select concat(id, ' - ', nev) as etikett, concat('*', id, '*') as vonalkod "

@@ -76,7 +76,20 @@ private:
             answer = encode(handle(s, parts));
 
         QPointer<QTcpSocket> socket(s);
-        auto send = [socket, answer, config] {
+        if (config.flood) {
+            // 64 KiB at a time, whenever the connection has taken the last piece, until it closes.
+            auto* timer = new QTimer(s);
+            connect(timer, &QTimer::timeout, s, [socket] {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState &&
+                    socket->bytesToWrite() < 65536)
+                    socket->write(QByteArray(65536, '7'));
+            });
+            timer->start(1);
+            return;
+        }
+        const bool split =
+            config.splitGap > 0 && (config.splitCommand.isEmpty() || config.splitCommand == command);
+        auto send = [socket, answer, config, split] {
             if (!socket || socket->state() != QAbstractSocket::ConnectedState)
                 return;
             if (config.closeMid) {
@@ -84,8 +97,9 @@ private:
                 socket->disconnectFromHost();
                 return;
             }
-            if (config.splitGap > 0) {
-                const qsizetype half = answer.size() / 2;
+            if (split) {
+                const qsizetype half =
+                    config.splitAt >= 0 ? qMin<qsizetype>(config.splitAt, answer.size()) : answer.size() / 2;
                 socket->write(answer.left(half));
                 socket->flush();
                 QTimer::singleShot(config.splitGap, socket, [socket, rest = answer.mid(half)] {
@@ -96,10 +110,11 @@ private:
                 socket->write(answer);
             }
             if (config.unsolicitedMs >= 0)
-                QTimer::singleShot(config.splitGap + config.unsolicitedMs, socket, [socket, config] {
-                    if (socket)
-                        socket->write(config.unsolicited);
-                });
+                QTimer::singleShot((split ? config.splitGap : 0) + config.unsolicitedMs, socket,
+                                   [socket, config] {
+                                       if (socket)
+                                           socket->write(config.unsolicited);
+                                   });
         };
         if (config.delay > 0)
             QTimer::singleShot(config.delay, this, send);
@@ -231,9 +246,16 @@ void FakeFingerServer::setAnswer(const QString& command, const QByteArray& raw) 
         m_config.answers.insert(command, raw);
 }
 
-void FakeFingerServer::setSplitGap(int ms) {
+void FakeFingerServer::setSplitGap(int ms, const QString& command, int at) {
     QMutexLocker lock(&m_mutex);
     m_config.splitGap = ms;
+    m_config.splitCommand = command;
+    m_config.splitAt = at;
+}
+
+void FakeFingerServer::setFlood(bool on) {
+    QMutexLocker lock(&m_mutex);
+    m_config.flood = on;
 }
 
 void FakeFingerServer::setCloseMidAnswer(bool on) {

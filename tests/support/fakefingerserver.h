@@ -48,8 +48,11 @@ public:
     void setDelay(int ms);
     // The bytes sent for a command instead of the real answer (an empty array ends the override).
     void setAnswer(const QString& command, const QByteArray& raw);
-    // The answer goes out in two halves, this many milliseconds apart (0: in one piece).
-    void setSplitGap(int ms);
+    // The answer goes out in two halves, this many milliseconds apart (0: in one piece); with a
+    // command, only that command's answer is split (at <at> bytes when given, else in the middle).
+    void setSplitGap(int ms, const QString& command = QString(), int at = -1);
+    // Answers never end: after a request the server sends bytes for as long as the connection lasts.
+    void setFlood(bool on);
     // Only the first half of the answer goes out, then the connection is closed.
     void setCloseMidAnswer(bool on);
     // This many milliseconds after each answer, these bytes follow unasked (ms < 0: never).
@@ -73,6 +76,9 @@ private:
         int delay = 0;
         QHash<QString, QByteArray> answers;
         int splitGap = 0;
+        QString splitCommand;
+        int splitAt = -1;
+        bool flood = false;
         bool closeMid = false;
         int unsolicitedMs = -1;
         QByteArray unsolicited;
