@@ -14,6 +14,7 @@
 #include "beallitasokbutt.h"
 #include "closingprint.h"
 #include "bevtelezes.h"
+#include "berendtip.h"
 #include "crm.h"
 #include "crmkerdoiv.h"
 #include "crmugyfel.h"
@@ -57,8 +58,10 @@
 #include "termekmozgas.h"
 #include "ugyfelcsop.h"
 #include "users.h"
-#include "vegyesfiz.h"
 #include "usrprint.h"
+#include "vegyesfiz.h"
+#include "vezbeall.h"
+#include "vezstat.h"
 
 namespace {
 template <class T> void make(T*& pointer) {

@@ -13,6 +13,7 @@
 #include "money.h"
 #include "myutil.h"
 #include "quicklocate.h"
+#include "serialreaders.h"
 #include "settings.h"
 #include "sqlsession.h"
 
@@ -29,7 +30,11 @@
 class CaptureSystem;
 class CaptureView;
 class DataSet;
+class ControllerListener;
 class Dactyra;
+class DatagramSink;
+class SerialDataEvent;
+class tcp_send;
 class KvPanel;
 class QComboBox;
 class QEvent;
@@ -172,9 +177,6 @@ public:
     void QuickLoginByFinger();
     // Quick login by a bar code: the first quick-login entry with exactly this bar code logs in.
     void QuickLoginByBarcode(const QString& code);
-    // A code read by the bar-code reader, handed to the content frame shown (the login frame's quick
-    // login).
-    void BarcodeReaderData(const QString& code);
     void ReadDbVersion();
     bool InsertDateLog();
     // Runs "SHOW PROCESSLIST" on the update screen's process-list query; true when it returned rows.
@@ -248,6 +250,51 @@ public:
     void ShowCaptureSourceDialog();
     // Loads CardBackground from the setting BACKGROUND (null when it is empty or cannot be loaded).
     void LoadCardBackground();
+
+    // ---- Card and bar-code readers (serialreaders.cpp) ----------------------------------------------
+    // What the settings screen shows of each reader: its port list's position, open or not, the blocks
+    // read and the last reading.
+    ReaderMonitor* CardMonitor = nullptr;
+    ReaderMonitor* BarcodeMonitor = nullptr;
+    SerialReaderPort* CardPort = nullptr;
+    SerialReaderPort* BarcodePort = nullptr;
+    ReaderAssembler CardAssembler;
+    ReaderAssembler BarcodeAssembler;
+    // (Re)open a reader on the port its monitor names (the card reader at 9600 baud 8N1, the bar-code
+    // reader with V_BAUD, V_BITS, V_PARITY, V_STOPBITS); true when it is open afterwards.
+    bool OpenCardReaderPort();
+    bool OpenBarcodePort();
+    // The arrival and departure reader is never opened.
+    bool OpenArrivalReaderPort();
+    // A port chosen in the settings screen's list (0 COM1 .. 7 COM8): the reader reopens at once and
+    // the port number is stored (TGS, VONALKOD).
+    void SelectCardReaderPort(int index);
+    void SelectBarcodePort(int index);
+    // Message 1025: a block of the card port goes to CardReaderData, of the bar-code port to
+    // BarcodeReaderData; a block of a port closed since is dropped.
+    void SerialWndProc(const SerialDataEvent& event);
+    void CardReaderData(const QByteArray& block);
+    void BarcodeReaderData(const QByteArray& block);
+    // A complete bar code, handed to the content frame shown (the login frame's quick login, ...).
+    void BarcodeReaderData(const QString& code);
+
+    // ---- Controllers: command sender and listeners (controllerlink.cpp) ----------------------------
+    tcp_send* CommandSender = nullptr;
+    ControllerListener* tcps = nullptr;
+    DatagramSink* udps = nullptr;
+    // A sender that ends before program end is replaced this long after (ms).
+    int SenderRestartDelayMs = 1000;
+    void StartCommandSender();
+    // Deletes the ended sender and starts a new one with an empty queue.
+    void RestartCommandSender();
+    // Binds and starts the UDP listener, then the TCP listener (NET UDP_IP/UDP_PORT, TCP_IP/TCP_PORT);
+    // the first failure leaves the rest undone. True when both listen.
+    bool StartListeners();
+    // Program end: the sender is stopped and waited for, the listeners stop.
+    void StopControllerLink();
+
+    // ---- Main timer (maintimer.cpp) -----------------------------------------------------------------
+    void kv_timerTimer();
 
     // ---- Database upgrade and update files at login (dbupgrade.cpp) --------------------------------
     // Seconds a login waits for another workstation's upgrade of the same database.
@@ -372,11 +419,16 @@ private:
     bool importLanguageFile(bool componentTexts);
     bool previewKeyRelease(QObject* watched, QEvent* event);
     void createFingerControl();
+    void createReaders();
+    QString serialDevice(int portIndex) const;
+    void routeReading(ReaderKind kind, const QString& text);
     void setFingerServer();
     int fingerIdentify(bool verbose);
     void fingerCallFailed(const char* method, const QString& what, bool verbose);
 
     bool m_shown = false;
+    bool m_inTimerTick = false;
+    bool m_closing = false;
     quint64 m_keyMark = 0;
     QTimer* m_clockTimer = nullptr;
     QTimer* m_volumeTimer = nullptr;

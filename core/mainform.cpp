@@ -4,6 +4,8 @@
 #include "main.h"
 
 #include "applog.h"
+#include "commandsender.h"
+#include "controllerlistener.h"
 #include "controls.h"
 #include "corecontext.h"
 #include "dataset.h"
@@ -176,6 +178,9 @@ TF_Main::TF_Main(QWidget* owner) : QWidget(owner) {
     buildComponents();
     // The fingerprint control, with the form for the whole run.
     createFingerControl();
+    // The card and bar-code readers (opened after start-up).
+    createReaders();
+    connect(kv_timer, &QTimer::timeout, this, [this] { kv_timerTimer(); });
     // A connection that is lost and cannot be opened again at once is retried by db_reconn.
     connect(DB, &DbConnection::connectionLost, this, [this] { DBLostConnectError(); });
     connect(db_reconn, &QTimer::timeout, this, [this] { db_reconnTimer(); });
@@ -213,6 +218,7 @@ TF_Main::TF_Main(QWidget* owner) : QWidget(owner) {
 }
 
 TF_Main::~TF_Main() {
+    StopControllerLink();
     qApp->removeEventFilter(this);
     Core().lngText = nullptr;
     Core().showMessage = nullptr;
@@ -377,7 +383,9 @@ void TF_Main::FormCreate() {
     LoginPassword.clear();
     ContentFrame = nullptr;
     ButtonFrame = nullptr;
-    // The controller command sender starts here with the controller listener.
+    // The controller command sender runs from here to program end.
+    if (!CommandSender)
+        StartCommandSender();
 
     // The window: at the top left corner of a desktop at most 1024 pixels wide, else centred.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -464,8 +472,9 @@ void TF_Main::FormShow() {
 }
 
 void TF_Main::FormAfterShow() {
-    // The UDP and TCP listeners of the controllers are bound here, with the controller listener.
     WriteLog(LogFile, QStringLiteral("PRG"), QStringLiteral("PRGInfo"), QStringLiteral("FormAfterShow"));
+    // The listeners of the controllers; a failure leaves them as they are and start-up goes on.
+    StartListeners();
 
     if (FR_login) {
         FR_login->l_munkaall->setText(WorkstationName);
@@ -530,6 +539,9 @@ bool TF_Main::event(QEvent* event) {
     switch (int(event->type())) {
     case WM_AFTERSHOW:
         FormAfterShow();
+        return true;
+    case WM_SERIALDATA:
+        SerialWndProc(*static_cast<SerialDataEvent*>(event));
         return true;
     case QEvent::Wheel:
         // A mouse wheel that reaches the main form has no effect.
@@ -619,8 +631,7 @@ bool TF_Main::FormCloseQuery() {
 }
 
 void TF_Main::FormClose() {
-    // The command sender is stopped and waited for, and the UDP listener stopped, here with the
-    // controller listener.
+    StopControllerLink();
     m_clockTimer->stop();
     m_volumeTimer->stop();
     disconnect(DB, &DbConnection::connectionLost, nullptr, nullptr);

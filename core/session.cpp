@@ -290,11 +290,6 @@ void TF_Main::QuickLoginByBarcode(const QString& code) {
     }
 }
 
-void TF_Main::BarcodeReaderData(const QString& code) {
-    if (FR_login && ContentFrame == FR_login)
-        QuickLoginByBarcode(code);
-}
-
 void TF_Main::ReadDbVersion() {
     if (!SqlSelect(lngQ, Sql("select max(ver_id) as id from kv_version"), LastError) ||
         lngQ->isNull(QStringLiteral("id"))) {

@@ -109,6 +109,11 @@ private:
                       Printers = QStringLiteral("PRINTERS"), Margo = QStringLiteral("MARGO"),
                       Magnet = QStringLiteral("MAGNET"), Backup = QStringLiteral("BACKUP"),
                       Szamlazas = QStringLiteral("SZAMLAZAS"), Stat = QStringLiteral("STAT");
+        // SERIAL COM1 .. COM8: the device of each port number.
+        auto serial = [](int n) {
+            return KeyDef{QStringLiteral("SERIAL"), QStringLiteral("COM%1").arg(n), Kind::Text, true,
+                          [n](S& s, const QString& v) { s.SerialPorts[n - 1] = v; }};
+        };
         auto color = [](const char* key, int S::*member) {
             return KeyDef{QStringLiteral("MAGNET"), QString::fromLatin1(key), Kind::Number, true,
                           [member](S& s, const QString& v) {
@@ -227,6 +232,7 @@ private:
             yesNo(Szamlazas, "BUFE", &S::InvoiceAfterBuffetSale),
             yesNo(Stat, "EVELEJETOL", &S::StatFromYearStart),
             yesNo(Stat, "IDOKOVETES", &S::StatFollowTime),
+            serial(1), serial(2), serial(3), serial(4), serial(5), serial(6), serial(7), serial(8),
         };
     }
 };

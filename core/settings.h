@@ -151,6 +151,8 @@ public:
     QString BarcodeDataBits;                    // V_BITS
     QString BarcodeParity;                      // V_PARITY
     QString BarcodeStopBits;                    // V_STOPBITS
+    // SERIAL COM1 .. COM8: the device of each port number (empty: ttyS0 .. ttyS7).
+    QStringList SerialPorts = QStringList(8);
     QString LogFileSetting;                     // LOGF as written
     QString UpdateHost;                         // IUPD
     bool UpdateAuto = false;                    // IAUTOUPDATE

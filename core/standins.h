@@ -82,12 +82,6 @@
     X(CONTENT, TFR_napistat, FR_napistat) \
     X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(FORM, TF_bekinyomtat, F_bekinyomtat) \
-    X(CONTENT, TFR_vezbeall, FR_vezbeall) \
-    X(BUTTONS, TFR_vezbeall_butt, FR_vezbeall_butt) \
-    X(CONTENT, TFR_berendtip, FR_berendtip) \
-    X(BUTTONS, TFR_berendtip_butt, FR_berendtip_butt) \
-    X(CONTENT, TFR_vezstat, FR_vezstat) \
-    X(BUTTONS, TFR_vezstatbutt, FR_vezstatbutt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(FORM, TF_print_eblokk, F_print_eblokk) \

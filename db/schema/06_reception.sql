@@ -51,9 +51,52 @@ CREATE TABLE IF NOT EXISTS kv_kiadhato (
   KEY ix_kiadhato_cikk (ka_cid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Device types of the timed device channels; a product that buys minutes names one.
+-- Device types of the controller channels: the waiting and operating minutes and the alarm code that go
+-- into a channel's start command.
 CREATE TABLE IF NOT EXISTS kv_machine_type (
   mat_id INT NOT NULL AUTO_INCREMENT,
   mat_type_name VARCHAR(100) NOT NULL DEFAULT '',
+  mat_delay INT NOT NULL DEFAULT 0,
+  mat_uzem INT NOT NULL DEFAULT 0,
+  mat_riaszt INT NOT NULL DEFAULT 0,
   PRIMARY KEY (mat_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Network controllers: the address as typed (compared as text with a connecting controller's address),
+-- the port of their commands and the number of their channels (shown only).
+CREATE TABLE IF NOT EXISTS kv_vezerlo (
+  vh_id INT NOT NULL AUTO_INCREMENT,
+  vh_ip VARCHAR(64) NOT NULL DEFAULT '',
+  vh_port INT NOT NULL DEFAULT 0,
+  vh_channels INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (vh_id),
+  KEY ix_vezerlo_ip (vh_ip)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The channels of a controller, one row per channel number, with the device type each switches;
+-- vch_status: 0 idle, 1 waiting, 2 running, as the controller last reported.
+CREATE TABLE IF NOT EXISTS kv_vezerlo_chn (
+  vch_id INT NOT NULL AUTO_INCREMENT,
+  vch_vh_id INT NOT NULL,
+  vch_channel INT NOT NULL,
+  vch_chn_type INT NOT NULL,
+  vch_time INT NOT NULL DEFAULT 0,
+  vch_status SMALLINT NOT NULL DEFAULT 0,
+  PRIMARY KEY (vch_id),
+  UNIQUE KEY ux_vezerlo_chn (vch_vh_id, vch_channel),
+  KEY ix_vezerlo_chn_type (vch_chn_type),
+  CONSTRAINT fk_vezerlo_chn_vezerlo FOREIGN KEY (vch_vh_id) REFERENCES kv_vezerlo (vh_id),
+  CONSTRAINT fk_vezerlo_chn_type FOREIGN KEY (vch_chn_type) REFERENCES kv_machine_type (mat_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Proxy reader channels of a controller (stored and shown only). Rows are written by position: these
+-- four columns, in this order.
+CREATE TABLE IF NOT EXISTS kv_vezerlo_proxy (
+  vpr_id INT NOT NULL AUTO_INCREMENT,
+  vpr_vh_id INT NOT NULL DEFAULT 0,
+  vpr_proxy INT NOT NULL DEFAULT 0,
+  vpr_proxy_type INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (vpr_id),
+  UNIQUE KEY ux_vezerlo_proxy (vpr_vh_id, vpr_proxy)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

@@ -53,7 +53,8 @@ CREATE TABLE IF NOT EXISTS kv_cikk (
   KEY ix_cikk_name (c_name),
   KEY ix_cikk_vonalkod (c_vonalkod),
   KEY ix_cikk_csid (c_csid),
-  KEY ix_cikk_inaktiv (c_inaktiv, c_name)
+  KEY ix_cikk_inaktiv (c_inaktiv, c_name),
+  KEY ix_cikk_mach_type (c_mach_type)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- The gross price of a product in a price category: one row per pair.

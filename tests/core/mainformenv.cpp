@@ -1,8 +1,8 @@
 #include "mainformenv.h"
 
 #include "corecontext.h"
-#include "dbconnection.h"
 #include "createforms.h"
+#include "dbconnection.h"
 #include "forms.h"
 #include "main.h"
 #include "testdb.h"
@@ -115,9 +115,14 @@ MainFormEnv::MainFormEnv() {
               QStringLiteral("[Installation]\nPreLoginUser=%1\nPreLoginPassword=%2\n")
                   .arg(m_preUser, m_prePassword)
                   .toUtf8());
-    writeFile(
-        m_home.filePath(QStringLiteral("ini/TESTWS.ini")),
-        QStringLiteral("[Settings]\nDBNUM=1\nDB=%1\nDB_TITLE=Teszt\nLNG=HU;EN\n").arg(db.entry()).toUtf8());
+    writeFile(m_home.filePath(QStringLiteral("ini/TESTWS.ini")),
+              // The controllers' listeners on loopback, on ports that the system chooses: test programs run
+              // side by side. The serial readers open no device of the machine.
+              QStringLiteral("[Settings]\nDBNUM=1\nDB=%1\nDB_TITLE=Teszt\nLNG=HU;EN\n"
+                             "[NET]\nTCP_IP=127.0.0.1\nTCP_PORT=0\nUDP_IP=127.0.0.1\nUDP_PORT=0\n"
+                             "[SERIAL]\nCOM1=%2/no-port\nCOM2=%2/no-port\n")
+                  .arg(db.entry(), m_home.path())
+                  .toUtf8());
 
     EnvGuard home("KELVORAT_HOME", m_home.path().toUtf8());
     EnvGuard ws("KELVORAT_WORKSTATION", "TESTWS");
