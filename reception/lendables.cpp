@@ -51,7 +51,7 @@ static bool write(DbConnection& db, QString& error, Write kind, const Sql& sql, 
         return false;
     }
     if (rows)
-        *rows = LastWriteSkipped(&db) ? 1 : q.rowsAffected();
+        *rows = LastWriteSkipped(&db) ? 1 : db.lastRowsAffected();
     return true;
 }
 
