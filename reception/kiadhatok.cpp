@@ -1,5 +1,6 @@
 #include "kiadhatok.h"
 
+#include "controllerservice.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -18,14 +19,6 @@
 
 TFR_kiadhatok* FR_kiadhatok = nullptr;
 TFR_kiadhatok_butt* FR_kiadhatok_butt = nullptr;
-
-namespace {
-int editNumber(const QLineEdit* edit) {
-    bool ok = false;
-    const int v = edit->text().trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-} // namespace
 
 TFR_kiadhatok::TFR_kiadhatok() : TFrameBase("TFR_kiadhatok", "FR_kiadhatok") {
     RegisterListLoader(QStringLiteral("FR_kiadhatok"), QStringLiteral("RefreshList"),
@@ -112,7 +105,7 @@ void TFR_kiadhatok::NewItem() {
 }
 
 bool TFR_kiadhatok::readKey(int& productId, QString& serial) {
-    productId = editNumber(e_kia_cid);
+    productId = EditNumber(e_kia_cid->text());
     serial = e_kia_serial->text().trimmed();
     if (productId == 0)
         F_Main->AddMessage(QStringLiteral("e_kiacid"), 0, true);
@@ -134,7 +127,7 @@ void TFR_kiadhatok::Save() {
     QString serial;
     if (!readKey(product, serial))
         return;
-    const int club = editNumber(e_kia_klubid);
+    const int club = EditNumber(e_kia_klubid->text());
     if (club == 0)
         return F_Main->AddMessage(QStringLiteral("klb_nerr"), 0, true);
     const int gender = LendingService::GenderOf(rb_kia_ferfi->isChecked(), rb_kia_no->isChecked());

@@ -1,5 +1,6 @@
 #include "kiadott.h"
 
+#include "controllerservice.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -16,14 +17,6 @@
 
 TFR_kiadott* FR_kiadott = nullptr;
 TFR_kiadott_but* FR_kiadott_but = nullptr;
-
-namespace {
-int editNumber(const QLineEdit* edit) {
-    bool ok = false;
-    const int v = edit->text().trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-} // namespace
 
 TFR_kiadott::TFR_kiadott() : TFrameBase("TFR_kiadott", "FR_kiadott") {
     kiatQ = new DataSet(F_Main ? F_Main->DB : nullptr, this);
@@ -65,11 +58,11 @@ bool TFR_kiadott::Filter(int clientId, int productId) {
 }
 
 void TFR_kiadott::e_kiadott_uidChange() {
-    Filter(editNumber(e_kiadott_uid), editNumber(e_kiadott_cid));
+    Filter(EditNumber(e_kiadott_uid->text()), EditNumber(e_kiadott_cid->text()));
 }
 
 void TFR_kiadott::e_kiadott_cidChange() {
-    Filter(editNumber(e_kiadott_uid), editNumber(e_kiadott_cid));
+    Filter(EditNumber(e_kiadott_uid->text()), EditNumber(e_kiadott_cid->text()));
 }
 
 void TFR_kiadott::FrameShown() {

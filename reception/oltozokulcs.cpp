@@ -1,5 +1,6 @@
 #include "oltozokulcs.h"
 
+#include "controllerservice.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -19,14 +20,6 @@
 
 TFR_oltozokulcs* FR_oltozokulcs = nullptr;
 TFR_oltozokulcsbutt* FR_oltozokulcsbutt = nullptr;
-
-namespace {
-int editNumber(const QLineEdit* edit) {
-    bool ok = false;
-    const int v = edit->text().trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-} // namespace
 
 void ShowReceptionDesk() {
     if (F_Main)
@@ -140,7 +133,7 @@ void TFR_oltozokulcs::LoadFreeItems(int gender) {
 void TFR_oltozokulcs::FilterByClient() {
     if (!kintQ->isOpen())
         return;
-    const int client = editNumber(e_kint_uid);
+    const int client = EditNumber(e_kint_uid->text());
     if (client == 0) {
         kintQ->setFilter(QString());
         kintQ->setFiltered(false);
@@ -169,7 +162,7 @@ void TFR_oltozokulcs::ShowLentItem() {
 }
 
 void TFR_oltozokulcs::e_kint_uidChange() {
-    const int client = editNumber(e_kint_uid);
+    const int client = EditNumber(e_kint_uid->text());
     if (client == 0)
         return;
     e_kint_uname->setText(FR_users ? FR_users->GetClientName(client) : QString());
@@ -178,13 +171,13 @@ void TFR_oltozokulcs::e_kint_uidChange() {
 }
 
 void TFR_oltozokulcs::e_kint_cidChange() {
-    const int product = editNumber(e_kint_cid);
+    const int product = EditNumber(e_kint_cid->text());
     e_kint_cname->setText(product != 0 && FR_termekek ? FR_termekek->GetProductName(product) : QString());
 }
 
 bool TFR_oltozokulcs::readEdits(int& productId, int& clientId, QString& serial) {
-    productId = editNumber(e_kint_cid);
-    clientId = editNumber(e_kint_uid);
+    productId = EditNumber(e_kint_cid->text());
+    clientId = EditNumber(e_kint_uid->text());
     serial = e_kint_serial->text().trimmed();
     const char* missing = clientId == 0      ? "e_kintuf"
                           : productId == 0   ? "e_kintc"
