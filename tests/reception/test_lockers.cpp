@@ -290,6 +290,10 @@ TEST_F(LockerTest, TheCatalogueSavesOneItemPerProductAndSerialAndGuardsLentProdu
         kvtest::processEvents();
         ASSERT_EQ(s->e_kia_serial->text(), QString::fromLatin1(serial));
     };
+    // The guard alone names its table too, and lets a product never lent go.
+    EXPECT_TRUE(s->ItemInUse(WomenKey));
+    EXPECT_EQ(lastMessage(), std::make_pair(0, delref("kv_kiadott_termekek")));
+    EXPECT_FALSE(s->ItemInUse(MenKey));
     answer(true);
     choose(WomenKey, "2");
     key(Qt::Key_F8);
