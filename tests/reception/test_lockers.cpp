@@ -42,6 +42,11 @@ protected:
         man = exec("INSERT INTO kv_users (u_vezeteknev, u_keresztnev, u_nem) VALUES ('Kovács', 'Péter', 0)");
         woman = exec("INSERT INTO kv_users (u_vezeteknev, u_keresztnev, u_nem) VALUES ('Szabó', 'Éva', 1)");
         FR_termekek->RefreshLists();
+        // The screens' edits keep what an earlier test left in them, as they do between two uses.
+        for (QLineEdit* e :
+             {FR_kiadhatok->e_kia_klubid, FR_kiadhatok->e_kia_klubname, FR_kiadott->e_kiadott_cid,
+              FR_kiadott->e_kiadott_cname, FR_kiadott->e_kiadott_uid})
+            e->clear();
         env->resetMessageLine();
     }
 
