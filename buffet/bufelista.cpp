@@ -153,17 +153,31 @@ BuffetService& TFR_bufelista::Service() {
 }
 
 void TFR_bufelista::OpenList() {
+    // The state and the mode are named in the language here: texts bound into the select list would
+    // come back cut to the length of the first one.
     auto text = [](const char* key) { return F_Main->GetLngText(QString::fromLatin1(key)); };
+    const QString reversal = text("storno"), reversed = text("stornozott"), normal = text("normal");
+    const QStringList modes{text("fm_ue"), text("fm_kp"), text("fm_ba"), text("fm_eg"),
+                            text("fm_ut"), text("fm_uv"), text("fm_ve"), text("fm_ud")};
+    blQ->setCalculatedFields({QStringLiteral("allapot"), QStringLiteral("fm")}, {},
+                             [=](const DataSet& ds, DataSet::Row& row) {
+                                 auto at = [&](const char* f) {
+                                     const int c = ds.fieldIndex(QString::fromLatin1(f));
+                                     return c >= 0 ? row[size_t(c)] : QVariant();
+                                 };
+                                 const int state = ds.fieldIndex(QStringLiteral("allapot"));
+                                 const int mode = ds.fieldIndex(QStringLiteral("fm"));
+                                 row[size_t(state)] = at("bh_storno").toInt() == 1       ? reversal
+                                                      : at("bh_stornozott").toInt() == 1 ? reversed
+                                                                                          : normal;
+                                 const int kp = at("bh_kp").toInt();
+                                 row[size_t(mode)] = kp >= 0 && kp < modes.size() ? modes[kp] : QString();
+                             });
     QString sql = QStringLiteral(
         "select kv_bufehead.*, u_id, concat(IFNULL(u_vezeteknev,''), ' ', IFNULL(u_keresztnev,'')) as name,"
-        " IF(bh_storno=1, ?, IF(bh_stornozott=1, ?, ?)) as allapot,"
-        " DATE_FORMAT(bh_date, '%Y.%m.%d') as bd, TIME_FORMAT(bh_date, '%H:%i:%s') as bt,"
-        " CASE bh_kp WHEN 0 THEN ? WHEN 1 THEN ? WHEN 2 THEN ? WHEN 3 THEN ? WHEN 4 THEN ? WHEN 5 THEN ?"
-        " WHEN 6 THEN ? WHEN 7 THEN ? ELSE '' END as fm"
+        " DATE_FORMAT(bh_date, '%Y.%m.%d') as bd, TIME_FORMAT(bh_date, '%H:%i:%s') as bt"
         " from kv_bufehead left outer join kv_users on bh_user = u_id where 1 = 1");
-    QVariantList values{text("storno"), text("stornozott"), text("normal"), text("fm_ue"), text("fm_kp"),
-                        text("fm_ba"),  text("fm_eg"),      text("fm_ut"),  text("fm_uv"), text("fm_ve"),
-                        text("fm_ud")};
+    QVariantList values;
     const int buyer = EditNumber(e_bl_vasarloid);
     if (buyer != 0) {
         sql += QStringLiteral(" and bh_user = ?");
@@ -176,7 +190,7 @@ void TFR_bufelista::OpenList() {
     if (cb_bl_interval->isChecked()) {
         // A range on the stored time, so that the date index serves it.
         sql += QStringLiteral(" and bh_date >= ? and bh_date < ?");
-        values << QDateTime(dtp_bl_start->date(), QTime(0, 0)) << QDateTime(dtp_bl_stop->date().addDays(1), QTime(0, 0));
+        values << dtp_bl_start->date().toString(Qt::ISODate) << dtp_bl_stop->date().addDays(1).toString(Qt::ISODate);
     }
     const int club = EditNumber(e_bl_klubid);
     if (club != 0) {
