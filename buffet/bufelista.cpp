@@ -173,33 +173,12 @@ void TFR_bufelista::OpenList() {
                                  const int kp = at("bh_kp").toInt();
                                  row[size_t(mode)] = kp >= 0 && kp < modes.size() ? modes[kp] : QString();
                              });
-    QString sql = QStringLiteral(
-        "select kv_bufehead.*, u_id, concat(IFNULL(u_vezeteknev,''), ' ', IFNULL(u_keresztnev,'')) as name,"
-        " DATE_FORMAT(bh_date, '%Y.%m.%d') as bd, TIME_FORMAT(bh_date, '%H:%i:%s') as bt"
-        " from kv_bufehead left outer join kv_users on bh_user = u_id where 1 = 1");
-    QVariantList values;
-    const int buyer = EditNumber(e_bl_vasarloid);
-    if (buyer != 0) {
-        sql += QStringLiteral(" and bh_user = ?");
-        values << buyer;
-    }
-    if (!e_bl_eladname->text().isEmpty()) {
-        sql += QStringLiteral(" and bh_login = ?");
-        values << e_bl_eladname->text();
-    }
-    if (cb_bl_interval->isChecked()) {
-        // A range on the stored time, so that the date index serves it.
-        sql += QStringLiteral(" and bh_date >= ? and bh_date < ?");
-        values << dtp_bl_start->date().toString(Qt::ISODate) << dtp_bl_stop->date().addDays(1).toString(Qt::ISODate);
-    }
-    const int club = EditNumber(e_bl_klubid);
-    if (club != 0) {
-        sql += QStringLiteral(" and kv_bufehead.kv_klubid = ?");
-        values << club;
-    }
-    sql += QStringLiteral(" order by bh_date desc, bh_id desc");
+    const bool days = cb_bl_interval->isChecked();
+    const Sql sql = BuffetService::SaleListSql(EditNumber(e_bl_vasarloid), e_bl_eladname->text(),
+                                               days ? dtp_bl_start->date() : QDate(),
+                                               days ? dtp_bl_stop->date() : QDate(), EditNumber(e_bl_klubid));
     QString err;
-    SqlSelect(blQ, Sql(sql, values), err);
+    SqlSelect(blQ, sql, err);
     if (!err.isEmpty()) {
         ShowDbErrorText(err);
         return;

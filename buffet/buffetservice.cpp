@@ -569,6 +569,34 @@ SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int scree
     return r;
 }
 
+// ---- The sales list ----------------------------------------------------------------------------------
+
+Sql BuffetService::SaleListSql(int buyerId, const QString& seller, QDate from, QDate to, int clubId) {
+    QString sql = QStringLiteral(
+        "select kv_bufehead.*, u_id, concat(IFNULL(u_vezeteknev,''), ' ', IFNULL(u_keresztnev,'')) as name,"
+        " DATE_FORMAT(bh_date, '%Y.%m.%d') as bd, TIME_FORMAT(bh_date, '%H:%i:%s') as bt"
+        " from kv_bufehead left outer join kv_users on bh_user = u_id where 1 = 1");
+    QVariantList values;
+    if (buyerId != 0) {
+        sql += QStringLiteral(" and bh_user = ?");
+        values << buyerId;
+    }
+    if (!seller.isEmpty()) {
+        sql += QStringLiteral(" and bh_login = ?");
+        values << seller;
+    }
+    if (from.isValid() && to.isValid()) {
+        sql += QStringLiteral(" and bh_date >= ? and bh_date < ?");
+        values << from.toString(Qt::ISODate) << to.addDays(1).toString(Qt::ISODate);
+    }
+    if (clubId != 0) {
+        sql += QStringLiteral(" and kv_bufehead.kv_klubid = ?");
+        values << clubId;
+    }
+    sql += QStringLiteral(" order by bh_date desc, bh_id desc");
+    return Sql(sql, values);
+}
+
 // ---- For other subsystems -----------------------------------------------------------------------------
 
 bool BuffetService::GetItemNetAndVat(int lineId, float* vatPercent, double* netPrice) {

@@ -23,7 +23,9 @@
 #include "goodsunit.h"
 #include "money.h"
 #include "pricing.h"
+#include "sql.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <utility>
@@ -145,6 +147,12 @@ public:
     // <ownClubOnly> and it is another club's; its money back on the register ReversalRegister names
     // ("e_pznn" when none is open). The result's saleId is the counter-head.
     SaleResult StornoSale(const DeskInfo& desk, int saleId, int screenRegisterId, bool ownClubOnly);
+
+    // ---- The sales list ----------------------------------------------------------------------------------
+    // The heads with u_id, name (the buyer), bd and bt (day and time): of the buyer (0: any), of the
+    // seller's login (empty: any), from the first to the last day (null days: any; a range on the stored
+    // time) and of the club (0: any), newest first.
+    static Sql SaleListSql(int buyerId, const QString& seller, QDate from, QDate to, int clubId);
 
     // ---- For other subsystems -------------------------------------------------------------------------
     // b_enetto and afa_percent of a sale line; false (both 0) when there is no such line.
