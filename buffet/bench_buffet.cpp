@@ -33,21 +33,24 @@ using kvbench::run;
 bool generate(DbConnection& c) {
     return run(c, QStringLiteral("insert into kv_cikkcsop (ccs_id, ccs_name, ccs_button, ccs_bufe)"
                                  " values (1, 'Italok', 'Italok', 1)")) &&
-           run(c, QStringLiteral("insert into kv_raktarak (rakt_id, rakt_name, kv_klubid) values (1, 'Büfé', 1)")) &&
+           run(c, QStringLiteral(
+                      "insert into kv_raktarak (rakt_id, rakt_name, kv_klubid) values (1, 'Büfé', 1)")) &&
            run(c, QStringLiteral("insert into kv_cikk (c_id, c_name, c_csid, c_kategoria, c_afa, c_button)"
                                  " select seq, concat('Termék ', seq), 1, 2, 1, concat('T', seq)"
                                  " from seq_1_to_%1")
                       .arg(Products)) &&
-           run(c, QStringLiteral("insert into kv_users (u_id, u_vezeteknev, u_keresztnev, u_kategoria, u_egyenleg)"
-                                 " select seq, concat('Vásárló ', seq), 'Bench', 1, 0 from seq_1_to_%1")
-                      .arg(Clients)) &&
            run(c, QStringLiteral(
-                      "insert into kv_bufehead (bh_id, bh_user, bh_date, bh_summa, bh_login, bh_kp, bh_penztar,"
-                      " kv_klubid) select seq, 1 + (seq * 7919) % %2, now() - interval (seq % %3) day"
-                      " - interval (seq % 600) minute, 1500, 'bench', 1, 1, 1 from seq_1_to_%1")
-                      .arg(Heads)
-                      .arg(Clients)
-                      .arg(Days)) &&
+                      "insert into kv_users (u_id, u_vezeteknev, u_keresztnev, u_kategoria, u_egyenleg)"
+                      " select seq, concat('Vásárló ', seq), 'Bench', 1, 0 from seq_1_to_%1")
+                      .arg(Clients)) &&
+           run(c,
+               QStringLiteral(
+                   "insert into kv_bufehead (bh_id, bh_user, bh_date, bh_summa, bh_login, bh_kp, bh_penztar,"
+                   " kv_klubid) select seq, 1 + (seq * 7919) % %2, now() - interval (seq % %3) day"
+                   " - interval (seq % 600) minute, 1500, 'bench', 1, 1, 1 from seq_1_to_%1")
+                   .arg(Heads)
+                   .arg(Clients)
+                   .arg(Days)) &&
            run(c, QStringLiteral("insert into kv_bufe (b_head, b_userid, b_cikk, b_date, b_ebrutto, b_menny,"
                                  " b_brutto, b_afa, b_raktar, b_ervenyes, kv_klubid)"
                                  " select h.bh_id, h.bh_user, 1 + (s.seq + h.bh_id) % %1, h.bh_date, 300, 1,"
@@ -56,7 +59,8 @@ bool generate(DbConnection& c) {
                       .arg(LinesPerHead)) &&
            run(c, QStringLiteral("insert into kv_raktmenny (rm_rakt, rm_cikk, rm_menny, kv_klubid)"
                                  " select 1, c_id, 0, 1 from kv_cikk")) &&
-           run(c, QStringLiteral("insert into kv_penztarak (pz_id, pz_name, kv_klubid) values (1, 'Büfé', 1)")) &&
+           run(c, QStringLiteral(
+                      "insert into kv_penztarak (pz_id, pz_name, kv_klubid) values (1, 'Büfé', 1)")) &&
            run(c, QStringLiteral("insert into kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid) values "
                                  "(now(), 1, 1, 1)")) &&
            run(c, QStringLiteral("analyze table kv_bufehead, kv_bufe, kv_users, kv_raktmenny"));
@@ -154,10 +158,11 @@ int main(int argc, char** argv) {
         fill(other);
         t.restart();
         DataSet lines(&c);
-        bool done = c.run(Sql(QStringLiteral("start transaction"))) &&
-                    lines.open(Sql(QStringLiteral("select bt_id, bt_cikk, bt_raktar, bt_menny, bt_brutto from"
-                                                  " kv_bufe_temp where bt_userid = ? order by bt_id for update"),
-                                   {other}));
+        bool done =
+            c.run(Sql(QStringLiteral("start transaction"))) &&
+            lines.open(Sql(QStringLiteral("select bt_id, bt_cikk, bt_raktar, bt_menny, bt_brutto from"
+                                          " kv_bufe_temp where bt_userid = ? order by bt_id for update"),
+                           {other}));
         Money total;
         QVariantList ids;
         for (; done && !lines.eof(); lines.next()) {
@@ -165,30 +170,34 @@ int main(int argc, char** argv) {
             ids << lines.toInt(QStringLiteral("bt_id"));
         }
         DataSet last(&c);
-        done = done &&
-               c.run(Sql(QStringLiteral("insert into kv_bufehead (bh_user, bh_date, bh_summa, bh_login, bh_kp,"
-                                        " bh_penztar, kv_klubid) values (?, NOW(), ?, 'bench', 1, 1, 1)"),
-                         {other, total})) &&
-               last.open(Sql(QStringLiteral("select LAST_INSERT_ID() as id")));
+        done =
+            done &&
+            c.run(Sql(QStringLiteral("insert into kv_bufehead (bh_user, bh_date, bh_summa, bh_login, bh_kp,"
+                                     " bh_penztar, kv_klubid) values (?, NOW(), ?, 'bench', 1, 1, 1)"),
+                      {other, total})) &&
+            last.open(Sql(QStringLiteral("select LAST_INSERT_ID() as id")));
         const int head = done ? last.toInt(QStringLiteral("id")) : 0;
         done = done &&
-               c.run(Sql(QStringLiteral("insert into kv_bufe (b_head, b_userid, b_cikk, b_date, b_enetto, b_ebrutto,"
-                                        " b_menny, b_netto, b_brutto, b_afa, b_raktar, b_ervenyes, kv_klubid)"
-                                        " select ?, bt_userid, bt_cikk, bt_date, bt_enetto, bt_ebrutto, bt_menny,"
-                                        " bt_netto, bt_brutto, bt_afa, bt_raktar, 1, 1 from kv_bufe_temp"
-                                        " where bt_id in (?, ?, ?, ?, ?)"),
+               c.run(Sql(QStringLiteral(
+                             "insert into kv_bufe (b_head, b_userid, b_cikk, b_date, b_enetto, b_ebrutto,"
+                             " b_menny, b_netto, b_brutto, b_afa, b_raktar, b_ervenyes, kv_klubid)"
+                             " select ?, bt_userid, bt_cikk, bt_date, bt_enetto, bt_ebrutto, bt_menny,"
+                             " bt_netto, bt_brutto, bt_afa, bt_raktar, 1, 1 from kv_bufe_temp"
+                             " where bt_id in (?, ?, ?, ?, ?)"),
                          QVariantList{head} + ids)) &&
                c.run(Sql(QStringLiteral("delete from kv_bufe_temp where bt_id in (?, ?, ?, ?, ?)"), ids));
         for (lines.first(); done && !lines.eof(); lines.next())
-            done = c.run(Sql(QStringLiteral("update kv_raktmenny set rm_menny = rm_menny - ? where rm_rakt = ?"
-                                            " and rm_cikk = ?"),
-                             {lines.money(QStringLiteral("bt_menny")), lines.toInt(QStringLiteral("bt_raktar")),
-                              lines.toInt(QStringLiteral("bt_cikk"))}));
+            done =
+                c.run(Sql(QStringLiteral("update kv_raktmenny set rm_menny = rm_menny - ? where rm_rakt = ?"
+                                         " and rm_cikk = ?"),
+                          {lines.money(QStringLiteral("bt_menny")), lines.toInt(QStringLiteral("bt_raktar")),
+                           lines.toInt(QStringLiteral("bt_cikk"))}));
         done = done &&
-               c.run(Sql(QStringLiteral("insert into kv_ptetel (pt_date, pt_uid, pt_cash, pt_login, pt_mire, pt_type,"
-                                        " pt_irany, pt_okid, pt_penztar, kv_klubid, pt_nyitasid) select NOW(), ?,"
-                                        " ?, 'bench', '-', 2, 1, ?, 1, 1, max(pz_id) from kv_pzaras"
-                                        " where pz_penztar = 1"),
+               c.run(Sql(QStringLiteral(
+                             "insert into kv_ptetel (pt_date, pt_uid, pt_cash, pt_login, pt_mire, pt_type,"
+                             " pt_irany, pt_okid, pt_penztar, kv_klubid, pt_nyitasid) select NOW(), ?,"
+                             " ?, 'bench', '-', 2, 1, ?, 1, 1, max(pz_id) from kv_pzaras"
+                             " where pz_penztar = 1"),
                          {other, total, head})) &&
                last.open(Sql(QStringLiteral("select LAST_INSERT_ID() as id"))) &&
                c.run(Sql(QStringLiteral("update kv_bufehead set bh_penztetel = ? where bh_id = ?"),

@@ -71,7 +71,8 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
     const int H = 21;
 
     auto pair = [&](QWidget* parent, const char* label, const QString& caption, const char* idName,
-                    const char* nameName, int x, int y, QLineEdit*& id, QLineEdit*& name, int nameWidth = 170) {
+                    const char* nameName, int x, int y, QLineEdit*& id, QLineEdit*& name,
+                    int nameWidth = 170) {
         Label(parent, label, caption, QRect(x, y + 3, 70, 16));
         id = Edit(parent, idName, QRect(x + 72, y, 40, H));
         id->setReadOnly(true);
@@ -81,17 +82,18 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
     e_bufe_kulcs = Edit(this, "e_bufe_kulcs", QRect(76, 4, 120, H));
     pair(this, "l_bufe_u", QStringLiteral("Ügyfél :"), "e_bufe_uid", "e_bufe_uname", 4, 28, e_bufe_uid,
          e_bufe_uname, 210);
-    pair(this, "l_buf_penz", QStringLiteral("Pénztár :"), "e_buf_penzid", "e_buf_penzname", 4, 52, e_buf_penzid,
-         e_buf_penzname);
-    pair(this, "l_bufe_rakt", QStringLiteral("Raktár :"), "e_bufe_rakt", "e_bufe_raktname", 4, 76, e_bufe_rakt,
-         e_bufe_raktname);
+    pair(this, "l_buf_penz", QStringLiteral("Pénztár :"), "e_buf_penzid", "e_buf_penzname", 4, 52,
+         e_buf_penzid, e_buf_penzname);
+    pair(this, "l_bufe_rakt", QStringLiteral("Raktár :"), "e_bufe_rakt", "e_bufe_raktname", 4, 76,
+         e_bufe_rakt, e_bufe_raktname);
     pair(this, "l_bufe_cs", QStringLiteral("Csoport :"), "e_bufe_csid", "e_bufe_csname", 4, 100, e_bufe_csid,
          e_bufe_csname);
     pair(this, "l_bufe_c", QStringLiteral("Termék :"), "e_bufe_cid", "e_bufe_cname", 4, 124, e_bufe_cid,
          e_bufe_cname);
 
     gb_bufe_ar = GroupBox(this, "gb_bufe_ar", QStringLiteral("[ Ár ]"), QRect(300, 0, 374, 150));
-    auto priceEdit = [&](const char* label, const QString& caption, const char* name, int x, int y, int w = 60) {
+    auto priceEdit = [&](const char* label, const QString& caption, const char* name, int x, int y,
+                         int w = 60) {
         Label(gb_bufe_ar, label, caption, QRect(x, y + 3, 84, 16));
         QLineEdit* e = Edit(gb_bufe_ar, name, QRect(x + 86, y, w, H));
         e->setReadOnly(true);
@@ -110,9 +112,10 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
     e_buf_akar = priceEdit("l_buf_akar", QStringLiteral("Kat. ár :"), "e_buf_akar", 6, 90);
     e_bufe_vissza = priceEdit("l_bufe_vissza", QStringLiteral("Visszaforg. :"), "e_bufe_vissza", 190, 90);
     kv_bufe_ar = priceEdit("l_bufe_ar", QStringLiteral("Egységár :"), "kv_bufe_ar", 6, 114);
-    for (QLineEdit* e : {e_bufe_uid, e_bufe_uname, e_buf_penzid, e_buf_penzname, e_bufe_rakt, e_bufe_raktname,
-                         e_bufe_csid, e_bufe_csname, e_bufe_cid, e_bufe_cname, e_buf_akid, e_buf_akname,
-                         e_buf_kev, e_buf_kevo, e_buf_vkev, e_buf_vkevo, e_buf_akar, e_bufe_vissza, kv_bufe_ar})
+    for (QLineEdit* e :
+         {e_bufe_uid, e_bufe_uname, e_buf_penzid, e_buf_penzname, e_bufe_rakt, e_bufe_raktname, e_bufe_csid,
+          e_bufe_csname, e_bufe_cid, e_bufe_cname, e_buf_akid, e_buf_akname, e_buf_kev, e_buf_kevo,
+          e_buf_vkev, e_buf_vkevo, e_buf_akar, e_bufe_vissza, kv_bufe_ar})
         SetShowsData(e);
 
     Label(this, "l_bufe_menny", QStringLiteral("Mennyiség :"), QRect(4, 155, 70, 16));
@@ -122,12 +125,13 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
     kv_bufe_mar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // The touch panels: 5 buttons to a row, 4 rows, each with its scroll buttons.
-    auto panel = [&](const char* name, const char* prefix, int x, QList<QPushButton*>& buttons, QPushButton*& up,
-                     QPushButton*& down, const char* upName, const char* downName) {
+    auto panel = [&](const char* name, const char* prefix, int x, QList<QPushButton*>& buttons,
+                     QPushButton*& up, QPushButton*& down, const char* upName, const char* downName) {
         QWidget* p = ::Panel(this, name, QString(), QRect(x, 178, 336, 316));
         for (int i = 0; i < 20; ++i) {
             const QByteArray n = QByteArray(prefix) + QByteArray::number(i + 1);
-            QPushButton* b = SpeedButton(p, n.constData(), QString(), QRect(2 + (i % 5) * 78, 2 + (i / 5) * 78, 76, 76));
+            QPushButton* b =
+                SpeedButton(p, n.constData(), QString(), QRect(2 + (i % 5) * 78, 2 + (i / 5) * 78, 76, 76));
             b->hide();
             buttons << b;
         }
@@ -137,7 +141,8 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
     };
     p_ccsop = panel("p_ccsop", "bbcs", 0, GroupButtons, sb_cikkcsop_fel, sb_cikkcsop_le, "sb_cikkcsop_fel",
                     "sb_cikkcsop_le");
-    p_pcikk = panel("p_pcikk", "bbc", 338, ProductButtons, sb_cikk_fel, sb_cikk_le, "sb_cikk_fel", "sb_cikk_le");
+    p_pcikk =
+        panel("p_pcikk", "bbc", 338, ProductButtons, sb_cikk_fel, sb_cikk_le, "sb_cikk_fel", "sb_cikk_le");
     for (QPushButton* b : GroupButtons)
         connect(b, &QPushButton::clicked, this, [this, b] { GroupButtonClick(b); });
     for (QPushButton* b : ProductButtons)
@@ -155,7 +160,8 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
     Label(this, "l_bufe_sum", QStringLiteral("Összesen :"), QRect(450, 524, 80, 16));
     kv_bufe_sum = Label(this, "kv_bufe_sum", QStringLiteral("0"), QRect(450, 542, 220, 40));
     kv_bufe_sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l_bufe_kerekitett = Label(this, "l_bufe_kerekitett", QStringLiteral("Kerekítve :"), QRect(450, 590, 80, 16));
+    l_bufe_kerekitett =
+        Label(this, "l_bufe_kerekitett", QStringLiteral("Kerekítve :"), QRect(450, 590, 80, 16));
     kv_bufe_kerekitett = Label(this, "kv_bufe_kerekitett", QStringLiteral("0"), QRect(530, 586, 140, 25));
     kv_bufe_kerekitett->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* l : {kv_bufe_mar, kv_bufe_sum, kv_bufe_kerekitett})
@@ -172,8 +178,9 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
     });
     PassFocusOnEnter(e_bufe_uid, e_bufe_uname);
     PassFocusOnEnter(e_buf_penzid, e_buf_penzname);
-    m_store = new PickField(e_bufe_rakt, e_bufe_raktname, [] { return FR_raktar ? FR_raktar->raktQ : nullptr; },
-                            QStringLiteral("rakt_id"), QStringLiteral("rakt_name"), this);
+    m_store = new PickField(
+        e_bufe_rakt, e_bufe_raktname, [] { return FR_raktar ? FR_raktar->raktQ : nullptr; },
+        QStringLiteral("rakt_id"), QStringLiteral("rakt_name"), this);
     m_group = new PickField(e_bufe_csid, e_bufe_csname, GroupList, QStringLiteral("ccs_id"),
                             QStringLiteral("ccs_name"), this);
     m_group->setQuickFilter(QStringLiteral("ccs_bufe=1"));
@@ -214,7 +221,6 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
     });
     connect(bufeQ, &DataSet::afterScroll, this, [this] { ShowCartLine(); });
     TFR_listgkedv::RegisterSummer(TFR_listgkedv::BuffetSale, [this] { ApplyGlobalDiscounts(); });
-
 }
 
 TFR_bufe::~TFR_bufe() {
@@ -405,7 +411,8 @@ void TFR_bufe::ShowCartLine() {
             const QSignalBlocker g(e_bufe_csid);
             const int group = bufeQ->toInt(QStringLiteral("c_csid"));
             e_bufe_csid->setText(QString::number(group));
-            e_bufe_csname->setText(F_Main->LookupValue(QStringLiteral("ccs_name"), QStringLiteral("kv_cikkcsop"),
+            e_bufe_csname->setText(F_Main->LookupValue(QStringLiteral("ccs_name"),
+                                                       QStringLiteral("kv_cikkcsop"),
                                                        Sql(QStringLiteral("ccs_id = ?"), {group})));
         }
         CategoryId = bufeQ->toInt(QStringLiteral("bt_arkat"));
@@ -447,9 +454,9 @@ void TFR_bufe::ClearSaleForm() {
     e_bufe_uname->clear();
     {
         const QSignalBlocker g(e_bufe_csid), p(e_bufe_cid), q(kv_bufe_menny);
-        for (QLineEdit* e : {e_bufe_csid, e_bufe_csname, e_bufe_cid, e_bufe_cname, kv_bufe_menny, kv_bufe_ar,
-                             e_bufe_vissza, e_buf_kev, e_buf_kevo, e_buf_vkev, e_buf_vkevo, e_buf_akar, e_buf_akid,
-                             e_buf_akname})
+        for (QLineEdit* e :
+             {e_bufe_csid, e_bufe_csname, e_bufe_cid, e_bufe_cname, kv_bufe_menny, kv_bufe_ar, e_bufe_vissza,
+              e_buf_kev, e_buf_kevo, e_buf_vkev, e_buf_vkevo, e_buf_akar, e_buf_akid, e_buf_akname})
             e->clear();
     }
     kv_bufe_mar->clear();
@@ -524,7 +531,8 @@ void TFR_bufe::BarcodeRead(const QString& code) {
 
 // ---- Touch panels -------------------------------------------------------------------------------------
 
-void TFR_bufe::buildButtons(DataSet* list, QList<QPushButton*>& buttons, int offset, int& lastRow, bool groups) {
+void TFR_bufe::buildButtons(DataSet* list, QList<QPushButton*>& buttons, int offset, int& lastRow,
+                            bool groups) {
     if (!list || !list->isOpen())
         return;
     for (QPushButton* b : buttons) {
@@ -718,8 +726,9 @@ void TFR_bufe::FrameShown() {
     DataSet q(F_Main->DB);
     QString err;
     SqlSelect(&q,
-              Sql(QStringLiteral("select ccs_id, ccs_name, (select count(*) from kv_cikkcsop where ccs_bufe = 1) as n"
-                                 " from kv_cikkcsop where ccs_bufe = 1 limit 1")),
+              Sql(QStringLiteral(
+                  "select ccs_id, ccs_name, (select count(*) from kv_cikkcsop where ccs_bufe = 1) as n"
+                  " from kv_cikkcsop where ccs_bufe = 1 limit 1")),
               err);
     ShowDbErrorText(err);
     if (q.isOpen() && !q.isEmpty() && q.toInt(QStringLiteral("n")) == 1) {
@@ -735,7 +744,8 @@ void TFR_bufe::FrameShown() {
     QFont f = kv_bufe_sum->font();
     f.setPointSize(F_Main->RoundTotal ? 17 : 30);
     kv_bufe_sum->setFont(f);
-    kv_bufe_sum->setStyleSheet(F_Main->RoundTotal ? QStringLiteral("color: #808080") : QStringLiteral("color: black"));
+    kv_bufe_sum->setStyleSheet(F_Main->RoundTotal ? QStringLiteral("color: #808080")
+                                                  : QStringLiteral("color: black"));
     kv_bufe_sum->setFixedHeight(F_Main->RoundTotal ? 25 : 40);
     FR_listgkedv->lgkQ->close();
     e_bufe_cname->setFocus();
@@ -756,13 +766,15 @@ TFR_bufebutt::TFR_bufebutt() : TButtonFrameBase("TFR_bufebutt", "FR_bufebutt") {
     sb_buf_1 = AddKeyButton(1, "sb_buf_1", QStringLiteral("F1 - Kedvezmény indoklás"), [](QObject*) {
         FR_listgkedv->ShowOver(FR_bufe, 312, TFR_listgkedv::BuffetSale);
     });
-    sb_buf_2 = AddKeyButton(2, "sb_buf_2", QStringLiteral("F2 - Tétel felvisz"), [](QObject*) { FR_bufe->AddItem(); });
+    sb_buf_2 = AddKeyButton(2, "sb_buf_2", QStringLiteral("F2 - Tétel felvisz"),
+                            [](QObject*) { FR_bufe->AddItem(); });
     sb_buf_3 = NameKeyButton(3, "sb_buf_3");
     sb_buf_4 = NameKeyButton(4, "sb_buf_4");
     sb_buf_5 = NameKeyButton(5, "sb_buf_5");
     sb_buf_6 = NameKeyButton(6, "sb_buf_6");
     sb_buf_7 = NameKeyButton(7, "sb_buf_7");
-    sb_buf_8 = AddKeyButton(8, "sb_buf_8", QStringLiteral("F8 - Tétel töröl"), [](QObject*) { FR_bufe->DeleteItem(); });
+    sb_buf_8 = AddKeyButton(8, "sb_buf_8", QStringLiteral("F8 - Tétel töröl"),
+                            [](QObject*) { FR_bufe->DeleteItem(); });
     sb_buf_9 = AddKeyButton(9, "sb_buf_9", QStringLiteral("F9 - Ügyfél műveletek"), [](QObject*) {
         F_Main->ShowFrames(FindForm(QStringLiteral("FR_azon_ugyfelek")), nullptr);
     });
@@ -772,11 +784,11 @@ TFR_bufebutt::TFR_bufebutt() : TButtonFrameBase("TFR_bufebutt", "FR_bufebutt") {
                           FR_bufe->e_bufe_uname->text());
         SetScreenEditText(QStringLiteral("FR_bufelista"), QStringLiteral("e_bl_vasarloid"),
                           QString::number(EditNumber(FR_bufe->e_bufe_uid)));
-        F_Main->ShowFrames(FindForm(QStringLiteral("FR_bufelista")), FindForm(QStringLiteral("FR_bufelista_butt")));
+        F_Main->ShowFrames(FindForm(QStringLiteral("FR_bufelista")),
+                           FindForm(QStringLiteral("FR_bufelista_butt")));
     });
-    sb_buf_12 = AddKeyButton(12, "sb_buf_12", QStringLiteral("F12 - Fizetés"),
-                             [](QObject*) {
-                                 FR_bufe->RegisterPayments();
-                                 F_Main->ShowFrames(nullptr, FR_fiz_bufe);
-                             });
+    sb_buf_12 = AddKeyButton(12, "sb_buf_12", QStringLiteral("F12 - Fizetés"), [](QObject*) {
+        FR_bufe->RegisterPayments();
+        F_Main->ShowFrames(nullptr, FR_fiz_bufe);
+    });
 }

@@ -115,8 +115,8 @@ class TFR_bufebutt : public TButtonFrameBase {
 public:
     TFR_bufebutt();
 
-    QPushButton *sb_buf_1, *sb_buf_2, *sb_buf_3, *sb_buf_4, *sb_buf_5, *sb_buf_6, *sb_buf_7, *sb_buf_8, *sb_buf_9,
-        *sb_buf_10, *sb_buf_11, *sb_buf_12;
+    QPushButton *sb_buf_1, *sb_buf_2, *sb_buf_3, *sb_buf_4, *sb_buf_5, *sb_buf_6, *sb_buf_7, *sb_buf_8,
+        *sb_buf_9, *sb_buf_10, *sb_buf_11, *sb_buf_12;
 };
 
 extern TFR_bufe* FR_bufe;

@@ -47,7 +47,8 @@ TFR_bufelista::TFR_bufelista() : TFrameBase("TFR_bufelista", "FR_bufelista") {
     e_bl_klubid = Edit(this, "e_bl_klubid", QRect(76, 28, 40, H));
     e_bl_klubid->setReadOnly(true);
     e_bl_klubname = Edit(this, "e_bl_klubname", QRect(118, 28, 200, H));
-    cb_bl_interval = CheckBox(this, "cb_bl_interval", QStringLiteral("Dátumra szűrés"), QRect(330, 30, 120, 18));
+    cb_bl_interval =
+        CheckBox(this, "cb_bl_interval", QStringLiteral("Dátumra szűrés"), QRect(330, 30, 120, 18));
     cb_bl_interval->setChecked(true);
     dtp_bl_start = DateTimePicker(this, "dtp_bl_start", QRect(452, 28, 100, H));
     dtp_bl_stop = DateTimePicker(this, "dtp_bl_stop", QRect(556, 28, 100, H));
@@ -84,15 +85,16 @@ TFR_bufelista::TFR_bufelista() : TFrameBase("TFR_bufelista", "FR_bufelista") {
                         {QStringLiteral("fm"), QStringLiteral("Fizetési mód"), 90}});
     dbg_bufelist_teteles = DBGrid(this, "dbg_bufelist_teteles", QRect(2, 410, 672, 236));
     dbg_bufelist_teteles->setDataSet(bltQ);
-    dbg_bufelist_teteles->setColumns({{QStringLiteral("c_name"), QStringLiteral("Cikk"), 130},
-                                      {QStringLiteral("b_akar"), QStringLiteral("Árkategóriás ár"), 70, true, 2},
-                                      {QStringLiteral("b_kedvezmeny"), QStringLiteral("Kedvezmény"), 70, true, 2},
-                                      {QStringLiteral("b_visszaforgat"), QStringLiteral("Visszaforgat"), 70, true, 2},
-                                      {QStringLiteral("b_ebrutto"), QStringLiteral("Egységár"), 70, true, 2},
-                                      {QStringLiteral("b_menny"), QStringLiteral("Mennyiség"), 60, true, 2},
-                                      {QStringLiteral("b_brutto"), QStringLiteral("Tétel összesen"), 80, true, 2},
-                                      {QStringLiteral("rakt_name"), QStringLiteral("Raktár"), 90},
-                                      {QStringLiteral("b_ervenyes"), QStringLiteral("Érv."), 30}});
+    dbg_bufelist_teteles->setColumns(
+        {{QStringLiteral("c_name"), QStringLiteral("Cikk"), 130},
+         {QStringLiteral("b_akar"), QStringLiteral("Árkategóriás ár"), 70, true, 2},
+         {QStringLiteral("b_kedvezmeny"), QStringLiteral("Kedvezmény"), 70, true, 2},
+         {QStringLiteral("b_visszaforgat"), QStringLiteral("Visszaforgat"), 70, true, 2},
+         {QStringLiteral("b_ebrutto"), QStringLiteral("Egységár"), 70, true, 2},
+         {QStringLiteral("b_menny"), QStringLiteral("Mennyiség"), 60, true, 2},
+         {QStringLiteral("b_brutto"), QStringLiteral("Tétel összesen"), 80, true, 2},
+         {QStringLiteral("rakt_name"), QStringLiteral("Raktár"), 90},
+         {QStringLiteral("b_ervenyes"), QStringLiteral("Érv."), 30}});
 
     OnEvent(e_bl_vasarloname, [this](QEvent* e) {
         return e->type() == QEvent::KeyPress &&
@@ -116,8 +118,9 @@ TFR_bufelista::TFR_bufelista() : TFrameBase("TFR_bufelista", "FR_bufelista") {
     connect(cb_bl_interval, &QCheckBox::toggled, this, reopen);
     connect(blQ, &DataSet::afterScroll, this, &TFR_bufelista::followList);
     connect(dbg_bl, &QAbstractItemView::clicked, this, [this] {
-        l_bl_recnum->setText(QStringLiteral("%1 / %2").arg(blQ->recordCount()).arg(
-            dbg_bl->selectionModel()->selectedRows().size()));
+        l_bl_recnum->setText(QStringLiteral("%1 / %2")
+                                 .arg(blQ->recordCount())
+                                 .arg(dbg_bl->selectionModel()->selectedRows().size()));
     });
     connect(dbg_bl, &QAbstractItemView::doubleClicked, this, [this] {
         if (!blQ->isOpen() || blQ->recNo() < 0)
@@ -129,16 +132,15 @@ TFR_bufelista::TFR_bufelista() : TFrameBase("TFR_bufelista", "FR_bufelista") {
     });
 
     // The cash register screen hands a buffet item's sale here: F6 shows it, F8 reverses it.
-    RegisterDocumentScreen(CashDocument::Buffet,
-                           {[](const CashItem& item) {
-                                F_Main->ShowFrames(FR_bufelista, FR_bufelista_butt);
-                                FR_bufelista->ShowSale(item.documentId);
-                            },
-                            [](const CashItem& item) {
-                                F_Main->ShowFrames(FR_bufelista, FR_bufelista_butt);
-                                FR_bufelista->ShowSale(item.documentId);
-                                FR_bufelista_butt->sb_bufl_8Click();
-                            }});
+    RegisterDocumentScreen(CashDocument::Buffet, {[](const CashItem& item) {
+                                                      F_Main->ShowFrames(FR_bufelista, FR_bufelista_butt);
+                                                      FR_bufelista->ShowSale(item.documentId);
+                                                  },
+                                                  [](const CashItem& item) {
+                                                      F_Main->ShowFrames(FR_bufelista, FR_bufelista_butt);
+                                                      FR_bufelista->ShowSale(item.documentId);
+                                                      FR_bufelista_butt->sb_bufl_8Click();
+                                                  }});
 }
 
 TFR_bufelista::~TFR_bufelista() {
@@ -169,7 +171,7 @@ void TFR_bufelista::OpenList() {
                                  const int mode = ds.fieldIndex(QStringLiteral("fm"));
                                  row[size_t(state)] = at("bh_storno").toInt() == 1       ? reversal
                                                       : at("bh_stornozott").toInt() == 1 ? reversed
-                                                                                          : normal;
+                                                                                         : normal;
                                  const int kp = at("bh_kp").toInt();
                                  row[size_t(mode)] = kp >= 0 && kp < modes.size() ? modes[kp] : QString();
                              });
@@ -195,9 +197,10 @@ void TFR_bufelista::followList() {
 void TFR_bufelista::OpenSaleLines(int saleId) {
     QString err;
     SqlSelect(bltQ,
-              Sql(QStringLiteral("select kv_bufe.*, c_name, rakt_name from kv_bufe"
-                                 " left outer join kv_cikk on b_cikk = c_id"
-                                 " left outer join kv_raktarak on rakt_id = b_raktar where b_head = ? order by b_id"),
+              Sql(QStringLiteral(
+                      "select kv_bufe.*, c_name, rakt_name from kv_bufe"
+                      " left outer join kv_cikk on b_cikk = c_id"
+                      " left outer join kv_raktarak on rakt_id = b_raktar where b_head = ? order by b_id"),
                   {saleId}),
               err);
     ShowDbErrorText(err);

@@ -21,11 +21,12 @@ QString txt(const QString& s) {
 
 // The order in which a mixed payment books its parts, and the order in which a reversal takes the
 // means back.
-constexpr int MixedBookingOrder[] = {CashType::BuffetCard,     CashType::BuffetCash,
+constexpr int MixedBookingOrder[] = {CashType::BuffetCard,          CashType::BuffetCash,
                                      CashType::BuffetHolidayCheque, CashType::BuffetTransfer,
-                                     CashType::BuffetVoucher,  CashType::BuffetHealthFund};
-constexpr int StornoOrder[] = {CashType::BuffetCash,    CashType::BuffetCard,     CashType::BuffetHealthFund,
-                               CashType::BuffetVoucher, CashType::BuffetTransfer, CashType::BuffetHolidayCheque};
+                                     CashType::BuffetVoucher,       CashType::BuffetHealthFund};
+constexpr int StornoOrder[] = {CashType::BuffetCash,       CashType::BuffetCard,
+                               CashType::BuffetHealthFund, CashType::BuffetVoucher,
+                               CashType::BuffetTransfer,   CashType::BuffetHolidayCheque};
 
 // A line to move stock for.
 struct StockLine {
@@ -42,7 +43,8 @@ bool bookFailed(const CashBook& book, SaleResult& r, ClientDb& db) {
     if (!book.lastMessageKey().isEmpty())
         r.messageKey = book.lastMessageKey();
     else
-        db.setError(book.lastError().isEmpty() ? QStringLiteral("The cash item was not booked") : book.lastError());
+        db.setError(book.lastError().isEmpty() ? QStringLiteral("The cash item was not booked")
+                                               : book.lastError());
     return false;
 }
 
@@ -56,7 +58,8 @@ bool balanceChanged(ClientDb& db, int clientId, Money amount) {
     const BalanceChange c = ChangeBalance(db.connection(), ClientBalance, clientId, amount, &err);
     if (c == BalanceChange::Changed)
         return true;
-    db.setError(c == BalanceChange::NoRow ? QStringLiteral("No client %1 for the balance").arg(clientId) : err);
+    db.setError(c == BalanceChange::NoRow ? QStringLiteral("No client %1 for the balance").arg(clientId)
+                                          : err);
     return false;
 }
 
@@ -140,7 +143,7 @@ bool BuffetService::PriceProduct(PriceService& prices, int clientId, int product
 AddItemResult BuffetService::AddItem(const DeskInfo& desk, const CartLineInput& in, bool stockBelowZero) {
     AddItemResult r;
     m_db.clearError();
-    const char* refusal = in.clientId == 0     ? "bufeuid"
+    const char* refusal = in.clientId == 0       ? "bufeuid"
                           : in.quantity.isZero() ? "b_nomenny"
                           : in.productId == 0    ? "b_notid"
                           : in.storeId == 0      ? "b_norakt"
@@ -180,10 +183,11 @@ AddItemResult BuffetService::AddItem(const DeskInfo& desk, const CartLineInput& 
             m_db.clearError();
             r.lineId = 0;
             r.merged = false;
-            const bool hit = m_db.select(Sql(QStringLiteral("select bt_id from kv_bufe_temp where bt_userid = ?"
-                                                            " and bt_cikk = ? and bt_raktar = ? and bt_enetto = ?"
-                                                            " order by bt_id limit 1 for update"),
-                                             {in.clientId, in.productId, in.storeId, net}));
+            const bool hit =
+                m_db.select(Sql(QStringLiteral("select bt_id from kv_bufe_temp where bt_userid = ?"
+                                               " and bt_cikk = ? and bt_raktar = ? and bt_enetto = ?"
+                                               " order by bt_id limit 1 for update"),
+                                {in.clientId, in.productId, in.storeId, net}));
             if (!hit && !m_db.error().isEmpty())
                 return false;
             if (hit) {
@@ -191,22 +195,25 @@ AddItemResult BuffetService::AddItem(const DeskInfo& desk, const CartLineInput& 
                 r.merged = true;
                 if (in.minutes != 0)
                     return true; // a timed product stays at one per line
-                return m_db.modify(Sql(
-                    QStringLiteral("update kv_bufe_temp set bt_date = NOW(), bt_menny = ROUND(bt_menny + ?, 4),"
-                                   " bt_netto = ROUND(bt_netto + ?, 4), bt_brutto = ROUND(bt_brutto + ?, 4),"
-                                   " bt_visszaforgat = ROUND(bt_visszaforgat + ?, 4),"
-                                   " bt_kedvezmeny = ROUND(bt_kedvezmeny + ?, 4) where bt_id = ?"),
-                    {quantity, netLine, gross, rebate, discount, r.lineId}));
+                return m_db.modify(
+                    Sql(QStringLiteral(
+                            "update kv_bufe_temp set bt_date = NOW(), bt_menny = ROUND(bt_menny + ?, 4),"
+                            " bt_netto = ROUND(bt_netto + ?, 4), bt_brutto = ROUND(bt_brutto + ?, 4),"
+                            " bt_visszaforgat = ROUND(bt_visszaforgat + ?, 4),"
+                            " bt_kedvezmeny = ROUND(bt_kedvezmeny + ?, 4) where bt_id = ?"),
+                        {quantity, netLine, gross, rebate, discount, r.lineId}));
             }
-            if (!m_db.insert(Sql(
-                    QStringLiteral("insert into kv_bufe_temp (bt_userid, bt_cikk, bt_date, bt_enetto, bt_ebrutto,"
-                                   " bt_menny, bt_netto, bt_brutto, bt_afa, bt_visszaforgat, bt_kedvezmeny,"
-                                   " bt_arkat, bt_raktar, bt_kedv, bt_kedvo, bt_vkedv, bt_vkedvo, bt_akar,"
-                                   " bt_visszaear, kv_klubid) values (?, ?, NOW(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                                   " ?, ?, ?, ?, ?, ?, ?)"),
-                    {in.clientId, in.productId, net, price, quantity, netLine, gross, in.vatId, rebate, discount,
-                     in.category, in.storeId, in.sums.percent, in.sums.amount, in.sums.rebatePercent,
-                     in.sums.rebateAmount, in.sums.categoryPrice, in.sums.rebate, desk.clubId})))
+            if (!m_db.insert(
+                    Sql(QStringLiteral(
+                            "insert into kv_bufe_temp (bt_userid, bt_cikk, bt_date, bt_enetto, bt_ebrutto,"
+                            " bt_menny, bt_netto, bt_brutto, bt_afa, bt_visszaforgat, bt_kedvezmeny,"
+                            " bt_arkat, bt_raktar, bt_kedv, bt_kedvo, bt_vkedv, bt_vkedvo, bt_akar,"
+                            " bt_visszaear, kv_klubid) values (?, ?, NOW(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                            " ?, ?, ?, ?, ?, ?, ?)"),
+                        {in.clientId, in.productId, net, price, quantity, netLine, gross, in.vatId, rebate,
+                         discount, in.category, in.storeId, in.sums.percent, in.sums.amount,
+                         in.sums.rebatePercent, in.sums.rebateAmount, in.sums.categoryPrice, in.sums.rebate,
+                         desk.clubId})))
                 return false;
             r.lineId = m_db.lastInsertId();
             return r.lineId != 0;
@@ -229,9 +236,10 @@ bool BuffetService::DeleteItem(int lineId) {
 CartTotals BuffetService::Totals(int clientId) {
     CartTotals t;
     m_db.clearError();
-    if (!m_db.select(Sql(QStringLiteral("select IFNULL(SUM(bt_brutto),0) as s, IFNULL(SUM(bt_visszaforgat),0) as v"
-                                        " from kv_bufe_temp where bt_userid = ?"),
-                         {clientId})))
+    if (!m_db.select(
+            Sql(QStringLiteral("select IFNULL(SUM(bt_brutto),0) as s, IFNULL(SUM(bt_visszaforgat),0) as v"
+                               " from kv_bufe_temp where bt_userid = ?"),
+                {clientId})))
         return t;
     t.ok = true;
     t.total = m_db.q().money(QStringLiteral("s"));
@@ -241,7 +249,8 @@ CartTotals BuffetService::Totals(int clientId) {
 
 bool BuffetService::HasOpenCart(int clientId) {
     m_db.clearError();
-    return m_db.select(Sql(QStringLiteral("select 1 from kv_bufe_temp where bt_userid = ? limit 1"), {clientId}));
+    return m_db.select(
+        Sql(QStringLiteral("select 1 from kv_bufe_temp where bt_userid = ? limit 1"), {clientId}));
 }
 
 // ---- The sale -----------------------------------------------------------------------------------------
@@ -307,9 +316,10 @@ SaleResult BuffetService::Sell(const DeskInfo& desk, const SaleRequest& q) {
             return bookFailed(book, r, m_db);
 
         // 2. The client's cart, locked: exactly these lines are sold.
-        if (!m_db.select(Sql(QStringLiteral("select bt_id, bt_cikk, bt_raktar, bt_menny, bt_brutto, bt_visszaforgat"
-                                            " from kv_bufe_temp where bt_userid = ? order by bt_id for update"),
-                             {q.clientId})))
+        if (!m_db.select(
+                Sql(QStringLiteral("select bt_id, bt_cikk, bt_raktar, bt_menny, bt_brutto, bt_visszaforgat"
+                                   " from kv_bufe_temp where bt_userid = ? order by bt_id for update"),
+                    {q.clientId})))
             return m_db.error().isEmpty() ? refuse(r, "bufe_nm") : false;
         QList<int> ids;
         QList<StockLine> lines;
@@ -369,11 +379,12 @@ SaleResult BuffetService::Sell(const DeskInfo& desk, const SaleRequest& q) {
         }
 
         // The head, the lines copied from the locked cart lines, and exactly those deleted.
-        if (!m_db.insert(Sql(QStringLiteral("insert into kv_bufehead (bh_user, bh_date, bh_summa, bh_stornozott,"
-                                            " bh_storno, bh_stornodate, bh_login, bh_kp, bh_visszaforgat,"
-                                            " bh_penztar, bh_penztetel, kv_klubid)"
-                                            " values (?, NOW(), ROUND(?, 4), 0, 0, NULL, ?, ?, ROUND(?, 4), ?, 0, ?)"),
-                             {q.clientId, amount, txt(desk.login), q.mode, rebate, q.registerId, desk.clubId})))
+        if (!m_db.insert(
+                Sql(QStringLiteral("insert into kv_bufehead (bh_user, bh_date, bh_summa, bh_stornozott,"
+                                   " bh_storno, bh_stornodate, bh_login, bh_kp, bh_visszaforgat,"
+                                   " bh_penztar, bh_penztetel, kv_klubid)"
+                                   " values (?, NOW(), ROUND(?, 4), 0, 0, NULL, ?, ?, ROUND(?, 4), ?, 0, ?)"),
+                    {q.clientId, amount, txt(desk.login), q.mode, rebate, q.registerId, desk.clubId})))
             return false;
         r.saleId = m_db.lastInsertId();
         if (r.saleId == 0)
@@ -381,19 +392,21 @@ SaleResult BuffetService::Sell(const DeskInfo& desk, const SaleRequest& q) {
         const QString in = Placeholders(int(ids.size()));
         QVariantList values{r.saleId, desk.clubId};
         values += IdValues(ids);
-        if (!m_db.insert(Sql(QStringLiteral("insert into kv_bufe (b_head, b_userid, b_cikk, b_date, b_enetto,"
-                                            " b_ebrutto, b_menny, b_netto, b_brutto, b_afa, b_visszaforgat,"
-                                            " b_kedvezmeny, b_arkat, b_raktar, b_kedv, b_kedvo, b_vkedv, b_vkedvo,"
-                                            " b_akar, b_visszaear, kv_klubid, b_ervenyes, b_szamla)"
-                                            " select ?, bt_userid, bt_cikk, bt_date, bt_enetto, bt_ebrutto, bt_menny,"
-                                            " bt_netto, bt_brutto, bt_afa, bt_visszaforgat, bt_kedvezmeny, bt_arkat,"
-                                            " bt_raktar, bt_kedv, bt_kedvo, bt_vkedv, bt_vkedvo, bt_akar,"
-                                            " bt_visszaear, ?, 1, 0 from kv_bufe_temp where bt_id in (") +
-                                 in + QStringLiteral(") order by bt_id"),
-                             values)))
+        if (!m_db.insert(
+                Sql(QStringLiteral("insert into kv_bufe (b_head, b_userid, b_cikk, b_date, b_enetto,"
+                                   " b_ebrutto, b_menny, b_netto, b_brutto, b_afa, b_visszaforgat,"
+                                   " b_kedvezmeny, b_arkat, b_raktar, b_kedv, b_kedvo, b_vkedv, b_vkedvo,"
+                                   " b_akar, b_visszaear, kv_klubid, b_ervenyes, b_szamla)"
+                                   " select ?, bt_userid, bt_cikk, bt_date, bt_enetto, bt_ebrutto, bt_menny,"
+                                   " bt_netto, bt_brutto, bt_afa, bt_visszaforgat, bt_kedvezmeny, bt_arkat,"
+                                   " bt_raktar, bt_kedv, bt_kedvo, bt_vkedv, bt_vkedvo, bt_akar,"
+                                   " bt_visszaear, ?, 1, 0 from kv_bufe_temp where bt_id in (") +
+                        in + QStringLiteral(") order by bt_id"),
+                    values)))
             return false;
-        if (!m_db.remove(Sql(QStringLiteral("delete from kv_bufe_temp where bt_id in (") + in + QStringLiteral(")"),
-                             IdValues(ids))))
+        if (!m_db.remove(
+                Sql(QStringLiteral("delete from kv_bufe_temp where bt_id in (") + in + QStringLiteral(")"),
+                    IdValues(ids))))
             return false;
         for (const StockLine& l : lines)
             if (!stock.ChangeStock(l.product, l.store, -l.quantity, desk)) {
@@ -413,7 +426,8 @@ SaleResult BuffetService::Sell(const DeskInfo& desk, const SaleRequest& q) {
             toBook.append({BuffetMode::CashTypeOf(q.mode), amount});
         }
         for (const auto& [type, part] : toBook) {
-            const int item = book.AddEntry(q.registerId, q.clientId, part, QStringLiteral("-"), type, r.saleId);
+            const int item =
+                book.AddEntry(q.registerId, q.clientId, part, QStringLiteral("-"), type, r.saleId);
             if (item == 0)
                 return bookFailed(book, r, m_db);
             r.parts.append(BookedPart{type, part, item});
@@ -436,15 +450,17 @@ SaleResult BuffetService::Sell(const DeskInfo& desk, const SaleRequest& q) {
 
 // ---- The reversal -------------------------------------------------------------------------------------
 
-SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int screenRegisterId, bool ownClubOnly) {
+SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int screenRegisterId,
+                                     bool ownClubOnly) {
     SaleResult r;
     if (saleId == 0)
         return r;
     runUnit(r, [&] {
         CashBook book(connection(), desk);
         // Where the sale's money was booked decides the register, locked before the head.
-        if (!m_db.select(Sql(QStringLiteral("select bh_kp, bh_penztar, kv_klubid from kv_bufehead where bh_id = ?"),
-                             {saleId})))
+        if (!m_db.select(
+                Sql(QStringLiteral("select bh_kp, bh_penztar, kv_klubid from kv_bufehead where bh_id = ?"),
+                    {saleId})))
             return m_db.error().isEmpty() ? refuse(r, "ebu_all") : false;
         const int mode = m_db.q().toInt(QStringLiteral("bh_kp"));
         const int saleRegister = m_db.q().toInt(QStringLiteral("bh_penztar"));
@@ -458,9 +474,10 @@ SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int scree
         }
 
         // The head locked and tested again: a second reversal, here or at another desk, finds it done.
-        if (!m_db.select(Sql(QStringLiteral("select bh_user, bh_summa, bh_storno, bh_stornozott, bh_penztetel,"
-                                            " bh_visszaforgat, bh_kp from kv_bufehead where bh_id = ? for update"),
-                             {saleId})))
+        if (!m_db.select(
+                Sql(QStringLiteral("select bh_user, bh_summa, bh_storno, bh_stornozott, bh_penztetel,"
+                                   " bh_visszaforgat, bh_kp from kv_bufehead where bh_id = ? for update"),
+                    {saleId})))
             return m_db.error().isEmpty() ? refuse(r, "ebu_all") : false;
         const DataSet& h = m_db.q();
         if (h.toInt(QStringLiteral("bh_storno")) != 0 || h.toInt(QStringLiteral("bh_stornozott")) != 0)
@@ -475,13 +492,14 @@ SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int scree
         const int saleItem = h.toInt(QStringLiteral("bh_penztetel"));
 
         // The counter-head, the sale marked, the counter-lines.
-        if (!m_db.insert(Sql(QStringLiteral("insert into kv_bufehead (bh_user, bh_date, bh_summa, bh_stornozott,"
-                                            " bh_storno, bh_stornodate, bh_login, bh_elozmeny, bh_kovetkezmeny,"
-                                            " bh_kp, bh_visszaforgat, bh_penztar, bh_penztetel, kv_klubid)"
-                                            " select bh_user, NOW(), -bh_summa, 0, 1, NOW(), bh_login, bh_id, 0,"
-                                            " bh_kp, -bh_visszaforgat, bh_penztar, 0, ? from kv_bufehead"
-                                            " where bh_id = ?"),
-                             {desk.clubId, saleId})))
+        if (!m_db.insert(
+                Sql(QStringLiteral("insert into kv_bufehead (bh_user, bh_date, bh_summa, bh_stornozott,"
+                                   " bh_storno, bh_stornodate, bh_login, bh_elozmeny, bh_kovetkezmeny,"
+                                   " bh_kp, bh_visszaforgat, bh_penztar, bh_penztetel, kv_klubid)"
+                                   " select bh_user, NOW(), -bh_summa, 0, 1, NOW(), bh_login, bh_id, 0,"
+                                   " bh_kp, -bh_visszaforgat, bh_penztar, 0, ? from kv_bufehead"
+                                   " where bh_id = ?"),
+                    {desk.clubId, saleId})))
             return false;
         const int counter = m_db.lastInsertId();
         if (counter == 0)
@@ -490,15 +508,16 @@ SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int scree
                                             " bh_stornodate = NOW(), bh_kovetkezmeny = ? where bh_id = ?"),
                              {counter, saleId})))
             return false;
-        if (!m_db.insert(Sql(QStringLiteral("insert into kv_bufe (b_head, b_userid, b_cikk, b_date, b_enetto,"
-                                            " b_ebrutto, b_menny, b_netto, b_brutto, b_afa, b_visszaforgat,"
-                                            " b_kedvezmeny, b_arkat, b_raktar, b_kedv, b_kedvo, b_vkedv, b_vkedvo,"
-                                            " b_akar, b_visszaear, kv_klubid, b_ervenyes, b_szamla)"
-                                            " select ?, b_userid, b_cikk, NOW(), b_enetto, b_ebrutto, -b_menny,"
-                                            " -b_netto, -b_brutto, b_afa, -b_visszaforgat, b_kedvezmeny, b_arkat,"
-                                            " b_raktar, b_kedv, b_kedvo, b_vkedv, b_vkedvo, b_akar, b_visszaear, ?,"
-                                            " b_ervenyes, 0 from kv_bufe where b_head = ? order by b_id"),
-                             {counter, desk.clubId, saleId})))
+        if (!m_db.insert(
+                Sql(QStringLiteral("insert into kv_bufe (b_head, b_userid, b_cikk, b_date, b_enetto,"
+                                   " b_ebrutto, b_menny, b_netto, b_brutto, b_afa, b_visszaforgat,"
+                                   " b_kedvezmeny, b_arkat, b_raktar, b_kedv, b_kedvo, b_vkedv, b_vkedvo,"
+                                   " b_akar, b_visszaear, kv_klubid, b_ervenyes, b_szamla)"
+                                   " select ?, b_userid, b_cikk, NOW(), b_enetto, b_ebrutto, -b_menny,"
+                                   " -b_netto, -b_brutto, b_afa, -b_visszaforgat, b_kedvezmeny, b_arkat,"
+                                   " b_raktar, b_kedv, b_kedvo, b_vkedv, b_vkedvo, b_akar, b_visszaear, ?,"
+                                   " b_ervenyes, 0 from kv_bufe where b_head = ? order by b_id"),
+                    {counter, desk.clubId, saleId})))
             return false;
 
         // The stock back, in store and product order.

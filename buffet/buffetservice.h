@@ -97,8 +97,8 @@ struct SaleResult {
     QString messageKey; // the refusal ("bufe_nm", "ue_limit", "minmenny", "e_pznn", ...)
     QString error;      // the database's text; nothing was written
     int saleId = 0;
-    Money amount; // bh_summa: what was booked (the rounded total where the payment rounds)
-    Money rebate; // credited to the balance
+    Money amount;            // bh_summa: what was booked (the rounded total where the payment rounds)
+    Money rebate;            // credited to the balance
     QList<BookedPart> parts; // the cash items, in booking order
     int lines = 0;
 

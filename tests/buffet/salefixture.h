@@ -48,7 +48,8 @@ protected:
         return q;
     }
     static Money balance(int client) {
-        return Money::fromVariant(value(QStringLiteral("SELECT u_egyenleg FROM kv_users WHERE u_id = ?"), {client}));
+        return Money::fromVariant(
+            value(QStringLiteral("SELECT u_egyenleg FROM kv_users WHERE u_id = ?"), {client}));
     }
     static QVariantMap sale(int id) {
         return row(QStringLiteral("SELECT * FROM kv_bufehead WHERE bh_id = ?"), {id});
@@ -60,9 +61,11 @@ protected:
     static QString saleState() {
         return row(QStringLiteral(
                        "SELECT concat_ws(' | ',"
-                       " (SELECT count(*) FROM kv_bufehead), (SELECT ifnull(sum(bh_summa), 0) FROM kv_bufehead),"
+                       " (SELECT count(*) FROM kv_bufehead), (SELECT ifnull(sum(bh_summa), 0) FROM "
+                       "kv_bufehead),"
                        " (SELECT ifnull(sum(bh_stornozott), 0) FROM kv_bufehead),"
-                       " (SELECT count(*) FROM kv_bufehead JOIN kv_ptetel ON pt_id = bh_penztetel AND pt_okid = bh_id),"
+                       " (SELECT count(*) FROM kv_bufehead JOIN kv_ptetel ON pt_id = bh_penztetel AND "
+                       "pt_okid = bh_id),"
                        " (SELECT count(*) FROM kv_bufe), (SELECT ifnull(sum(b_brutto), 0) FROM kv_bufe),"
                        " (SELECT count(*) FROM kv_bufe_temp),"
                        " (SELECT count(*) FROM kv_ptetel), (SELECT ifnull(sum(pt_cash), 0) FROM kv_ptetel),"

@@ -47,9 +47,26 @@ TEST(BuffetPricing, ApplyGlobalDiscountsSumsTheRulesOnTheCategoryPrice) {
          "235",
          "0",
          false},
-        {"rebate on the category price", 250, {rule("10", "0", false), rule("5", "3", true)}, "10", "0", "5", "3",
-         "225", "16", false}, // 12.5 + 3 = 15.5 -> 16 (half to even)
-        {"a half to the even neighbour", 125, {rule("10", "0", false)}, "10", "0", "0", "0", "112", "0", false},
+        {"rebate on the category price",
+         250,
+         {rule("10", "0", false), rule("5", "3", true)},
+         "10",
+         "0",
+         "5",
+         "3",
+         "225",
+         "16",
+         false}, // 12.5 + 3 = 15.5 -> 16 (half to even)
+        {"a half to the even neighbour",
+         125,
+         {rule("10", "0", false)},
+         "10",
+         "0",
+         "0",
+         "0",
+         "112",
+         "0",
+         false},
         {"below zero: 0 and e_negar", 100, {rule("50", "80", false)}, "50", "80", "0", "0", "0", "0", true},
     };
     for (const Case& c : cases) {
@@ -74,10 +91,10 @@ TEST(BuffetPricing, AmountToBookRoundsOnlyWhereThePaymentRounds) {
         const char* booked;
     };
     const Case cases[] = {
-        {"1234", BuffetMode::Cash, true, false, "1235"},   {"1234", BuffetMode::Card, true, false, "1234"},
-        {"1234", BuffetMode::Card, true, true, "1235"},    {"1231.6", BuffetMode::Cash, true, false, "1230"},
-        {"1234", BuffetMode::Cash, false, true, "1234"},   {"1234", BuffetMode::Balance, true, true, "1234"},
-        {"1232", BuffetMode::Mixed, true, true, "1230"},   {"1232", BuffetMode::Voucher, true, false, "1232"},
+        {"1234", BuffetMode::Cash, true, false, "1235"}, {"1234", BuffetMode::Card, true, false, "1234"},
+        {"1234", BuffetMode::Card, true, true, "1235"},  {"1231.6", BuffetMode::Cash, true, false, "1230"},
+        {"1234", BuffetMode::Cash, false, true, "1234"}, {"1234", BuffetMode::Balance, true, true, "1234"},
+        {"1232", BuffetMode::Mixed, true, true, "1230"}, {"1232", BuffetMode::Voucher, true, false, "1232"},
     };
     for (const Case& c : cases) {
         SaleRequest q;
@@ -101,7 +118,8 @@ TEST_F(SaleTest, PriceProductFindsTheCategoryPriceAndAddItemStoresTheLineWithIts
     // A line priced with a discount and a rebate keeps its sums; the line's discount is the category
     // price times the quantity less its gross.
     CartLineInput d = line(eva, cola, "2", 300);
-    d.sums = BuffetService::ApplyGlobalDiscounts(Money::fromInt(300), {rule("10", "0", false), rule("0", "5", true)});
+    d.sums = BuffetService::ApplyGlobalDiscounts(Money::fromInt(300),
+                                                 {rule("10", "0", false), rule("0", "5", true)});
     const AddItemResult r = svc->AddItem(desk, d, true);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const QVariantMap c = row(QStringLiteral("SELECT * FROM kv_bufe_temp WHERE bt_id = ?"), {r.lineId});
@@ -129,8 +147,8 @@ TEST_F(SaleTest, AddItemChecksInOrderAndMergesOnlyTheSameNetPrice) {
         const char* key; // "" with ok false: no stock row, nothing said
     };
     const Check checks[] = {
-        {0, 0, 0, "0", true, "bufeuid"},     {eva, 0, 0, "0", true, "b_nomenny"},
-        {eva, 0, 0, "1", true, "b_notid"},   {eva, cola, -1, "1", true, "b_norakt"},
+        {0, 0, 0, "0", true, "bufeuid"},         {eva, 0, 0, "0", true, "b_nomenny"},
+        {eva, 0, 0, "1", true, "b_notid"},       {eva, cola, -1, "1", true, "b_norakt"},
         {eva, cola, 0, "11", false, "minmenny"}, {eva, bar, 0, "1", false, ""},
     };
     for (const Check& c : checks) {
@@ -171,8 +189,9 @@ TEST_F(SaleTest, AddItemChecksInOrderAndMergesOnlyTheSameNetPrice) {
     ASSERT_TRUE(svc->AddItem(desk, timed, true).ok);
     const AddItemResult again = svc->AddItem(desk, timed, true);
     EXPECT_TRUE(again.ok && again.merged);
-    EXPECT_EQ(money(value(QStringLiteral("SELECT bt_menny FROM kv_bufe_temp WHERE bt_id = ?"), {again.lineId})),
-              Money::fromInt(1));
+    EXPECT_EQ(
+        money(value(QStringLiteral("SELECT bt_menny FROM kv_bufe_temp WHERE bt_id = ?"), {again.lineId})),
+        Money::fromInt(1));
 
     EXPECT_TRUE(svc->DeleteItem(merged.lineId));
     EXPECT_EQ(cartLines(eva), 1);
@@ -214,7 +233,8 @@ TEST_F(SaleTest, EveryModeBooksItsCashItemTypeAndTheBalanceModeDebits) {
         EXPECT_EQ(cartLines(eva), 0);
         if (c.type == 0) {
             EXPECT_EQ(h["bh_penztetel"].toInt(), 0);
-            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_ptetel WHERE pt_okid = ?"), {r.saleId}), 0);
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_ptetel WHERE pt_okid = ?"), {r.saleId}),
+                      0);
             EXPECT_EQ(balance(eva), before - Money::fromInt(800) + Money::fromInt(20));
         } else {
             const QVariantMap it = item(h["bh_penztetel"].toInt());
@@ -251,7 +271,8 @@ TEST_F(SaleTest, RoundedPaymentsMixedPartsAndRefusals) {
     // Mixed: 1000 by card and 500 cash, card first; bh_penztetel the cash item.
     put(eva, cola, "5", 300);
     SaleRequest m = pay(eva, BuffetMode::Mixed);
-    m.parts = {{CashType::BuffetCash, Money::fromInt(500)}, {CashType::BuffetCard, Money::fromInt(1000)},
+    m.parts = {{CashType::BuffetCash, Money::fromInt(500)},
+               {CashType::BuffetCard, Money::fromInt(1000)},
                {CashType::BuffetVoucher, Money()}};
     r = svc->Sell(desk, m);
     ASSERT_TRUE(r.ok) << r.messageKey.toStdString() << r.error.toStdString();
@@ -286,8 +307,8 @@ TEST_F(SaleTest, RoundedPaymentsMixedPartsAndRefusals) {
 // ---- The reversal -------------------------------------------------------------------------------------
 
 TEST_F(SaleTest, StornoOfEveryModeTakesBackStockMoneyBalanceAndRebate) {
-    const QList<int> modes = {BuffetMode::Balance, BuffetMode::Cash,    BuffetMode::Card,
-                              BuffetMode::HealthFund, BuffetMode::Transfer, BuffetMode::Voucher,
+    const QList<int> modes = {BuffetMode::Balance,       BuffetMode::Cash,     BuffetMode::Card,
+                              BuffetMode::HealthFund,    BuffetMode::Transfer, BuffetMode::Voucher,
                               BuffetMode::HolidayCheque, BuffetMode::Mixed};
     exec(Sql(QStringLiteral("UPDATE kv_users SET u_egyenleg = 5000 WHERE u_id = ?"), {eva}));
     for (int mode : modes) {
@@ -296,7 +317,8 @@ TEST_F(SaleTest, StornoOfEveryModeTakesBackStockMoneyBalanceAndRebate) {
         const Money before = balance(eva);
         SaleRequest q = pay(eva, mode);
         if (mode == BuffetMode::Mixed)
-            q.parts = {{CashType::BuffetCard, Money::fromInt(1000)}, {CashType::BuffetCash, Money::fromInt(500)}};
+            q.parts = {{CashType::BuffetCard, Money::fromInt(1000)},
+                       {CashType::BuffetCash, Money::fromInt(500)}};
         const SaleResult s = svc->Sell(desk, q);
         ASSERT_TRUE(s.ok) << s.messageKey.toStdString() << s.error.toStdString();
         DeskInfo other = desk;
@@ -315,8 +337,9 @@ TEST_F(SaleTest, StornoOfEveryModeTakesBackStockMoneyBalanceAndRebate) {
         EXPECT_EQ(c["bh_login"].toString(), QStringLiteral("anna")) << "the seller of the sale";
         EXPECT_EQ(c["kv_klubid"].toInt(), 3) << "the club of the reversing desk";
         EXPECT_EQ(c["bh_kp"].toInt(), mode);
-        EXPECT_EQ(money(value(QStringLiteral("SELECT sum(b_menny) FROM kv_bufe WHERE b_head = ?"), {r.saleId})),
-                  Money::fromInt(-2));
+        EXPECT_EQ(
+            money(value(QStringLiteral("SELECT sum(b_menny) FROM kv_bufe WHERE b_head = ?"), {r.saleId})),
+            Money::fromInt(-2));
         EXPECT_EQ(balance(eva), before) << "balance and rebate both back";
         EXPECT_EQ(r.parts.size(), s.parts.size());
         for (int i = 0; i < r.parts.size(); ++i) {
@@ -372,7 +395,8 @@ TEST_F(SaleTest, SaleAndStornoCutAtAnyPointWriteAllOrNothingAsReported) {
         SaleRequest q = pay(eva, c.mode);
         q.stockBelowZero = false;
         if (c.mode == BuffetMode::Mixed)
-            q.parts = {{CashType::BuffetCard, Money::fromInt(600)}, {CashType::BuffetCash, Money::fromInt(450)}};
+            q.parts = {{CashType::BuffetCard, Money::fromInt(600)},
+                       {CashType::BuffetCash, Money::fromInt(450)}};
         QString before, after;
         kvtest::ForEachKillPoint(
             *conn,
@@ -494,13 +518,15 @@ TEST_F(SaleTest, ServicesOfOtherSubsystems) {
     put(eva, water, "1", 254);
     const SaleResult s = svc->Sell(desk, [&] {
         SaleRequest q = pay(eva, BuffetMode::Mixed);
-        q.parts = {{CashType::BuffetCash, Money::fromInt(54)}, {CashType::BuffetVoucher, Money::fromInt(500)}};
+        q.parts = {{CashType::BuffetCash, Money::fromInt(54)},
+                   {CashType::BuffetVoucher, Money::fromInt(500)}};
         return q;
     }());
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(svc->FindCashItem(s.saleId, CashType::BuffetVoucher), s.parts[1].cashItemId);
     EXPECT_EQ(svc->FindCashItem(s.saleId, CashType::BuffetCard), 0);
-    const int lineId = value(QStringLiteral("SELECT min(b_id) FROM kv_bufe WHERE b_head = ?"), {s.saleId}).toInt();
+    const int lineId =
+        value(QStringLiteral("SELECT min(b_id) FROM kv_bufe WHERE b_head = ?"), {s.saleId}).toInt();
     float vat = -1;
     double net = -1;
     ASSERT_TRUE(svc->GetItemNetAndVat(lineId, &vat, &net));

@@ -5,8 +5,8 @@
 #include "goodsscreenfixture.h"
 
 #include "bufe.h"
-#include "cashbook.h"
 #include "bufelista.h"
+#include "cashbook.h"
 #include "fizbutt.h"
 #include "forms.h"
 
@@ -72,7 +72,9 @@ protected:
         return false;
     }
 
-    static int count(const QString& sql, const QVariantList& values = {}) { return value(sql, values).toInt(); }
+    static int count(const QString& sql, const QVariantList& values = {}) {
+        return value(sql, values).toInt();
+    }
 
     int eva = 0;
 };
@@ -100,7 +102,8 @@ TEST_F(BuffetSaleScreenTest, OneGroupIsChosenAtActivationAndACartIsPaidInCashBac
     key(Qt::Key_F5);
     EXPECT_TRUE(said(1, F_Main->GetLngText(QStringLiteral("pz_buf_kp")) + QStringLiteral(" 600 ")))
         << env->readLog().toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_kp = 1 AND bh_summa = 600")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_kp = 1 AND bh_summa = 600")),
+              1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufe_temp")), 0);
     EXPECT_TRUE(FR_bufebutt->isVisible());
     EXPECT_EQ(F_Main->ContentFrame, FR_bufe);
@@ -119,7 +122,8 @@ TEST_F(BuffetSaleScreenTest, OneGroupIsChosenAtActivationAndACartIsPaidInCashBac
 TEST_F(BuffetSaleScreenTest, TwentyThreeGroupsScrollToTheirLastRow) {
     for (int i = 2; i <= 23; ++i)
         addGroup(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')));
-    exec(QStringLiteral("UPDATE kv_cikkcsop SET ccs_name = 'G01', ccs_button = 'G01' WHERE ccs_id = ?"), {group});
+    exec(QStringLiteral("UPDATE kv_cikkcsop SET ccs_name = 'G01', ccs_button = 'G01' WHERE ccs_id = ?"),
+         {group});
     showBuffet();
     EXPECT_TRUE(FR_bufe->e_bufe_csid->text().isEmpty() || FR_bufe->e_bufe_csid->text() == QLatin1String("0"));
     EXPECT_EQ(FR_bufe->GroupButtons[0]->text(), QStringLiteral("G01"));
@@ -137,7 +141,8 @@ TEST_F(BuffetSaleScreenTest, TwentyThreeGroupsScrollToTheirLastRow) {
 }
 
 TEST_F(BuffetSaleScreenTest, RootSellsFromTheBalanceOnAClosedRegisterButNotInCash) {
-    exec(QStringLiteral("INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid) VALUES (NOW(), 0, 1, 3)"));
+    exec(QStringLiteral(
+        "INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid) VALUES (NOW(), 0, 1, 3)"));
     showBuffet();
     EXPECT_EQ(F_Main->ContentFrame, FR_pzaras) << "another login is sent to open the register";
 
@@ -152,7 +157,8 @@ TEST_F(BuffetSaleScreenTest, RootSellsFromTheBalanceOnAClosedRegisterButNotInCas
     FR_bufe->e_bufe_uid->setText(QString::number(eva));
     FR_bufe->PayFromBalance();
     F_Main->LoginName = login;
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_kp = 0 AND bh_user = ?"), {eva}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_kp = 0 AND bh_user = ?"), {eva}), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT u_egyenleg FROM kv_users WHERE u_id = ?"), {eva}).toDouble(), 700);
 }
 
@@ -174,7 +180,8 @@ TEST_F(BuffetSaleScreenTest, F11ListsTheClientsSalesAndF8ReversesWithTheChain) {
         EXPECT_EQ(op.questions.size(), 1);
     }
     EXPECT_EQ(FR_bufelista->blQ->recordCount(), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_stornozott = 1 AND bh_id = ?"), {sale}),
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_stornozott = 1 AND bh_id = ?"),
+                    {sale}),
               1);
     EXPECT_EQ(FR_bufelista->GetAmountOfType(CashType::BuffetCash), Money::fromInt(300));
     {
