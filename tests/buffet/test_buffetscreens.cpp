@@ -9,6 +9,7 @@
 #include "cashbook.h"
 #include "fizbutt.h"
 #include "forms.h"
+#include "vegyesfiz.h"
 
 #include <QLabel>
 
@@ -117,6 +118,50 @@ TEST_F(BuffetSaleScreenTest, OneGroupIsChosenAtActivationAndACartIsPaidInCashBac
     key(Qt::Key_F7);
     EXPECT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_azon_ugyfelek")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_kp = 2")), 1);
+}
+
+TEST_F(BuffetSaleScreenTest, MixedPaymentSplitsOneSaleAndACancelledOneLeavesTheCartForCash) {
+    showBuffet();
+    buy(eva, cola, QStringLiteral("5"));
+    key(Qt::Key_F12);
+    {
+        Dialogs::ScopedHandler cancel([](const Dialogs::Request& r) {
+            if (auto dlg = qobject_cast<TVegyesFizDlg*>(r.dialog))
+                QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
+            return false;
+        });
+        key(Qt::Key_F10);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead")), 0);
+    EXPECT_FALSE(FR_bufe->MixedPayment);
+    {
+        Dialogs::ScopedHandler split([](const Dialogs::Request& r) {
+            auto dlg = qobject_cast<TVegyesFizDlg*>(r.dialog);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return false;
+            for (auto [edit, amount] :
+                 {std::pair{dlg->e_bankkartya, "1000"}, std::pair{dlg->e_keszpenz, "500"}}) {
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Backspace);
+                QTest::keyClicks(edit, QString::fromLatin1(amount));
+            }
+            QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+            return true;
+        });
+        key(Qt::Key_F10);
+    }
+    const QVariantMap head = row(QStringLiteral("SELECT * FROM kv_bufehead"));
+    EXPECT_EQ(head["bh_kp"].toInt(), int(BuffetMode::Mixed));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(concat(pt_type, ':', round(pt_cash)) ORDER BY pt_id)"
+                                   " FROM kv_ptetel WHERE pt_okid = ?"),
+                    {head["bh_id"]}),
+              QStringLiteral("7:1000,2:500"));
+    EXPECT_EQ(head["bh_penztetel"].toInt(),
+              value(QStringLiteral("SELECT max(pt_id) FROM kv_ptetel WHERE pt_type = 2")).toInt());
+    EXPECT_TRUE(said(1, F_Main->GetLngText(QStringLiteral("pz_buf_ban")) + QStringLiteral(" 1")));
+    EXPECT_TRUE(said(1, F_Main->GetLngText(QStringLiteral("pz_buf_kp")) + QStringLiteral(" 500 ")));
+    EXPECT_TRUE(FR_bufebutt->isVisible());
 }
 
 TEST_F(BuffetSaleScreenTest, TwentyThreeGroupsScrollToTheirLastRow) {
