@@ -164,6 +164,27 @@ TEST_F(BuffetSaleScreenTest, MixedPaymentSplitsOneSaleAndACancelledOneLeavesTheC
     EXPECT_TRUE(FR_bufebutt->isVisible());
 }
 
+TEST_F(BuffetSaleScreenTest, ABarCodeChoosesAndPricesItsProductAndAClosedRegisterIsHandedToTheOpening) {
+    showBuffet();
+    FR_bufe->e_bufe_uid->setText(QString::number(eva));
+    FR_bufe->BarcodeRead(QStringLiteral("5990001"));
+    EXPECT_EQ(FR_bufe->e_bufe_cid->text().toInt(), cola);
+    EXPECT_EQ(FR_bufe->e_bufe_csid->text().toInt(), group);
+    EXPECT_EQ(FR_bufe->kv_bufe_ar->text(), QStringLiteral("300"));
+    EXPECT_EQ(FR_bufe->kv_bufe_menny->text(), QStringLiteral("1"));
+    env->resetMessageLine();
+    FR_bufe->BarcodeRead(QStringLiteral("123"));
+    EXPECT_TRUE(said(0, F_Main->GetLngText(QStringLiteral("vk_nincs"))));
+    EXPECT_EQ(FR_bufe->e_bufe_cid->text().toInt(), cola) << "an unknown code chooses nothing";
+
+    // Register 2 is closed: choosing it hands it to the opening screen.
+    FR_bufe->e_buf_penzname->setText(QStringLiteral("Büfé"));
+    FR_bufe->e_buf_penzid->setText(QStringLiteral("2"));
+    kvtest::processEvents();
+    EXPECT_EQ(F_Main->ContentFrame, FR_pzaras);
+    EXPECT_EQ(FR_pzaras->CurrentRegisterId, 2);
+}
+
 TEST_F(BuffetSaleScreenTest, TwentyThreeGroupsScrollToTheirLastRow) {
     for (int i = 2; i <= 23; ++i)
         addGroup(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')));
