@@ -9,6 +9,7 @@
 #include "cashbook.h"
 #include "fizbutt.h"
 #include "forms.h"
+#include "listgkedv.h"
 #include "vegyesfiz.h"
 
 #include <QLabel>
@@ -26,7 +27,8 @@ protected:
             kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
             seeded = true;
         }
-        kvtest::MainFormEnv::sql(QStringLiteral("DELETE FROM kv_bufe_temp; DELETE FROM kv_bufehead;"));
+        kvtest::MainFormEnv::sql(
+            QStringLiteral("DELETE FROM kv_bufe_temp; DELETE FROM kv_bufehead; DELETE FROM kv_globalkedv;"));
         F_Main->LoadMessageTexts(F_Main->LanguageCode);
         F_Main->BuffetButtons = true;
         F_Main->RoundTotal = false;
@@ -183,6 +185,32 @@ TEST_F(BuffetSaleScreenTest, ABarCodeChoosesAndPricesItsProductAndAClosedRegiste
     kvtest::processEvents();
     EXPECT_EQ(F_Main->ContentFrame, FR_pzaras);
     EXPECT_EQ(FR_pzaras->CurrentRegisterId, 2);
+}
+
+TEST_F(BuffetSaleScreenTest, RulesShownInThePickerAndTheOnesKeptPriceTheLine) {
+    exec(QStringLiteral(
+        "INSERT INTO kv_globalkedv (gk_szazalek, gk_osszeg, gk_visszaforgat) VALUES (10, 0, 0),"
+        " (0, 5, 1)"));
+    showBuffet();
+    buy(eva, cola, QStringLiteral("1"));
+    // Both rules apply: the picker was laid over the buffet, and the line went in at 270 with 5 back.
+    EXPECT_EQ(row(QStringLiteral("SELECT round(bt_ebrutto) AS p, round(bt_visszaear) AS r FROM kv_bufe_temp"))
+                  .value(QStringLiteral("p"))
+                  .toInt(),
+              270);
+    FR_bufe->e_bufe_cid->setText(QStringLiteral("0"));
+    FR_bufe->e_bufe_cid->setText(QString::number(cola));
+    ASSERT_TRUE(FR_listgkedv->isVisible());
+    EXPECT_EQ(FR_bufe->kv_bufe_ar->text(), QStringLiteral("270"));
+    // The operator drops the discount: the rebate stays, the price is the category's.
+    FR_listgkedv->lgkQ->first();
+    FR_listgkedv->HideRule();
+    FR_listgkedv->Close();
+    EXPECT_EQ(FR_bufe->kv_bufe_ar->text(), QStringLiteral("300"));
+    EXPECT_EQ(FR_bufe->e_bufe_vissza->text(), QStringLiteral("5"));
+    QTest::keyClick(FR_bufe->kv_bufe_menny, Qt::Key_Return);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufe_temp")), 2) << "another price, another line";
+    EXPECT_EQ(FR_bufe->kv_bufe_sum->text(), QStringLiteral("570"));
 }
 
 TEST_F(BuffetSaleScreenTest, TwentyThreeGroupsScrollToTheirLastRow) {
