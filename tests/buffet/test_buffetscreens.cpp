@@ -39,6 +39,7 @@ protected:
     void TearDown() override {
         for (DataSet* q : {FR_bufe->bufeQ, FR_bufelista->blQ, FR_bufelista->bltQ})
             q->close();
+        kvtest::MainFormEnv::sql(QStringLiteral("DELETE FROM kv_globalkedv; DELETE FROM kv_bufe_temp;"));
         GoodsScreenTest::TearDown();
     }
     void showBuffet() {
