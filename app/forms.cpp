@@ -15,6 +15,8 @@
 #include "closingprint.h"
 #include "bevtelezes.h"
 #include "berendtip.h"
+#include "bufe.h"
+#include "bufelista.h"
 #include "crm.h"
 #include "crmkerdoiv.h"
 #include "crmugyfel.h"

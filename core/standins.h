@@ -23,10 +23,6 @@
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(WIDE, TFR_azon_ugyfelek, FR_azon_ugyfelek) \
-    X(CONTENT, TFR_bufe, FR_bufe) \
-    X(BUTTONS, TFR_bufebutt, FR_bufebutt) \
-    X(CONTENT, TFR_bufelista, FR_bufelista) \
-    X(BUTTONS, TFR_bufelista_butt, FR_bufelista_butt) \
     X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
     X(BUTTONS, TFR_berletkezelesbutt, FR_berletkezelesbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \

@@ -110,17 +110,29 @@ CREATE TABLE IF NOT EXISTS kv_raktmenny (
 
 -- Buffet sales (heads), their lines and the open carts, each of a client (0: no client). A sale line
 -- lowers the stock of its product in its store by its quantity; a reversing line carries the negated
--- quantity.
+-- quantity. A head is normal, reversed (bh_stornozott, bh_kovetkezmeny its counter-head) or a
+-- counter-head (bh_storno, bh_elozmeny the reversed head); a new head is neither invoiced nor linked.
 CREATE TABLE IF NOT EXISTS kv_bufehead (
   bh_id INT NOT NULL AUTO_INCREMENT,
   bh_user INT NOT NULL DEFAULT 0,
   bh_date DATETIME NULL DEFAULT NULL,
+  bh_summa DECIMAL(15,4) NOT NULL DEFAULT 0,
   bh_storno TINYINT NOT NULL DEFAULT 0,
   bh_stornozott TINYINT NOT NULL DEFAULT 0,
+  bh_stornodate DATETIME NULL DEFAULT NULL,
   bh_login VARCHAR(80) NOT NULL DEFAULT '',
+  bh_elozmeny INT NOT NULL DEFAULT 0,
+  bh_kovetkezmeny INT NOT NULL DEFAULT 0,
   bh_kp INT NOT NULL DEFAULT 0,
+  bh_visszaforgat DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bh_penztar INT NOT NULL DEFAULT 0,
+  bh_penztetel INT NOT NULL DEFAULT 0,
+  bh_szamla INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (bh_id),
-  KEY ix_bufehead_user (bh_user)
+  KEY ix_bufehead_user (bh_user, bh_date),
+  KEY ix_bufehead_date (bh_date),
+  KEY ix_bufehead_club_date (kv_klubid, bh_date)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 CREATE TABLE IF NOT EXISTS kv_bufe (
@@ -128,11 +140,26 @@ CREATE TABLE IF NOT EXISTS kv_bufe (
   b_head INT NOT NULL DEFAULT 0,
   b_userid INT NOT NULL DEFAULT 0,
   b_cikk INT NOT NULL DEFAULT 0,
-  b_raktar INT NOT NULL DEFAULT 0,
+  b_date DATETIME NULL DEFAULT NULL,
+  b_enetto DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_ebrutto DECIMAL(15,4) NOT NULL DEFAULT 0,
   b_menny DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_netto DECIMAL(15,4) NOT NULL DEFAULT 0,
   b_brutto DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_afa INT NOT NULL DEFAULT 0,
   b_visszaforgat DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_kedvezmeny DECIMAL(15,4) NOT NULL DEFAULT 0,
   b_arkat INT NOT NULL DEFAULT 0,
+  b_raktar INT NOT NULL DEFAULT 0,
+  b_kedv DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_kedvo DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_vkedv DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_vkedvo DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_akar DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_visszaear DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_ervenyes INT NOT NULL DEFAULT 1,
+  b_szamla INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (b_id),
   KEY ix_bufe_head (b_head),
   KEY ix_bufe_arkat (b_arkat),
@@ -141,15 +168,38 @@ CREATE TABLE IF NOT EXISTS kv_bufe (
   KEY ix_bufe_stock (b_raktar, b_cikk, b_menny)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
+-- The open carts: one row per product, store and net unit price of a client; every desk that serves
+-- the client sees and changes the same cart.
 CREATE TABLE IF NOT EXISTS kv_bufe_temp (
   bt_id INT NOT NULL AUTO_INCREMENT,
   bt_userid INT NOT NULL DEFAULT 0,
   bt_cikk INT NOT NULL DEFAULT 0,
+  bt_date DATETIME NULL DEFAULT NULL,
+  bt_enetto DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_ebrutto DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_menny DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_netto DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_brutto DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_afa INT NOT NULL DEFAULT 0,
+  bt_visszaforgat DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_kedvezmeny DECIMAL(15,4) NOT NULL DEFAULT 0,
   bt_arkat INT NOT NULL DEFAULT 0,
+  bt_raktar INT NOT NULL DEFAULT 0,
+  bt_kedv DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_kedvo DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_vkedv DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_vkedvo DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_akar DECIMAL(15,4) NOT NULL DEFAULT 0,
+  bt_visszaear DECIMAL(15,4) NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (bt_id),
-  KEY ix_bufe_temp_user (bt_userid),
-  KEY ix_bufe_temp_cikk (bt_cikk)
+  KEY ix_bufe_temp_user (bt_userid, bt_cikk, bt_raktar),
+  KEY ix_bufe_temp_cikk (bt_cikk),
+  KEY ix_bufe_temp_arkat (bt_arkat)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The cash items of a sale (its document), for the reversal of a mixed payment.
+CREATE INDEX IF NOT EXISTS ix_ptetel_document ON kv_ptetel (pt_okid, pt_type);
 
 -- Goods receipt types: btyp_name is a message key. Type 1 books its money on a register, type 3 is
 -- written by the stocktaking close.

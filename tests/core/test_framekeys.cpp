@@ -32,12 +32,15 @@ protected:
         buttons->setParent(F_Main);
         F_Main->EnableModuleButtons();
         F_Main->sb_sESC->setEnabled(true);
+        // The selling screens open on a closed register only for "root"; others get the opening screen.
+        F_Main->SetLoginName(QStringLiteral("root"));
         showTestPair();
     }
     void TearDown() override {
         F_Main->ShowFrames(FR_login, FR_loginbutt);
         processEvents();
         F_Main->DisableModuleButtons();
+        F_Main->SetLoginName(QString());
         env->logout();
     }
     void showTestPair() {
