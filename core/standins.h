@@ -29,8 +29,6 @@
     X(BUTTONS, TFR_bufelista_butt, FR_bufelista_butt) \
     X(CONTENT, TFR_oltozokulcs, FR_oltozokulcs) \
     X(BUTTONS, TFR_oltozokulcsbutt, FR_oltozokulcsbutt) \
-    X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
-    X(BUTTONS, TFR_berletkezelesbutt, FR_berletkezelesbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
@@ -91,8 +89,6 @@
     X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
     X(FORM, TF_PrintBerezes, F_PrintBerezes) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
-    X(CONTENT, TFR_BerletReszletfiz, FR_BerletReszletfiz) \
-    X(BUTTONS, TFR_BerletReszletfiz_Butt, FR_BerletReszletfiz_Butt) \
     X(FORM, TF_print_a4_szla, F_print_a4_szla) \
     X(CONTENT, TFR_Irattar, FR_Irattar) \
     X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
