@@ -762,6 +762,12 @@ void TFR_berletkezeles::OpenFor(int clientId, int groupId, int passId, bool just
     cb_limit->setChecked(limit);
     m_handlers = true;
     e_ugyf_egyen->setText(clientId && FR_users ? moneyText(FR_users->GetBalance(clientId)) : QString());
+    if (F_Main->ContentFrame == this && isVisible()) {
+        // Shown already (F10, F11): the list is read again at once.
+        RefreshList();
+        F_Main->ShowFrames(nullptr, FR_berletkezelesbutt);
+        return;
+    }
     F_Main->ShowFrames(this, FR_berletkezelesbutt);
 }
 

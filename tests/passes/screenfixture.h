@@ -29,7 +29,8 @@ protected:
         F_Main->LoadMessageTexts(F_Main->LanguageCode);
         // The desk's register 1 open: the pass screen sells only on an open register.
         kvtest::MainFormEnv::sql(QStringLiteral(
-            "DELETE FROM kv_pzaras; DELETE FROM kv_penztarak; INSERT INTO kv_penztarak (pz_id, pz_name,"
+            "DELETE FROM kv_ptetel; DELETE FROM kv_pzaras; DELETE FROM kv_penztarak; INSERT INTO "
+            "kv_penztarak (pz_id, pz_name,"
             " kv_klubid) VALUES (1, 'Recepció', 2), (2, 'Büfé', 2); INSERT INTO kv_pzaras (pz_date,"
             " pz_nyitas, pz_penztar, kv_klubid, pz_login) VALUES (NOW(), 1, 1, 2, 'anna')"));
         F_Main->RegisterId = 1;
