@@ -246,9 +246,11 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
                                 OpenFor(item.clientId, item.groupId, item.documentId, false, false, false);
                             },
                             [this](const CashItem& item) {
+                                // The item's own pass is the one cancelled, whatever the list shows yet.
                                 OpenFor(item.clientId, item.groupId, item.documentId, false, false, false);
                                 berlet_read_timer->stop();
-                                ShowSelectedPass();
+                                e_berlet_id->setText(QString::number(item.documentId));
+                                ReadPass(item.documentId);
                                 if (FR_berletkezelesbutt)
                                     FR_berletkezelesbutt->sb_berlet_m8Click();
                             }});

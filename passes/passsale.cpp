@@ -3,6 +3,7 @@
 #include "balance.h"
 #include "clientgroups.h"
 #include "clientservice.h"
+#include "clock.h"
 #include "dataset.h"
 #include "dbconnection.h"
 #include "myutil.h"
@@ -298,6 +299,9 @@ PassOutcome PassSale::SellPass(const PassSaleForm& form, int mode, const PassRou
                 rate = v.toDouble(QStringLiteral("afa_percent"));
         }
         const Money net = Money::fromDouble(price.toDouble() / (1 + rate));
+        // A form without dates sells from today for its days.
+        const QDate from = form.validFrom.isValid() ? form.validFrom : Clock::today();
+        const QDate to = form.validTo.isValid() ? form.validTo : from.addDays(form.days);
         const bool instalments = mode == PassPaymentMode::Instalment;
         if (!exec(
                 Sql(QStringLiteral(
@@ -326,12 +330,12 @@ PassOutcome PassSale::SellPass(const PassSaleForm& form, int mode, const PassRou
                      form.discountAmount,
                      form.rebatePercent,
                      form.rebateAmount,
-                     form.validFrom.toString(Ymd),
-                     form.validTo.toString(Ymd),
+                     from.toString(Ymd),
+                     to.toString(Ymd),
                      m_desk.login,
                      form.occasions,
                      mode,
-                     booksMoney ? form.registerId : 0,
+                     form.registerId,
                      m_desk.clubId,
                      form.trainerId,
                      instalments ? 1 : 0}),

@@ -176,6 +176,38 @@ TEST_F(PassScreenTest, TheInvoiceOfferOfEachModeGoesToTheInvoiceEditor) {
     }
 }
 
+TEST_F(PassScreenTest, TheCashRegisterScreensStornoOfAPassItemCancelsThatPass) {
+    show(FR_berletkezeles, FR_berletkezelesbutt);
+    PassSale sale(*F_Main->DB, CurrentDesk());
+    PassSaleForm f;
+    f.registerId = 1;
+    f.clientId = client;
+    f.templateId = month;
+    f.occasions = 10;
+    f.price = Money::fromInt(9000);
+    const PassOutcome first = sale.SellPass(f, 2, PassRounding());
+    const PassOutcome second = sale.SellPass(f, 1, PassRounding());
+    ASSERT_TRUE(first.ok && second.ok)
+        << first.messageKey.toStdString() << first.error.toStdString() << second.messageKey.toStdString();
+    FR_berletkezeles->RefreshList(); // the list stands on the newer pass
+    const DocumentScreen* screen = FindDocumentScreen(CashDocument::Pass);
+    ASSERT_NE(screen, nullptr);
+    CashItem item;
+    item.id = first.itemIds.value(0);
+    item.clientId = client;
+    item.type = 9;
+    item.documentId = first.passId;
+    {
+        Answers yes(true);
+        screen->storno(item);
+        kvtest::processEvents();
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT b_allapot FROM kv_berletek WHERE b_id = ?"), {first.passId}), "2");
+    EXPECT_EQ(value(QStringLiteral("SELECT b_allapot FROM kv_berletek WHERE b_id = ?"), {second.passId}),
+              "0");
+    EXPECT_EQ(F_Main->ContentFrame, FR_berletkezeles);
+}
+
 TEST(InstalmentTimerStep, RunsOnTheEvenTicksFromTwoOnTheNamedActiveWorkstation) {
     struct Case {
         int tick;
