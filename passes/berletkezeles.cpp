@@ -87,6 +87,7 @@ private:
 TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_berletkezeles") {
     berletQ = ScreenList(this, "berletQ", "b_id");
     edzoQ = ScreenList(this, "edzoQ", "u_id");
+    pickQ = ScreenList(this, "pickQ", nullptr);
 
     const int H = 21;
     auto* gb = GroupBox(this, "gb_berlet", QStringLiteral("[ Bérlet eladás ]"), QRect(0, 0, 676, 300));
@@ -197,10 +198,42 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
     OnEvent(e_berlet_uname, [this](QEvent* e) {
         if (e->type() != QEvent::KeyPress)
             return false;
-        return ClientNameKey(e_berlet_uname, e_berlet_uid, static_cast<QKeyEvent*>(e));
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (m_groupId == 0)
+            return ClientNameKey(e_berlet_uname, e_berlet_uid, key);
+        // With a group chosen: its members.
+        QString err;
+        SqlSelect(pickQ,
+                  Sql(QStringLiteral(
+                          "SELECT u_id, u_tgsid, uk_chrcode, name, cim FROM kw_ucsopugyf WHERE ucs_id = ? "
+                          "ORDER BY name"),
+                      {m_groupId}),
+                  err);
+        ShowDbErrorText(err);
+        F_Main->ClearQuickFields();
+        for (auto [field, width] :
+             {std::pair{"u_id", 40}, std::pair{"u_tgsid", 80}, std::pair{"uk_chrcode", 30},
+              std::pair{"name", 150}, std::pair{"cim", 150}})
+            F_Main->AddQuickField(QString::fromLatin1(field), width, true);
+        return F_Main->QuickLocateKey(pickQ, e_berlet_uname, e_berlet_uid, key, QStringLiteral("u_id"),
+                                      QStringLiteral("name"));
     });
     m_group = new PickField(
-        e_berlet_ucsop, e_berlet_ucsopname, [] { return FR_ugyfelcsop ? FR_ugyfelcsop->ucsopQ : nullptr; },
+        e_berlet_ucsop, e_berlet_ucsopname,
+        [this]() -> DataSet* {
+            if (m_clientId == 0)
+                return FR_ugyfelcsop ? FR_ugyfelcsop->ucsopQ : nullptr;
+            // With a client chosen: his groups.
+            QString err;
+            SqlSelect(
+                pickQ,
+                Sql(QStringLiteral("SELECT ucs_id, ucs_csoport FROM kw_ucsopugyf WHERE u_id = ? ORDER BY "
+                                   "ucs_csoport"),
+                    {m_clientId}),
+                err);
+            ShowDbErrorText(err);
+            return pickQ;
+        },
         QStringLiteral("ucs_id"), QStringLiteral("ucs_csoport"), this);
     m_template = new PickField(
         e_berlet_bmid, e_berlet_bmname, [] { return FR_berletmintak ? FR_berletmintak->bmQ : nullptr; },
@@ -208,8 +241,20 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
     m_template->setQuickFilter(
         QStringLiteral("bm_aktiv=1 AND ((bm_ossz_db = 0) OR (bm_ossz_db > bm_akt_db))"));
     m_trainer = new PickField(
-        e_edzo_id, e_edzo_nev, [this] { return edzoQ; }, QStringLiteral("u_id"), QStringLiteral("name"),
-        this);
+        e_edzo_id, e_edzo_nev,
+        [this] {
+            // The staff: clients of the categories 5, 6 and 7.
+            QString err;
+            SqlSelect(edzoQ,
+                      Sql(QStringLiteral(
+                          "SELECT u_id, CONCAT(IFNULL(u_vezeteknev, ''), ' ', IFNULL(u_keresztnev, ''))"
+                          " AS name FROM kv_users WHERE u_kategoria IN (5, 6, 7) AND u_inaktiv = 0 "
+                          "ORDER BY name")),
+                      err);
+            ShowDbErrorText(err);
+            return edzoQ;
+        },
+        QStringLiteral("u_id"), QStringLiteral("name"), this);
     OnEvent(e_br_penztar_name, [this](QEvent* e) {
         return e->type() == QEvent::KeyPress &&
                RegisterPickerKey(e_br_penztar_name, e_br_penztar, static_cast<QKeyEvent*>(e));

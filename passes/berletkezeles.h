@@ -55,6 +55,7 @@ public:
 
     DataSet* berletQ;
     DataSet* edzoQ; // the trainers: clients of the staff categories 5, 6 and 7
+    DataSet* pickQ; // a group's members, or a client's groups, for the pickers
     DbGrid* dbg_berletek;
     QLineEdit *e_br_penztar, *e_br_penztar_name, *e_berlet_uid, *e_berlet_uname, *e_berlet_ucsop,
         *e_berlet_ucsopname, *e_berlet_bmid, *e_berlet_bmname, *e_berlet_napok, *e_berlet_alkalmak,

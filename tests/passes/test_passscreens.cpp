@@ -125,6 +125,32 @@ TEST_F(PassScreenTest, APassPickedPricedPaidByKeyThenCancelledByF8) {
     EXPECT_EQ(s->berletQ->toInt(QStringLiteral("b_id")), pass);
 }
 
+TEST_F(PassScreenTest, WithAGroupChosenTheClientPickerOffersItsMembersAndTheBalanceSaleNamesBoth) {
+    const int other = addClient(QStringLiteral("Kovács"), QStringLiteral("Béla"));
+    const int member = addClient(QStringLiteral("Kertész"), QStringLiteral("Cecília"));
+    const int group =
+        exec(QStringLiteral("INSERT INTO kv_ucsoportok (ucs_csoport, ucs_egyenleg) VALUES ('Cég', 30000)"));
+    exec(QStringLiteral("INSERT INTO kv_ucsusers (uu_userid, uu_ucsop) VALUES (?, ?)"), {member, group});
+    exec(QStringLiteral("UPDATE kv_berletmintak SET bm_ucsop_egyenleg = 1 WHERE bm_id = ?"), {month});
+    show(FR_berletkezeles, FR_berletkezelesbutt);
+    FR_ugyfelcsop->OpenList();
+    pickByName(FR_berletkezeles->e_berlet_ucsopname, QStringLiteral("Cég"));
+    ASSERT_EQ(FR_berletkezeles->e_berlet_ucsop->text(), QString::number(group));
+    // "K" finds the member, never the client outside the group.
+    pickByName(FR_berletkezeles->e_berlet_uname, QStringLiteral("K"));
+    EXPECT_EQ(FR_berletkezeles->e_berlet_uid->text(), QString::number(member));
+    EXPECT_NE(FR_berletkezeles->e_berlet_uid->text(), QString::number(other));
+    pickByName(FR_berletkezeles->e_berlet_bmname, QStringLiteral("Havi"));
+    pay(Qt::Key_F6);
+    const QVariantMap p = row(QStringLiteral("SELECT b_user, b_csoport, b_fizmod FROM kv_berletek"));
+    ASSERT_FALSE(p.isEmpty()) << lastMessage().second.toStdString();
+    EXPECT_EQ(p.value("b_user").toInt(), member);
+    EXPECT_EQ(p.value("b_csoport").toInt(), group);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT ROUND(ucs_egyenleg) FROM kv_ucsoportok WHERE ucs_id = ?"), {group}),
+        QStringLiteral("20000"));
+}
+
 TEST_F(PassScreenTest, TheBarCodeReaderChoosesATemplateAndAnUnknownCodeChoosesNothing) {
     show(FR_berletkezeles, FR_berletkezelesbutt);
     FR_berletkezeles->BarcodeRead(QStringLiteral("00000077"));
