@@ -7,33 +7,46 @@
 
 #include "killhelper.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <functional>
 
 namespace {
 
-// Runs two operations at once, each on a connection of its own in a thread of its own, both starting
-// once both connections are open.
-template <typename Op> std::pair<PassOutcome, PassOutcome> atOnce(const DeskInfo& desk, Op op) {
-    PassOutcome results[2];
-    std::atomic<int> ready{0};
-    QThread* threads[2];
-    for (int i = 0; i < 2; ++i) {
-        threads[i] = QThread::create([&, i] {
+// Two desks at once, with the first desk's unit held where it matters: the operation runs on the
+// desk's connection and, when it is about to send the first statement that begins with <at>, the same
+// operation starts on a second desk (a connection of its own in another thread); the first goes on
+// once the second has ended, or after 1.5 s when the second waits for a lock the first holds.
+template <typename Op>
+std::pair<PassOutcome, PassOutcome> raced(DbConnection& conn, const DeskInfo& desk, const QString& at,
+                                          Op op) {
+    PassOutcome second;
+    std::atomic<bool> done{false};
+    QThread* thread = nullptr;
+    conn.setStatementHook([&](DbConnection::HookPoint point, const Sql& sql) {
+        if (thread || point != DbConnection::HookPoint::Statement || !sql.text().startsWith(at))
+            return false;
+        thread = QThread::create([&] {
             auto c = kvtest::OpenRoot();
             PassSale s(*c, desk);
-            ++ready;
-            while (ready.load() < 2)
-                QThread::yieldCurrentThread();
-            results[i] = op(s);
+            second = op(s);
+            done = true;
         });
-        threads[i]->start();
+        thread->start();
+        QDeadlineTimer deadline(1500);
+        while (!done.load() && !deadline.hasExpired())
+            QThread::msleep(5);
+        return false;
+    });
+    PassSale s(conn, desk);
+    const PassOutcome first = op(s);
+    conn.setStatementHook({});
+    EXPECT_NE(thread, nullptr) << "never reached: " << at.toStdString();
+    if (thread) {
+        thread->wait();
+        delete thread;
     }
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
-    return {results[0], results[1]};
+    return {first, second};
 }
 
 } // namespace
@@ -124,7 +137,8 @@ TEST_F(PassSaleTest, TwoDesksSellingTheLastPassOfALimitedTemplateSellOne) {
     exec(Sql(QStringLiteral("UPDATE kv_berletmintak SET bm_ossz_db = 3, bm_akt_db = 2 WHERE bm_id = ?"),
              {tmpl}));
     const PassSaleForm f = form(client, 0);
-    const auto [a, b] = atOnce(desk, [&](PassSale& s) { return s.SellPass(f, 1, PassRounding()); });
+    const auto [a, b] = raced(*conn, desk, QStringLiteral("INSERT INTO kv_berletek"),
+                              [&](PassSale& s) { return s.SellPass(f, 1, PassRounding()); });
     EXPECT_NE(a.ok, b.ok);
     EXPECT_EQ((a.ok ? b : a).messageKey, QStringLiteral("eb_bmfogy"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_berletek")), 1);
@@ -135,7 +149,8 @@ TEST_F(PassSaleTest, TwoDesksSellingTheLastPassOfALimitedTemplateSellOne) {
 TEST_F(PassSaleTest, TwoStornosOfOnePassAtOnceWriteOneCopy) {
     const PassOutcome sold = sale->SellPass(form(client, 0), 0, PassRounding());
     ASSERT_TRUE(sold.ok);
-    const auto [a, b] = atOnce(desk, [&](PassSale& s) { return s.StornoPass(sold.passId, 1, false); });
+    const auto [a, b] = raced(*conn, desk, QStringLiteral("INSERT INTO kv_berletek"),
+                              [&](PassSale& s) { return s.StornoPass(sold.passId, 1, false); });
     EXPECT_NE(a.ok, b.ok);
     EXPECT_EQ((a.ok ? b : a).messageKey, QStringLiteral("eb_allapot"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_berletek WHERE b_allapot = 1")), 1);
@@ -173,7 +188,8 @@ TEST_F(PassSaleTest, InstalmentsStopAtThePricePayOnlyANormalPassAndTwoDesksCanno
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_reszlet_fiz WHERE rf_berletid = ?"), {pass}), 2);
 
     // Two desks paying 2000 each with 3500 left: one pays.
-    const auto [a, b] = atOnce(desk, [&](PassSale& s) { return s.PayInstalment(client, pass, Q("2000")); });
+    const auto [a, b] = raced(*conn, desk, QStringLiteral("insert into kv_ptetel"),
+                              [&](PassSale& s) { return s.PayInstalment(client, pass, Q("2000")); });
     EXPECT_NE(a.ok, b.ok);
     EXPECT_EQ(sale->InstalmentsPaid(pass), Q("8500"));
 
@@ -234,12 +250,14 @@ TEST_F(PassSaleTest, TwoWorkstationsTakingTheRunOnTheDueDaySwitchOffOnceAndRecor
     const PassOutcome inst = sale->SellPass(form(client, 0), 8, PassRounding());
     ASSERT_TRUE(inst.ok);
     exec(QStringLiteral("INSERT INTO kv_reszlet_datum (rd_datum) VALUES ('20260410')"));
+    // Last month's run recorded (twice over), then a first installation with no run at all.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        exec(Sql(QStringLiteral("DELETE FROM kv_reszlet_datum WHERE rd_datum <> '20260410'")));
+        exec(Sql(round < 2 ? QStringLiteral("DELETE FROM kv_reszlet_datum WHERE rd_datum <> '20260410'")
+                           : QStringLiteral("DELETE FROM kv_reszlet_datum")));
         exec(Sql(QStringLiteral("UPDATE kv_berletek SET b_aktiv = 1")));
         std::atomic<int> runs{0}, failures{0};
-        atOnce(desk, [&](PassSale& s) {
+        raced(*conn, desk, QStringLiteral("UPDATE kv_berletek SET b_aktiv = 0"), [&](PassSale& s) {
             bool ran = false;
             if (!s.CheckInstalmentDay({2026, 5, 10}, 10, &ran))
                 ++failures;
