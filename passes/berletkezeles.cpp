@@ -143,6 +143,14 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
     e_edzo_id = edit("e_edzo_id", 96, 186, 48);
     e_edzo_nev = edit("e_edzo_nev", 146, 186, 174);
     bb_berlet_lgk = BitBtn(gb, "bb_berlet_lgk", QStringLiteral("Kedvezmények"), QRect(560, 114, 108, 45));
+    sb_berlet_user = SpeedButton(gb, "sb_berlet_user", QStringLiteral("..."), QRect(322, 42, 16, H));
+    sb_berlet_ucsop = SpeedButton(gb, "sb_berlet_ucsop", QStringLiteral("..."), QRect(322, 66, 16, H));
+    sb_ugyf_egyen = SpeedButton(gb, "sb_ugyf_egyen", QStringLiteral("..."), QRect(534, 42, 16, H));
+    sb_ucsop_egyen = SpeedButton(gb, "sb_ucsop_egyen", QStringLiteral("..."), QRect(534, 66, 16, H));
+    connect(sb_berlet_user, &QPushButton::clicked, this, [this] { sb_berlet_userClick(); });
+    connect(sb_berlet_ucsop, &QPushButton::clicked, this, [this] { sb_berlet_ucsopClick(); });
+    connect(sb_ugyf_egyen, &QPushButton::clicked, this, [this] { sb_ugyf_egyenClick(); });
+    connect(sb_ucsop_egyen, &QPushButton::clicked, this, [this] { sb_ucsop_egyenClick(); });
     setReadOnly({e_br_penztar, e_berlet_uid, e_berlet_ucsop, e_berlet_bmid, e_edzo_id, e_berlet_id,
                  e_ugyf_egyen, e_ucsop_egyen, e_berlet_akid, e_berlet_akname, e_berlet_akar, e_berlet_kev,
                  e_berlet_kevo, e_berlet_vkev, e_berlet_vkevo, e_berlet_vissza, kv_berlet_ar_kerekitett});
@@ -605,6 +613,40 @@ void TFR_berletkezeles::returnAfterSale() {
         F_Main->ShowFrames(FindForm(QStringLiteral("FR_azon_ugyfelek")), nullptr);
     else
         F_Main->ShowFrames(nullptr, FR_berletkezelesbutt);
+}
+
+void TFR_berletkezeles::sb_berlet_userClick() {
+    if (F_Main->sb_sF2->isEnabled())
+        F_Main->ShowFrames(FR_users, FR_usersbutt);
+}
+
+void TFR_berletkezeles::sb_berlet_ucsopClick() {
+    if (F_Main->sb_sF2->isEnabled() && FR_usersbutt && FR_usersbutt->sb_ucsopmodule->isEnabled())
+        F_Main->ShowFrames(FR_ugyfelcsop, FR_ugyfelcsopbutt);
+}
+
+void TFR_berletkezeles::sb_ugyf_egyenClick() {
+    QWidget* debts = FindForm(QStringLiteral("FR_tartozasok"));
+    if (!F_Main->sb_sF2->isEnabled() || !debts || m_clientId == 0)
+        return;
+    // The debt screen loads a client when its id edit changes to him: emptied first.
+    SetScreenEditText(QStringLiteral("FR_tartozasok"), QStringLiteral("e_tartozas_uid"), QString());
+    SetScreenEditText(QStringLiteral("FR_tartozasok"), QStringLiteral("e_tartozas_uid"),
+                      QString::number(m_clientId));
+    if (auto frame = qobject_cast<TFrameBase*>(debts))
+        frame->FromReception = false;
+    F_Main->ShowFrames(debts, FindForm(QStringLiteral("FR_tartozasokbutt")));
+}
+
+void TFR_berletkezeles::sb_ucsop_egyenClick() {
+    if (!FR_ugyfelcsopbutt || !FR_ugyfelcsopbutt->sb_ucsop6->isEnabled() || !FR_usersbutt ||
+        !FR_usersbutt->sb_ucsopmodule->isEnabled() || m_groupId == 0)
+        return;
+    const QString screen = QStringLiteral("FR_ucsegyen");
+    SetScreenEditText(screen, QStringLiteral("e_ucse_ucsid"), QStringLiteral("0"));
+    SetScreenEditText(screen, QStringLiteral("e_ucse_ucsname"), e_berlet_ucsopname->text());
+    SetScreenEditText(screen, QStringLiteral("e_ucse_ucsid"), QString::number(m_groupId));
+    F_Main->ShowFrames(FindForm(screen), FindForm(QStringLiteral("FR_ucsegyen_butt")));
 }
 
 // ---- The list and the loaded pass ---------------------------------------------------------------------

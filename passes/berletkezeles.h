@@ -66,6 +66,8 @@ public:
     QCheckBox *cb_justerv, *cb_ervtelen, *cb_limit;
     QLabel *l_berl_recnum, *l_berl_delay, *l_kerekitett, *l_edzo;
     QPushButton* bb_berlet_lgk;
+    // To the client, group, balance and group balance screens for the form's client or group.
+    QPushButton *sb_berlet_user, *sb_berlet_ucsop, *sb_ugyf_egyen, *sb_ucsop_egyen;
     QTimer* berlet_read_timer;
 
     // The current pass (ReadPass).
@@ -78,6 +80,10 @@ public:
     // ---- The sale form --------------------------------------------------------------------------
     void NewSale();
     void ClearSaleFields();
+    void sb_berlet_userClick();
+    void sb_berlet_ucsopClick();
+    void sb_ugyf_egyenClick();
+    void sb_ucsop_egyenClick();
     void TemplateChosen();
     void SumGroupDiscounts();
     // The bar-code reader's text: the template that carries it; an unknown code chooses nothing.

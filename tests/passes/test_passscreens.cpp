@@ -7,6 +7,7 @@
 #include "berletreszletfiz.h"
 #include "cashlist.h"
 #include "fizbutt.h"
+#include "forms.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -149,6 +150,16 @@ TEST_F(PassScreenTest, WithAGroupChosenTheClientPickerOffersItsMembersAndTheBala
     EXPECT_EQ(
         value(QStringLiteral("SELECT ROUND(ucs_egyenleg) FROM kv_ucsoportok WHERE ucs_id = ?"), {group}),
         QStringLiteral("20000"));
+}
+
+TEST_F(PassScreenTest, TheBalanceButtonShowsTheFormsClientOnTheDebtScreen) {
+    prepareSale();
+    FR_berletkezeles->sb_ugyf_egyen->click();
+    kvtest::processEvents();
+    ASSERT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_tartozasok")));
+    auto* id = F_Main->ContentFrame->findChild<QLineEdit*>(QStringLiteral("e_tartozas_uid"));
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->text(), QString::number(client));
 }
 
 TEST_F(PassScreenTest, TheBarCodeReaderChoosesATemplateAndAnUnknownCodeChoosesNothing) {
