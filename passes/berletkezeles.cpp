@@ -88,6 +88,7 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
     berletQ = ScreenList(this, "berletQ", "b_id");
     edzoQ = ScreenList(this, "edzoQ", "u_id");
     pickQ = ScreenList(this, "pickQ", nullptr);
+    templateQ = ScreenList(this, "templateQ", "bm_id");
 
     const int H = 21;
     auto* gb = GroupBox(this, "gb_berlet", QStringLiteral("[ Bérlet eladás ]"), QRect(0, 0, 676, 300));
@@ -244,22 +245,23 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
         },
         QStringLiteral("ucs_id"), QStringLiteral("ucs_csoport"), this);
     m_template = new PickField(
-        e_berlet_bmid, e_berlet_bmname, [] { return FR_berletmintak ? FR_berletmintak->bmQ : nullptr; },
+        e_berlet_bmid, e_berlet_bmname,
+        [this] {
+            // Active templates that are not sold out (the sale tests both again under its lock).
+            QString err;
+            SqlSelect(templateQ,
+                      Sql(QStringLiteral(
+                          "SELECT bm_id, bm_name, bm_alkalmak FROM kv_berletmintak WHERE bm_aktiv = 1 "
+                          "AND (bm_ossz_db = 0 OR bm_ossz_db > bm_akt_db) ORDER BY bm_name")),
+                      err);
+            ShowDbErrorText(err);
+            return templateQ;
+        },
         QStringLiteral("bm_id"), QStringLiteral("bm_name"), this);
-    m_template->setQuickFilter(
-        QStringLiteral("bm_aktiv=1 AND ((bm_ossz_db = 0) OR (bm_ossz_db > bm_akt_db))"));
     m_trainer = new PickField(
         e_edzo_id, e_edzo_nev,
         [this] {
-            // The staff: clients of the categories 5, 6 and 7.
-            QString err;
-            SqlSelect(edzoQ,
-                      Sql(QStringLiteral(
-                          "SELECT u_id, CONCAT(IFNULL(u_vezeteknev, ''), ' ', IFNULL(u_keresztnev, ''))"
-                          " AS name FROM kv_users WHERE u_kategoria IN (5, 6, 7) AND u_inaktiv = 0 "
-                          "ORDER BY name")),
-                      err);
-            ShowDbErrorText(err);
+            openTrainerList();
             return edzoQ;
         },
         QStringLiteral("u_id"), QStringLiteral("name"), this);
@@ -458,6 +460,26 @@ void TFR_berletkezeles::TemplateChosen() {
     e_berlet_akname->setText(name);
     if (m_rules > 1)
         bb_berlet_lgk->click();
+    // With trainers sold with passes, the trainer is asked for at once.
+    if (F_Main->PassSaleTrainer && templateId != 0) {
+        openTrainerList();
+        F_Main->ClearQuickFields();
+        F_Main->AddQuickField(QStringLiteral("u_id"), 30, true);
+        F_Main->AddQuickField(QStringLiteral("name"), 150, true);
+        F_Main->QuickLocateKey(edzoQ, e_edzo_nev, e_edzo_id, 0, Qt::NoModifier, QStringLiteral("u_id"),
+                               QStringLiteral("name"));
+    }
+}
+
+void TFR_berletkezeles::openTrainerList() {
+    // The staff: clients of the categories 5, 6 and 7.
+    QString err;
+    SqlSelect(edzoQ,
+              Sql(QStringLiteral(
+                  "SELECT u_id, CONCAT(IFNULL(u_vezeteknev, ''), ' ', IFNULL(u_keresztnev, '')) AS name "
+                  "FROM kv_users WHERE u_kategoria IN (5, 6, 7) AND u_inaktiv = 0 ORDER BY name")),
+              err);
+    ShowDbErrorText(err);
 }
 
 void TFR_berletkezeles::SumGroupDiscounts() {

@@ -54,8 +54,9 @@ public:
     ~TFR_berletkezeles() override;
 
     DataSet* berletQ;
-    DataSet* edzoQ; // the trainers: clients of the staff categories 5, 6 and 7
-    DataSet* pickQ; // a group's members, or a client's groups, for the pickers
+    DataSet* edzoQ;     // the trainers: clients of the staff categories 5, 6 and 7
+    DataSet* pickQ;     // a group's members, or a client's groups, for the pickers
+    DataSet* templateQ; // the templates that may be sold, for the template picker
     DbGrid* dbg_berletek;
     QLineEdit *e_br_penztar, *e_br_penztar_name, *e_berlet_uid, *e_berlet_uname, *e_berlet_ucsop,
         *e_berlet_ucsopname, *e_berlet_bmid, *e_berlet_bmname, *e_berlet_napok, *e_berlet_alkalmak,
@@ -126,6 +127,7 @@ private:
     void returnAfterSale();
     int loadedPassId() const;
     void setRecNum();
+    void openTrainerList();
 
     std::unique_ptr<PassSale> m_sale;
     PickField *m_group, *m_template, *m_trainer;

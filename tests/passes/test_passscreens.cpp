@@ -152,11 +152,31 @@ TEST_F(PassScreenTest, WithAGroupChosenTheClientPickerOffersItsMembersAndTheBala
         QStringLiteral("20000"));
 }
 
+TEST_F(PassScreenTest, WithTrainersSoldTheTemplateAsksForTheTrainerAndThePassCarriesHim) {
+    const int trainer = addClient(QStringLiteral("Edző"), QStringLiteral("Ede"));
+    exec(QStringLiteral("UPDATE kv_users SET u_kategoria = 5 WHERE u_id = ?"), {trainer});
+    F_Main->PassSaleTrainer = true;
+    prepareSale(); // the trainer pop-up opened when the template was chosen
+    F_Main->PassSaleTrainer = false;
+    EXPECT_TRUE(FR_berletkezeles->e_edzo_id->isVisible());
+    ASSERT_TRUE(FR_QuickLocate->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    kvtest::processEvents();
+    EXPECT_EQ(FR_berletkezeles->e_edzo_id->text(), QString::number(trainer));
+    EXPECT_EQ(FR_berletkezeles->e_edzo_nev->text(), QStringLiteral("Edző Ede"));
+    pay(Qt::Key_F5);
+    EXPECT_EQ(value(QStringLiteral("SELECT b_edzoid FROM kv_berletek")), QString::number(trainer));
+}
+
 TEST_F(PassScreenTest, TheBalanceButtonShowsTheFormsClientOnTheDebtScreen) {
     prepareSale();
+    const bool clientModule = F_Main->sb_sF2->isEnabled();
+    F_Main->sb_sF2->setEnabled(true); // the client module as the operator's rights give it
     FR_berletkezeles->sb_ugyf_egyen->click();
     kvtest::processEvents();
-    ASSERT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_tartozasok")));
+    F_Main->sb_sF2->setEnabled(clientModule);
+    ASSERT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_tartozasok")))
+        << F_Main->ContentFrame->objectName().toStdString() << " " << lastMessage().second.toStdString();
     auto* id = F_Main->ContentFrame->findChild<QLineEdit*>(QStringLiteral("e_tartozas_uid"));
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(id->text(), QString::number(client));
