@@ -10,7 +10,9 @@
 
 #include "alairas.h"
 #include "arkepzes.h"
+#include "berletkezeles.h"
 #include "berletmintak.h"
+#include "berletreszletfiz.h"
 #include "beallitasokbutt.h"
 #include "closingprint.h"
 #include "bevtelezes.h"

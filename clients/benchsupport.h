@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -130,6 +131,44 @@ inline bool createDatabase(const QString& socket, const QString& database, QStri
                      sqlFilesOf(sourceDir() + QStringLiteral("/db/schema")) +
                          sqlFilesOf(sourceDir() + QStringLiteral("/db/seed")),
                      out);
+}
+
+// Runs the statements in order; false at the first that fails.
+inline bool runAll(DbConnection& c, const QStringList& statements) {
+    return std::all_of(statements.begin(), statements.end(), [&](const QString& s) { return run(c, s); });
+}
+
+// Opens the benchmark's database on the server of the socket: with --keep among the arguments and a
+// database whose <countSql> ("select ... as n") gives at least <expected>, the one there; otherwise a
+// new one from the source tree, filled by <generate> (its time shown). False with the reason shown.
+inline bool openGenerated(DbConnection& c, const QString& socket, const QString& database, bool keep,
+                          const QString& countSql, long long expected,
+                          const std::function<bool(DbConnection&)>& generate) {
+    const DbParams params = rootParams(socket, database);
+    QString err;
+    bool fresh = true;
+    if (keep && c.open(params, &err)) {
+        QSqlQuery* q = nullptr;
+        fresh = !(c.run(Sql(countSql), &q) && q && q->next() && q->value(0).toLongLong() >= expected);
+        c.close();
+    }
+    QString out;
+    if (fresh && !createDatabase(socket, database, &out)) {
+        std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
+        return false;
+    }
+    if (!c.open(params, &err)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        return false;
+    }
+    if (fresh) {
+        QElapsedTimer t;
+        t.start();
+        if (!generate(c))
+            return false;
+        std::fprintf(stderr, "generated in %.1f s\n", t.elapsed() / 1000.0);
+    }
+    return true;
 }
 
 } // namespace kvbench

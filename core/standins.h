@@ -23,8 +23,6 @@
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(WIDE, TFR_azon_ugyfelek, FR_azon_ugyfelek) \
-    X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
-    X(BUTTONS, TFR_berletkezelesbutt, FR_berletkezelesbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
@@ -81,8 +79,6 @@
     X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
     X(FORM, TF_PrintBerezes, F_PrintBerezes) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
-    X(CONTENT, TFR_BerletReszletfiz, FR_BerletReszletfiz) \
-    X(BUTTONS, TFR_BerletReszletfiz_Butt, FR_BerletReszletfiz_Butt) \
     X(FORM, TF_print_a4_szla, F_print_a4_szla) \
     X(CONTENT, TFR_Irattar, FR_Irattar) \
     X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \

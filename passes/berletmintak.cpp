@@ -1,6 +1,7 @@
 #include "berletmintak.h"
 
 #include "arkepzes.h"
+#include "berletkezeles.h"
 #include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"

@@ -17,26 +17,78 @@ CREATE TABLE IF NOT EXISTS kv_arkategoriak (
   KEY ix_arkategoriak_default (ak_default)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Sold passes, of a client (b_user) or of a client group (b_csoport); 0 where none.
+-- Sold passes, of a client (b_user) or of a client group (b_csoport); 0 where none (a pass sold from a
+-- group's balance to a member names both). Amounts are exact decimals. b_allapot: 0 normal, 1 the
+-- storno copy of a cancelled pass, 2 cancelled; b_elozmeny / b_kovetkezmeny link a cancelled pass and
+-- its copy (0: none). b_alkalmak and b_napok are the occasions and days bought (0: no limit of that
+-- kind), b_akt_alk the occasions left; b_tol and b_ig the first and last day of validity as YYYYMMDD.
+-- b_fizmod is the payment mode (0 balance, 1 cash, 2 card, 3 health fund, 4 voucher, 5 transfer,
+-- 6 mixed, 7 holiday cheque, 8 instalments); b_penztetel the last cash item of the sale (0: none).
+-- An instalment pass carries the day of its last instalment in b_reszlet_date (YYYYMMDD; 0 on every
+-- other pass) and is switched on (b_aktiv 1) by each instalment and off by the monthly run.
 CREATE TABLE IF NOT EXISTS kv_berletek (
   b_id INT NOT NULL AUTO_INCREMENT,
   b_minta INT NOT NULL DEFAULT 0,
   b_user INT NOT NULL DEFAULT 0,
   b_csoport INT NOT NULL DEFAULT 0,
+  b_alkalmak INT NOT NULL DEFAULT 0,
+  b_napok INT NOT NULL DEFAULT 0,
+  b_netto DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_afa INT NOT NULL DEFAULT 0,
   b_brutto DECIMAL(15,4) NOT NULL DEFAULT 0,
-  b_visszaforgat DECIMAL(15,4) NOT NULL DEFAULT 0,
-  b_eladas DATETIME NULL DEFAULT NULL,
-  b_allapot TINYINT NOT NULL DEFAULT 0,
-  b_login VARCHAR(80) NOT NULL DEFAULT '',
-  b_fizmod INT NOT NULL DEFAULT 0,
-  b_aktiv TINYINT NOT NULL DEFAULT 1,
-  b_reszlet_date VARCHAR(16) NOT NULL DEFAULT '0',
   b_arkat INT NOT NULL DEFAULT 0,
+  b_akar DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_kedvezmeny DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_visszaforgat DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_kedv DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_kedvo DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_vkedv DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_vkedvo DECIMAL(15,4) NOT NULL DEFAULT 0,
+  b_eladas DATETIME NULL DEFAULT NULL,
+  b_tol VARCHAR(8) NOT NULL DEFAULT '',
+  b_ig VARCHAR(8) NOT NULL DEFAULT '',
+  b_allapot TINYINT NOT NULL DEFAULT 0,
+  b_elozmeny INT NOT NULL DEFAULT 0,
+  b_kovetkezmeny INT NOT NULL DEFAULT 0,
+  b_login VARCHAR(80) NOT NULL DEFAULT '',
+  b_akt_alk INT NOT NULL DEFAULT 0,
+  b_fizmod INT NOT NULL DEFAULT 0,
+  b_mod TINYINT NOT NULL DEFAULT 0,
+  b_penztar INT NOT NULL DEFAULT 0,
+  b_penztetel INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  b_edzoid INT NOT NULL DEFAULT 0,
+  b_osszbelep INT NOT NULL DEFAULT 0,
+  b_szamla INT NOT NULL DEFAULT 0,
+  b_aktiv TINYINT NOT NULL DEFAULT 1,
+  b_reszlet_date INT NOT NULL DEFAULT 0,
   PRIMARY KEY (b_id),
-  KEY ix_berletek_user (b_user),
-  KEY ix_berletek_group (b_csoport),
+  KEY ix_berletek_user (b_user, b_allapot, b_ig),
+  KEY ix_berletek_group (b_csoport, b_allapot, b_ig),
+  KEY ix_berletek_eladas (b_eladas),
   KEY ix_berletek_minta (b_minta),
-  KEY ix_berletek_arkat (b_arkat)
+  KEY ix_berletek_arkat (b_arkat),
+  KEY ix_berletek_reszlet (b_reszlet_date, b_aktiv)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- One row per instalment paid on an instalment pass: its client (0 for a group's pass), the pass and
+-- the cash item that booked it.
+CREATE TABLE IF NOT EXISTS kv_reszlet_fiz (
+  rf_id INT NOT NULL AUTO_INCREMENT,
+  rf_userid INT NOT NULL DEFAULT 0,
+  rf_berletid INT NOT NULL DEFAULT 0,
+  rf_ptetelid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (rf_id),
+  KEY ix_reszlet_fiz_berlet (rf_berletid),
+  KEY ix_reszlet_fiz_ptetel (rf_ptetelid)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- One row per monthly switch-off of the instalment passes, with its day (YYYYMMDD); one run a day.
+CREATE TABLE IF NOT EXISTS kv_reszlet_datum (
+  rd_id INT NOT NULL AUTO_INCREMENT,
+  rd_datum CHAR(8) NOT NULL,
+  PRIMARY KEY (rd_id),
+  UNIQUE KEY ux_reszlet_datum (rd_datum)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Discount rules: a percentage (gk_szazalek, 10 is 10 %) and an amount (gk_osszeg) off the gross price,
@@ -114,3 +166,37 @@ CREATE TABLE IF NOT EXISTS kv_bm_typ (
   bmt_name VARCHAR(50) NOT NULL DEFAULT '',
   PRIMARY KEY (bmt_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The pass list: one row per pass with its template's and owner's names. erv is 1 for a pass the desk
+-- can use: a normal one (state 0) whose days (or missing day limit) include today and that has
+-- occasions left (or no occasion limit). allapot is the message key of the state.
+CREATE OR REPLACE VIEW kw_berletek AS
+SELECT b.b_id, b.b_minta, m.bm_name,
+       ELT(b.b_allapot + 1, 'ball_0', 'ball_1', 'ball_2') AS allapot,
+       IF(b.b_user = 0, '', CONCAT(IFNULL(u.u_vezeteknev, ''), ' ', IFNULL(u.u_keresztnev, ''))) AS name,
+       IFNULL(g.ucs_csoport, '') AS ucs_csoport,
+       b.b_alkalmak, b.b_akt_alk, b.b_osszbelep, b.b_brutto, b.b_tol, b.b_ig, b.b_napok, b.b_fizmod,
+       b.b_aktiv, b.b_reszlet_date, b.kv_klubid, b.b_penztetel,
+       IF(b.b_allapot = 0
+          AND (b.b_napok = 0 OR (b.b_tol <= DATE_FORMAT(CURDATE(), '%Y%m%d')
+                                 AND b.b_ig >= DATE_FORMAT(CURDATE(), '%Y%m%d')))
+          AND (b.b_alkalmak = 0 OR b.b_akt_alk > 0), 1, 0) AS erv,
+       b.b_allapot, b.b_user, b.b_csoport, b.b_eladas AS f_eladas_date
+FROM kv_berletek b
+LEFT JOIN kv_berletmintak m ON m.bm_id = b.b_minta
+LEFT JOIN kv_users u ON u.u_id = b.b_user
+LEFT JOIN kv_ucsoportok g ON g.ucs_id = b.b_csoport;
+
+-- One pass as the pass screen loads it (the current pass), in the order of its record.
+CREATE OR REPLACE VIEW kw_berletek_full AS
+SELECT b.b_id, b.b_minta, IFNULL(m.bm_name, '') AS bm_name, b.b_user,
+       IF(b.b_user = 0, '', CONCAT(IFNULL(u.u_vezeteknev, ''), ' ', IFNULL(u.u_keresztnev, ''))) AS name,
+       b.b_csoport, IFNULL(g.ucs_csoport, '') AS ucs_csoport, b.b_alkalmak, b.b_napok, b.b_tol, b.b_ig,
+       b.b_arkat, IFNULL(a.ak_nev, '') AS ak_nev, b.b_akt_alk, b.b_edzoid, b.b_elozmeny, b.b_kovetkezmeny,
+       b.b_penztar, b.b_penztetel, b.b_kedv, b.b_kedvo, b.b_vkedv, b.b_vkedvo, b.b_akar, b.b_visszaforgat,
+       b.b_brutto
+FROM kv_berletek b
+LEFT JOIN kv_berletmintak m ON m.bm_id = b.b_minta
+LEFT JOIN kv_users u ON u.u_id = b.b_user
+LEFT JOIN kv_ucsoportok g ON g.ucs_id = b.b_csoport
+LEFT JOIN kv_arkategoriak a ON a.ak_id = b.b_arkat;

@@ -151,7 +151,10 @@ TEST_F(CashScreenTest, F8ReversesAManualEntryAndAnswersForEveryOtherKindOfItem) 
         key(Qt::Key_F8);
         EXPECT_EQ(lastMessage(), std::make_pair(1, text("ugyfens")));
     }
-    // A pass item before the pass screen is built: its text only.
+    // A pass item while no pass screen is registered: its text only.
+    const DocumentScreen* registered = FindDocumentScreen(CashDocument::Pass);
+    const DocumentScreen passScreen = registered ? *registered : DocumentScreen();
+    RegisterDocumentScreen(CashDocument::Pass, {});
     select(pass);
     key(Qt::Key_F8);
     EXPECT_EQ(lastMessage(), std::make_pair(1, text("psredir_br")));
@@ -177,7 +180,7 @@ TEST_F(CashScreenTest, F8ReversesAManualEntryAndAnswersForEveryOtherKindOfItem) 
     key(Qt::Key_F6);
     select(manual);
     key(Qt::Key_F6); // no document behind a manual entry
-    RegisterDocumentScreen(CashDocument::Pass, {});
+    RegisterDocumentScreen(CashDocument::Pass, passScreen);
     RegisterDocumentScreen(CashDocument::Buffet, {});
     EXPECT_EQ(calls, (QStringList{QStringLiteral("storno pass 44 of %1").arg(client2),
                                   QStringLiteral("show sale 31")}));

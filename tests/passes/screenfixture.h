@@ -7,6 +7,7 @@
 #include "../buffet/screenfixture.h"
 
 #include "arkepzes.h"
+#include "berletkezeles.h"
 #include "berletmintak.h"
 #include "kedvezmenyek.h"
 #include "listgkedv.h"
@@ -26,6 +27,14 @@ protected:
         kvtest::MainFormEnv::sql(QStringLiteral("DELETE FROM kv_globalkedv; DELETE FROM kv_bm_arkat;"
                                                 "DELETE FROM kv_berletek; DELETE FROM kv_pontcsoportok;"));
         F_Main->LoadMessageTexts(F_Main->LanguageCode);
+        // The desk's register 1 open: the pass screen sells only on an open register.
+        kvtest::MainFormEnv::sql(QStringLiteral(
+            "DELETE FROM kv_ptetel; DELETE FROM kv_pzaras; DELETE FROM kv_penztarak; INSERT INTO "
+            "kv_penztarak (pz_id, pz_name,"
+            " kv_klubid) VALUES (1, 'Recepció', 2), (2, 'Büfé', 2); INSERT INTO kv_pzaras (pz_date,"
+            " pz_nyitas, pz_penztar, kv_klubid, pz_login) VALUES (NOW(), 1, 1, 2, 'anna')"));
+        F_Main->RegisterId = 1;
+        F_Main->RegisterName = QStringLiteral("Recepció");
     }
     void TearDown() override {
         FR_listgkedv->hide();
@@ -33,6 +42,8 @@ protected:
              {FR_arkepzes->arkatQ, FR_kedvezmenyek->ikedvQ, FR_berletmintak->bmQ, FR_berletmintak->bmarakQ,
               FR_berletmintak->bmtQ, FR_listgkedv->lgkQ, FR_PontKiosztas->csoportokQ})
             q->close();
+        F_Main->RegisterId = 0;
+        F_Main->RegisterName.clear();
         BuffetScreenTest::TearDown();
     }
 

@@ -1,0 +1,284 @@
+// The pass screen driven as an operator drives it: a client and a template picked, the price of the
+// rules, a payment key of the payment frame, the storno by F8; the bar-code reader; the invoice offer
+// against a fake invoice editor; and when the main timer takes the instalment run.
+
+#include "screenfixture.h"
+
+#include "berletreszletfiz.h"
+#include "cashlist.h"
+#include "fizbutt.h"
+#include "forms.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTimer>
+
+namespace {
+
+class PassScreenTest : public PricingScreenTest {
+protected:
+    void SetUp() override {
+        PricingScreenTest::SetUp();
+        static bool seeded = false;
+        if (!seeded) {
+            for (const char* seed : {"/db/seed/05_passes_sale.sql", "/db/seed/07_buffet_goods.sql"}) {
+                QFile f(kvtest::SourceDir() + QString::fromLatin1(seed));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+            }
+            seeded = true;
+            F_Main->LoadMessageTexts(F_Main->LanguageCode);
+        }
+        kvtest::MainFormEnv::sql(QStringLiteral("DELETE FROM kv_ptetel; DELETE FROM kv_reszlet_fiz;"));
+        const int category = addCategory(QStringLiteral("Alap"), 1, true);
+        month = exec(QStringLiteral(
+            "INSERT INTO kv_berletmintak (bm_name, bm_alkalmak, bm_napok, bm_csoportos, bm_afa,"
+            " bm_vonalkod) VALUES ('Havi bérlet', 10, 30, 1, 1, '00000077')"));
+        exec(QStringLiteral(
+                 "INSERT INTO kv_bm_arkat (bma_berletminta, bma_arkat, bma_brutto) VALUES (?, ?, 12000)"),
+             {month, category});
+        exec(QStringLiteral(
+            "INSERT INTO kv_globalkedv (gk_szazalek, gk_osszeg, gk_visszaforgat) VALUES (0, 2000, 0)"));
+        client = addClient(QStringLiteral("Kiss"), QStringLiteral("Anna"), QStringLiteral("50000"));
+        FR_berletkezeles->FromReception = false;
+    }
+    void TearDown() override {
+        InvoiceHooks() = InvoiceEditorHooks();
+        F_Main->InvoiceAfterPassSale = false;
+        PricingScreenTest::TearDown();
+    }
+
+    // The screen shown, the client and the template picked by name.
+    void prepareSale() {
+        show(FR_berletkezeles, FR_berletkezelesbutt);
+        pickByName(FR_berletkezeles->e_berlet_uname, QStringLiteral("Kiss"));
+        ASSERT_EQ(FR_berletkezeles->e_berlet_uid->text(), QString::number(client));
+        pickByName(FR_berletkezeles->e_berlet_bmname, QStringLiteral("Havi"));
+        ASSERT_EQ(FR_berletkezeles->e_berlet_bmid->text(), QString::number(month));
+    }
+    // F12, then the payment key.
+    void pay(Qt::Key paymentKey) {
+        key(Qt::Key_F12);
+        ASSERT_EQ(F_Main->ButtonFrame, FR_fiz_berlet_butt);
+        key(paymentKey);
+    }
+    static int passes() { return value(QStringLiteral("SELECT count(*) FROM kv_berletek")).toInt(); }
+
+    int month = 0, client = 0;
+};
+
+TEST_F(PassScreenTest, APassPickedPricedPaidByKeyThenCancelledByF8) {
+    prepareSale();
+    TFR_berletkezeles* s = FR_berletkezeles;
+    EXPECT_EQ(s->e_berlet_alkalmak->text(), QStringLiteral("10"));
+    EXPECT_EQ(s->dtp_berlet_ig->date(), s->dtp_berlet_tol->date().addDays(30));
+    EXPECT_EQ(s->kv_berlet_ar->text(), QStringLiteral("10000"));
+
+    pay(Qt::Key_F5);
+    const QVariantMap p = row(QStringLiteral("SELECT * FROM kv_berletek"));
+    ASSERT_FALSE(p.isEmpty()) << lastMessage().second.toStdString();
+    const int pass = p.value("b_id").toInt();
+    EXPECT_EQ(p.value("b_user").toInt(), client);
+    EXPECT_EQ(Money::fromVariant(p.value("b_brutto")), Money::fromInt(10000));
+    EXPECT_EQ(Money::fromVariant(p.value("b_akar")), Money::fromInt(12000));
+    EXPECT_EQ(p.value("b_penztar").toInt(), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT CONCAT(pt_type, ':', ROUND(pt_cash)) FROM kv_ptetel WHERE pt_okid = ?"),
+              {pass}),
+        QStringLiteral("1:10000"));
+    EXPECT_EQ(lastMessage().second, text("berlet_kp") + QLatin1Char(' ') +
+                                        QLocale(QLocale::Hungarian).toString(10000) + QLatin1Char(' ') +
+                                        text("penznem"));
+    EXPECT_EQ(F_Main->ButtonFrame, FR_berletkezelesbutt);
+    EXPECT_EQ(s->e_berlet_id->text(), QString::number(pass));
+
+    // A second press sells nothing: the sold pass is loaded.
+    pay(Qt::Key_F5);
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("eb_mark")));
+    EXPECT_EQ(passes(), 1);
+
+    // F8, answered Yes: the pass cancelled, its money reversed, the copy loaded.
+    F_Main->ShowFrames(FR_berletkezeles, FR_berletkezelesbutt);
+    kvtest::processEvents();
+    s->OpenFor(client, 0, pass, false, false, false);
+    kvtest::processEvents();
+    s->berlet_read_timer->stop();
+    s->ShowSelectedPass();
+    ASSERT_EQ(s->e_berlet_id->text(), QString::number(pass));
+    EXPECT_EQ(s->CurrentPass.b_id, pass);
+    EXPECT_EQ(s->CurrentPass.bm_name, QStringLiteral("Havi bérlet"));
+    {
+        Answers yes(true);
+        key(Qt::Key_F8);
+        EXPECT_EQ(yes.asked, QStringList{text("str_berlet")});
+    }
+    EXPECT_EQ(lastMessage(), std::make_pair(1, text("str_berl")));
+    EXPECT_EQ(value(QStringLiteral("SELECT b_allapot FROM kv_berletek WHERE b_id = ?"), {pass}),
+              QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(pt_cash) FROM kv_ptetel")).toDouble(), 0.);
+    const int copy =
+        value(QStringLiteral("SELECT b_kovetkezmeny FROM kv_berletek WHERE b_id = ?"), {pass}).toInt();
+    EXPECT_EQ(s->e_berlet_id->text(), QString::number(copy));
+    // F10 from the copy goes back to the cancelled pass.
+    key(Qt::Key_F10);
+    s->berlet_read_timer->stop();
+    EXPECT_EQ(s->berletQ->toInt(QStringLiteral("b_id")), pass);
+}
+
+TEST_F(PassScreenTest, WithAGroupChosenTheClientPickerOffersItsMembersAndTheBalanceSaleNamesBoth) {
+    const int other = addClient(QStringLiteral("Kovács"), QStringLiteral("Béla"));
+    const int member = addClient(QStringLiteral("Kertész"), QStringLiteral("Cecília"));
+    const int group =
+        exec(QStringLiteral("INSERT INTO kv_ucsoportok (ucs_csoport, ucs_egyenleg) VALUES ('Cég', 30000)"));
+    exec(QStringLiteral("INSERT INTO kv_ucsusers (uu_userid, uu_ucsop) VALUES (?, ?)"), {member, group});
+    exec(QStringLiteral("UPDATE kv_berletmintak SET bm_ucsop_egyenleg = 1 WHERE bm_id = ?"), {month});
+    show(FR_berletkezeles, FR_berletkezelesbutt);
+    FR_ugyfelcsop->OpenList();
+    pickByName(FR_berletkezeles->e_berlet_ucsopname, QStringLiteral("Cég"));
+    ASSERT_EQ(FR_berletkezeles->e_berlet_ucsop->text(), QString::number(group));
+    // "K" finds the member, never the client outside the group.
+    pickByName(FR_berletkezeles->e_berlet_uname, QStringLiteral("K"));
+    EXPECT_EQ(FR_berletkezeles->e_berlet_uid->text(), QString::number(member));
+    EXPECT_NE(FR_berletkezeles->e_berlet_uid->text(), QString::number(other));
+    pickByName(FR_berletkezeles->e_berlet_bmname, QStringLiteral("Havi"));
+    pay(Qt::Key_F6);
+    const QVariantMap p = row(QStringLiteral("SELECT b_user, b_csoport, b_fizmod FROM kv_berletek"));
+    ASSERT_FALSE(p.isEmpty()) << lastMessage().second.toStdString();
+    EXPECT_EQ(p.value("b_user").toInt(), member);
+    EXPECT_EQ(p.value("b_csoport").toInt(), group);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT ROUND(ucs_egyenleg) FROM kv_ucsoportok WHERE ucs_id = ?"), {group}),
+        QStringLiteral("20000"));
+}
+
+TEST_F(PassScreenTest, WithTrainersSoldTheTemplateAsksForTheTrainerAndThePassCarriesHim) {
+    const int trainer = addClient(QStringLiteral("Edző"), QStringLiteral("Ede"));
+    exec(QStringLiteral("UPDATE kv_users SET u_kategoria = 5 WHERE u_id = ?"), {trainer});
+    F_Main->PassSaleTrainer = true;
+    prepareSale(); // the trainer pop-up opened when the template was chosen
+    F_Main->PassSaleTrainer = false;
+    EXPECT_TRUE(FR_berletkezeles->e_edzo_id->isVisible());
+    ASSERT_TRUE(FR_QuickLocate->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    kvtest::processEvents();
+    EXPECT_EQ(FR_berletkezeles->e_edzo_id->text(), QString::number(trainer));
+    EXPECT_EQ(FR_berletkezeles->e_edzo_nev->text(), QStringLiteral("Edző Ede"));
+    pay(Qt::Key_F5);
+    EXPECT_EQ(value(QStringLiteral("SELECT b_edzoid FROM kv_berletek")), QString::number(trainer));
+}
+
+TEST_F(PassScreenTest, TheBalanceButtonShowsTheFormsClientOnTheDebtScreen) {
+    prepareSale();
+    const bool clientModule = F_Main->sb_sF2->isEnabled();
+    F_Main->sb_sF2->setEnabled(true); // the client module as the operator's rights give it
+    FR_berletkezeles->sb_ugyf_egyen->click();
+    kvtest::processEvents();
+    F_Main->sb_sF2->setEnabled(clientModule);
+    ASSERT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_tartozasok")))
+        << F_Main->ContentFrame->objectName().toStdString() << " " << lastMessage().second.toStdString();
+    auto* id = F_Main->ContentFrame->findChild<QLineEdit*>(QStringLiteral("e_tartozas_uid"));
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->text(), QString::number(client));
+}
+
+TEST_F(PassScreenTest, TheBarCodeReaderChoosesATemplateAndAnUnknownCodeChoosesNothing) {
+    show(FR_berletkezeles, FR_berletkezelesbutt);
+    FR_berletkezeles->BarcodeRead(QStringLiteral("00000077"));
+    EXPECT_EQ(FR_berletkezeles->e_berlet_bmid->text(), QString::number(month));
+    EXPECT_EQ(FR_berletkezeles->e_berlet_napok->text(), QStringLiteral("30"));
+    FR_berletkezeles->e_berlet_bmid->clear();
+    FR_berletkezeles->BarcodeRead(QStringLiteral("99999"));
+    EXPECT_EQ(FR_berletkezeles->e_berlet_bmid->text(), QString());
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("vk_nincs") + QStringLiteral("99999")));
+}
+
+TEST_F(PassScreenTest, TheInvoiceOfferOfEachModeGoesToTheInvoiceEditor) {
+    struct Call {
+        QList<int> lines;
+        int shown = 0;
+    } call;
+    InvoiceHooks() = InvoiceEditorHooks{[&](bool) { call.lines.clear(); },
+                                        [&](int pass, int) { call.lines << pass; }, [](int, int, int) {},
+                                        [&](QWidget* content, QWidget*) {
+                                            EXPECT_EQ(content, FR_berletkezeles);
+                                            ++call.shown;
+                                        }};
+    F_Main->InvoiceAfterPassSale = true;
+    struct Case {
+        Qt::Key key;
+        bool answer;
+        int questions; // "kerszla" asked
+        bool invoiced;
+    };
+    const Case cases[] = {
+        {Qt::Key_F5, true, 1, true},   // cash
+        {Qt::Key_F7, true, 1, true},   // card
+        {Qt::Key_F4, false, 0, true},  // voucher: no question
+        {Qt::Key_F2, true, 1, true},   // holiday cheque
+        {Qt::Key_F5, false, 1, false}, // cash, answered No
+        {Qt::Key_F3, true, 0, false},  // health fund: no offer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "key " << c.key << " answer " << c.answer);
+        call = Call();
+        prepareSale();
+        Answers answers(c.answer);
+        pay(c.key);
+        const int pass = value(QStringLiteral("SELECT MAX(b_id) FROM kv_berletek")).toInt();
+        ASSERT_EQ(FR_berletkezeles->e_berlet_id->text(), QString::number(pass));
+        EXPECT_EQ(answers.asked.count(text("kerszla")), c.questions);
+        EXPECT_EQ(call.shown, c.invoiced ? 1 : 0);
+        EXPECT_EQ(call.lines, c.invoiced ? QList<int>{pass} : QList<int>{});
+    }
+}
+
+TEST_F(PassScreenTest, TheCashRegisterScreensStornoOfAPassItemCancelsThatPass) {
+    show(FR_berletkezeles, FR_berletkezelesbutt);
+    PassSale sale(*F_Main->DB, CurrentDesk());
+    PassSaleForm f;
+    f.registerId = 1;
+    f.clientId = client;
+    f.templateId = month;
+    f.occasions = 10;
+    f.price = Money::fromInt(9000);
+    const PassOutcome first = sale.SellPass(f, 2, PassRounding());
+    const PassOutcome second = sale.SellPass(f, 1, PassRounding());
+    ASSERT_TRUE(first.ok && second.ok)
+        << first.messageKey.toStdString() << first.error.toStdString() << second.messageKey.toStdString();
+    FR_berletkezeles->RefreshList(); // the list stands on the newer pass
+    const DocumentScreen* screen = FindDocumentScreen(CashDocument::Pass);
+    ASSERT_NE(screen, nullptr);
+    CashItem item;
+    item.id = first.itemIds.value(0);
+    item.clientId = client;
+    item.type = 9;
+    item.documentId = first.passId;
+    {
+        Answers yes(true);
+        screen->storno(item);
+        kvtest::processEvents();
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT b_allapot FROM kv_berletek WHERE b_id = ?"), {first.passId}), "2");
+    EXPECT_EQ(value(QStringLiteral("SELECT b_allapot FROM kv_berletek WHERE b_id = ?"), {second.passId}),
+              "0");
+    EXPECT_EQ(F_Main->ContentFrame, FR_berletkezeles);
+}
+
+TEST(InstalmentTimerStep, RunsOnTheEvenTicksFromTwoOnTheNamedActiveWorkstation) {
+    struct Case {
+        int tick;
+        const char* named;
+        bool active;
+        bool due;
+    };
+    const Case cases[] = {{0, "desk1", true, false},  {1, "desk1", true, false}, {2, "desk1", true, true},
+                          {3, "desk1", true, false},  {4, "desk1", true, true},  {4, "Desk1", true, false},
+                          {4, "desk1", false, false}, {4, "", true, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(InstalmentCheckDue(c.tick, QString::fromLatin1(c.named), QStringLiteral("desk1"), c.active),
+                  c.due)
+            << c.tick << " " << c.named << " " << c.active;
+}
+
+} // namespace
