@@ -10,6 +10,7 @@
 
 #include "alairas.h"
 #include "arkepzes.h"
+#include "azonugyfelek.h"
 #include "berletmintak.h"
 #include "beallitasokbutt.h"
 #include "closingprint.h"

@@ -7,9 +7,8 @@
 // calls (below the list). When a screen is built, its line leaves this list and its class moves to
 // its subsystem's folder (see forms.cpp).
 //
-// Kinds: CONTENT (a content frame, 676 x 648), WIDE (the reception desk's content frame, 1016 x 655),
-// BUTTONS (a button frame, 170 x 439), FORM (a form of its own: print forms, the signature form),
-// DIALOG (a dialog).
+// Kinds: CONTENT (a content frame, 676 x 648), BUTTONS (a button frame, 170 x 439), FORM (a form of its
+// own: print forms, the signature form), DIALOG (a dialog).
 
 #include "frame.h"
 
@@ -22,7 +21,6 @@
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(WIDE, TFR_azon_ugyfelek, FR_azon_ugyfelek) \
     X(CONTENT, TFR_bufe, FR_bufe) \
     X(BUTTONS, TFR_bufebutt, FR_bufebutt) \
     X(CONTENT, TFR_bufelista, FR_bufelista) \
@@ -100,7 +98,6 @@
 // clang-format on
 
 #define KV_STANDIN_BASE_CONTENT TFrameBase
-#define KV_STANDIN_BASE_WIDE TFrameBase
 #define KV_STANDIN_BASE_BUTTONS TButtonFrameBase
 #define KV_STANDIN_BASE_FORM TFormBase
 #define KV_STANDIN_BASE_DIALOG TDialogBase

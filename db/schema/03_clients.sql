@@ -173,6 +173,24 @@ FROM kv_ucsusers
 JOIN kv_users ON uu_userid = u_id
 JOIN kv_ucsoportok ON uu_ucsop = ucs_id;
 
+-- The ready-made name lists of the reception desk, each over the active clients. Staff are the clients
+-- of the categories 5, 6 and 7 (employees and the two kinds of trainers); kw_ugyf holds everybody else,
+-- kw_cegesugyf the clients who belong to a client group (a company), once each.
+CREATE OR REPLACE VIEW kw_dolgozok AS
+SELECT u_id, u_tgsid, uk_chrcode, name, szul, cim, u_kategoria AS uk_id, u_vonalkod, u_sorszam
+FROM kw_ugyfelek_ossz
+WHERE u_inaktiv = 0 AND u_kategoria IN (5, 6, 7);
+
+CREATE OR REPLACE VIEW kw_ugyf AS
+SELECT u_id, u_tgsid, uk_chrcode, name, szul, cim, u_kategoria AS uk_id, u_vonalkod, u_sorszam
+FROM kw_ugyfelek_ossz
+WHERE u_inaktiv = 0 AND u_kategoria NOT IN (5, 6, 7);
+
+CREATE OR REPLACE VIEW kw_cegesugyf AS
+SELECT u_id, u_tgsid, uk_chrcode, name, szul, cim, u_kategoria AS uk_id, u_vonalkod, u_sorszam
+FROM kw_ugyfelek_ossz
+WHERE u_inaktiv = 0 AND EXISTS (SELECT 1 FROM kv_ucsusers WHERE uu_userid = kw_ugyfelek_ossz.u_id);
+
 -- The signatures of the entries of groups that require one: ala_belepid is the entry's kb_id (no
 -- foreign key: the entry list deletes entries), ala_alairas the picture as a 1-bit BMP file,
 -- ala_width and ala_height its size in pixels.
