@@ -119,6 +119,7 @@ CREATE TABLE IF NOT EXISTS kv_bufehead (
   bh_stornozott TINYINT NOT NULL DEFAULT 0,
   bh_login VARCHAR(80) NOT NULL DEFAULT '',
   bh_kp INT NOT NULL DEFAULT 0,
+  bh_szamla INT NOT NULL DEFAULT 0,
   PRIMARY KEY (bh_id),
   KEY ix_bufehead_user (bh_user)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
