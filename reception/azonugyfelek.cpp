@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
+#include "deskinfo.h"
 #include "fenykep.h"
 #include "forms.h"
 #include "hulocale.h"
@@ -15,6 +16,7 @@
 #include "myutil.h"
 #include "penztar.h"
 #include "quicklocate.h"
+#include "rowcolors.h"
 #include "serialreaders.h"
 #include "sqlhelpers.h"
 #include "tartozasok.h"
@@ -41,11 +43,6 @@
 #include <QTableWidget>
 
 TFR_azon_ugyfelek* FR_azon_ugyfelek = nullptr;
-
-DeskRoad& DeskRoadHooks() {
-    static DeskRoad hooks;
-    return hooks;
-}
 
 namespace {
 QHash<QString, DeskReceiver>& receivers() {
@@ -112,6 +109,7 @@ TFR_azon_ugyfelek::TFR_azon_ugyfelek() : TFrameBase("TFR_azon_ugyfelek", "FR_azo
     ugyf_ucsopQ = ds("ugyf_ucsopQ");
     kiadottQ = ds("kiadottQ");
     mediaQ = ds("mediaQ");
+    csoportos_szabad = ds("csoportos_szabad");
     buildLayout();
 
     RegisterListLoader(QStringLiteral("FR_azon_ugyfelek"), QStringLiteral("OpenClientLists"),
@@ -326,6 +324,22 @@ void TFR_azon_ugyfelek::buildClientPanel() {
 void TFR_azon_ugyfelek::buildGrids() {
     dbg_berletek = DBGrid(this, "dbg_berletek", QRect(2, 530, 352, 122));
     dbg_berletek->setDataSet(belepQ);
+    dbg_berletek->setColumns({{QStringLiteral("ub_berletid"), QStringLiteral("Id"), 40},
+                              {QStringLiteral("bm_name"), QStringLiteral("Bérlet"), 90},
+                              {QStringLiteral("ub_napok"), QStringLiteral("Napok"), 40},
+                              {QStringLiteral("tol"), QStringLiteral("- tól"), 70},
+                              {QStringLiteral("ig"), QStringLiteral("- ig"), 70},
+                              {QStringLiteral("b_akt_alk"), QStringLiteral("Alkalmak"), 50},
+                              {QStringLiteral("ub_alkalmak"), QStringLiteral("Össz. alk."), 50},
+                              {QStringLiteral("ucs_csoport"), QStringLiteral("Csoport"), 90}});
+    dbg_berletek->setItemDelegate(new RowColorDelegate(
+        [this](int row, bool selected) {
+            return row >= 0 && row < int(Passes.size())
+                       ? PassRowColour(Passes[size_t(row)], Clock::now(), selected)
+                       : QColor();
+        },
+        dbg_berletek));
+    connect(belepQ, &DataSet::afterScroll, this, [this] { ShowPassInfo(false); });
     bb_fel = BitBtn(this, "bb_fel", QStringLiteral("a&F"), QRect(356, 530, 40, 30));
     bb_le = BitBtn(this, "bb_le", QStringLiteral("a&E"), QRect(356, 562, 40, 30));
     connect(bb_fel, &QPushButton::clicked, this, [this] { belepQ->prior(); });
@@ -366,6 +380,15 @@ void TFR_azon_ugyfelek::buildGrids() {
     e_ucs_egyenleg = Edit(this, "e_ucs_egyenleg", QRect(590, 547, 120, 21));
     e_ucs_egyenleg->setReadOnly(true);
     SetShowsData(e_ucs_egyenleg);
+    // The hidden edits of the class and trainer choices after an entry.
+    e_fg_orid = Edit(this, "e_fg_orid", QRect(0, 0, 10, 21));
+    e_fg_szabad = Edit(this, "e_fg_szabad", QRect(0, 0, 10, 21));
+    e_ef_uid = Edit(this, "e_ef_uid", QRect(0, 0, 10, 21));
+    e_ef_uname = Edit(this, "e_ef_uname", QRect(0, 0, 10, 21));
+    for (QLineEdit* e : {e_fg_orid, e_fg_szabad, e_ef_uid, e_ef_uname})
+        e->setVisible(false);
+    connect(e_fg_orid, &QLineEdit::textChanged, this, [this] { e_fg_oridChange(); });
+    connect(e_ef_uid, &QLineEdit::textChanged, this, [this] { e_ef_uidChange(); });
     connect(ugyf_ucsopQ, &DataSet::afterScroll, this, [this] {
         e_ucs_egyenleg->setText(ugyf_ucsopQ->isEmpty()
                                     ? QString()
@@ -561,28 +584,84 @@ void TFR_azon_ugyfelek::loadPhoto() {
         i_aok->setPixmap(QPixmap::fromImage(image));
 }
 
-void TFR_azon_ugyfelek::loadStatus(int id) {
-    DeskService& s = Service();
-    DeskStatus st;
-    Money balance;
-    st.withinTolerance = FR_users->Service().WithinDebtTolerance(id, &balance);
-    st.balance = balance;
-    st.inDebt = balance < Money();
-    const DeskRoad& road = DeskRoadHooks();
-    if (road.buildUsablePasses) {
-        belepQ->setAfterScrollEnabled(false);
-        st.usablePasses = road.buildUsablePasses(id, belepQ);
-        belepQ->setAfterScrollEnabled(true);
-    } else {
-        belepQ->close();
+EntryDesk& TFR_azon_ugyfelek::Entry() {
+    const DeskInfo desk = CurrentDesk();
+    if (!m_entry || m_entryDb != F_Main->DB || m_entryDesk.clubId != desk.clubId ||
+        m_entryDesk.login != desk.login) {
+        m_entry = std::make_unique<EntryDesk>(*F_Main->DB, desk);
+        m_entryDb = F_Main->DB;
+        m_entryDesk = desk;
     }
+    return *m_entry;
+}
+
+int TFR_azon_ugyfelek::BuildUsablePasses(int clientId) {
+    Passes.clear();
+    Entry().BuildUsablePasses(clientId, &Passes);
+    return fillPassGrid();
+}
+
+int TFR_azon_ugyfelek::fillPassGrid() {
+    const QStringList fields = {
+        QStringLiteral("ub_id"),        QStringLiteral("ub_berletid"), QStringLiteral("bm_name"),
+        QStringLiteral("ub_napok"),     QStringLiteral("tol"),         QStringLiteral("ig"),
+        QStringLiteral("b_akt_alk"),    QStringLiteral("ub_alkalmak"), QStringLiteral("ucs_csoport"),
+        QStringLiteral("bm_csoportos"), QStringLiteral("ub_ucsop")};
+    std::vector<DataSet::Row> rows;
+    rows.reserve(Passes.size());
+    for (const UsablePass& p : Passes)
+        rows.push_back({p.ubId, p.passId, p.name, p.days, p.from.toString(QStringLiteral("yyyy.MM.dd")),
+                        p.to.toString(QStringLiteral("yyyy.MM.dd")), p.left, p.total, p.groupName, p.type,
+                        p.groupId});
+    belepQ->setAfterScrollEnabled(false);
+    belepQ->setRows(fields, std::move(rows));
+    belepQ->first();
+    belepQ->setAfterScrollEnabled(true);
     dbg_berletek->setDataSet(belepQ);
-    st.inside = s.IsInside(id);
-    st.lentItems = s.HasLentItems(id);
-    st.openCart = s.HasOpenCart(id);
-    st.roomBookingToday = road.pendingRoomBookingToday && road.pendingRoomBookingToday(id);
-    st.classBookingToday = road.pendingClassBookingToday && road.pendingClassBookingToday(id);
+    return int(Passes.size());
+}
+
+const UsablePass* TFR_azon_ugyfelek::SelectedPass() const {
+    if (!belepQ->isOpen() || belepQ->isEmpty())
+        return nullptr;
+    const int row = belepQ->recNo();
+    return row >= 0 && row < int(Passes.size()) ? &Passes[size_t(row)] : nullptr;
+}
+
+void TFR_azon_ugyfelek::loadStatus(int id) {
+    Load = Entry().Load(id);
+    Passes = Load.passes;
+    DeskStatus st;
+    st.usablePasses = fillPassGrid();
+    st.inside = Load.exit.inside;
+    st.balance = Load.exit.balance;
+    st.inDebt = st.balance.isNegative();
+    st.withinTolerance = Load.exit.withinTolerance;
+    st.lentItems = Load.exit.holdsItems;
+    st.openCart = Load.exit.openCart;
+    st.roomBookingToday = Load.pendingRoomBooking;
+    st.classBookingToday = Load.pendingClassBooking;
     Status = st;
+}
+
+void TFR_azon_ugyfelek::ShowPassInfo(bool force) {
+    if (!belepQ->isOpen())
+        return;
+    const UsablePass* pass = SelectedPass();
+    const int passId = pass ? pass->passId : 0;
+    if (!force && passId == LastPassShown)
+        return;
+    LastPassShown = passId;
+    GroupClassSelected = pass && pass->type == GroupClassPass;
+    RoomSelected = pass && pass->type == IndividualRoomPass;
+    if (pass && pass->groupId != 0 && ugyf_ucsopQ->isOpen())
+        ugyf_ucsopQ->locate(QStringLiteral("uu_ucsop"), pass->groupId);
+    const DeskTextFn t = [this](const QString& k) { return text(k); };
+    m_indok[1]->setPlainText(DeskEntryLines(Status, pass, t).join(QLatin1Char('\n')));
+    m_indok[1]->moveCursor(QTextCursor::Start);
+    m_indok[5]->setPlainText(DeskBookingLines(Status, pass, t).join(QLatin1Char('\n')));
+    m_indok[5]->moveCursor(QTextCursor::Start);
+    sb_azonmuv[1]->setEnabled(EntryRule(pass, Load.client, Clock::now(), Load.peakNow).f1Enabled());
 }
 
 QString TFR_azon_ugyfelek::text(const QString& key) const {
@@ -590,7 +669,7 @@ QString TFR_azon_ugyfelek::text(const QString& key) const {
 }
 
 void TFR_azon_ugyfelek::writeMemos() {
-    const auto lines = DeskMemoLines(Status, [this](const QString& k) { return text(k); });
+    const auto lines = DeskMemoLines(Status, SelectedPass(), [this](const QString& k) { return text(k); });
     for (int i = 1; i <= 7; ++i) {
         m_indok[i]->setPlainText(lines[i - 1].join(QLatin1Char('\n')));
         m_indok[i]->moveCursor(QTextCursor::Start);
@@ -640,18 +719,18 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
             {id}));
     e_ucs_egyenleg->setText(
         ugyf_ucsopQ->isEmpty() ? QString() : wholeAmount(ugyf_ucsopQ->money(QStringLiteral("ucs_egyenleg"))));
-    kv_sum->setText(wholeAmount(Service().VisitMoneySum(id)));
-    penzinfoQ->open(
-        Sql(QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, b_szamla, "
-                           "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
-                           "and lt_lngcode = ? where pi_uid = ?"),
-            {m->LanguageCode, id}));
+    penzinfoQ->open(Sql(
+        QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, pi_ptid, b_szamla, "
+                       "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
+                       "and lt_lngcode = ? where pi_uid = ?"),
+        {m->LanguageCode, id}));
     kiadottQ->open(
         Sql(QStringLiteral("select kit_gyariszam, c_name from kv_kiadott_termekek left join kv_cikk on "
                            "kit_cikk = c_id where kit_uid = ? order by CHAR_LENGTH(kit_gyariszam), "
                            "kit_gyariszam"),
             {id}));
     loadStatus(id);
+    kv_sum->setText(wholeAmount(Load.visitSum));
     QPalette pal = e_aok_egyenleg->palette();
     pal.setColor(QPalette::Text, Status.inDebt ? DebtColor : CreditColor);
     e_aok_egyenleg->setPalette(pal);
@@ -659,8 +738,7 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
     writeMemos();
     applyButtonRules();
     popupNotes(id);
-    if (DeskRoadHooks().showPassInfo)
-        DeskRoadHooks().showPassInfo(true);
+    ShowPassInfo(true);
 }
 
 // ---- Identification --------------------------------------------------------------------------------------
@@ -950,20 +1028,155 @@ bool TFR_azon_ugyfelek::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------------
 
 void TFR_azon_ugyfelek::CheckEntry() {
-    if (F_Main->CurrentClientId == 0)
+    const int id = F_Main->CurrentClientId;
+    if (id == 0)
         return;
-    auto* sign = f_alairas;
-    if (sign && Service().SignatureRequired(F_Main->CurrentClientId)) {
-        sign->SetContinuation([this] { EnterClient(); });
-        sign->ShowForSignature();
+    const EntryRuling r = EntryRule(SelectedPass(), Load.client, Clock::now(), Load.peakNow);
+    switch (r.verdict) {
+    case EntryVerdict::Enter:
+        EnterClient();
+        return;
+    case EntryVerdict::SignatureNeeded:
+        // The form continues with the entry when the receptionist saves or quits it.
+        f_alairas->SetContinuation([this] { EnterClient(); });
+        f_alairas->ShowForSignature();
+        return;
+    case EntryVerdict::OutsideWindow:
+        f_msg->AddMessage(QStringLiteral("info"), text(r.key) + r.detail, false, 19, 450);
+        return;
+    case EntryVerdict::PeakTime:
+        f_msg->AddMessage(QStringLiteral("info"), r.key, true, 19, 400);
+        return;
+    case EntryVerdict::NotStarted:
+    case EntryVerdict::NoCompanyCode:
+        F_Main->AddMessage(r.key, 3, true);
+        return;
+    default: // inside, no pass, the group's limit (F1 is off), an instalment switched off: nothing
         return;
     }
-    EnterClient();
 }
 
 void TFR_azon_ugyfelek::EnterClient() {
-    if (DeskRoadHooks().enterClient)
-        DeskRoadHooks().enterClient();
+    const int id = F_Main->CurrentClientId;
+    const UsablePass* pass = SelectedPass();
+    if (id == 0 || !pass)
+        return;
+    TF_Main* m = F_Main;
+    EnterRequest req;
+    req.clientId = id;
+    req.pass = *pass;
+    QRadioButton* const alk[] = {rb_alk1, rb_alk2, rb_alk3, rb_alk4};
+    for (int i = 0; i < 4; ++i)
+        if (alk[i]->isChecked())
+            req.occasions = i + 1;
+    req.givenName = Load.givenName;
+    req.checkNameDay = m->CheckNameDay;
+    req.signatureRequired = Load.client.signatureRequired;
+    req.hasSignature = f_alairas && f_alairas->HasSignature();
+    req.saveSignature = [](int entryId, QString*) { return f_alairas->SaveSignature(*F_Main->DB, entryId); };
+    req.autoGroupBooking = m->AutoGroupBooking;
+    req.autoPersonalTraining = m->AutoPersonalTraining;
+    req.pendingClassBooking = Load.pendingClassBooking;
+    req.pendingRoomBooking = Load.pendingRoomBooking;
+    EntryDesk& entry = Entry();
+    const EnterOutcome out = entry.EnterClient(req);
+    if (out.nameDay == 1)
+        f_msg->AddMessage(QStringLiteral("info"), QStringLiteral("nevnap"), true, 25, 560);
+    else if (out.nameDay == 0)
+        f_msg->AddMessage(QStringLiteral("info"), QStringLiteral("mnevnap"), true, 20, 560);
+    if (out.entryId == 0) {
+        if (!entry.key().isEmpty())
+            m->AddMessage(entry.key(), 0, true);
+        else if (!entry.error().isEmpty())
+            m->AddMessage(entry.error(), 3, false);
+        return;
+    }
+    switch (out.followUp) {
+    case FollowUp::BookingList:
+        jump("FR_foglalaslista", "FR_foglist_butt",
+             handOver(out.bookingListClasses ? QStringLiteral("Classes") : QStringLiteral("Rooms")),
+             "e_fogl_uid", "e_fogl_uname");
+        return;
+    case FollowUp::ChooseClass:
+        ShowClient(id);
+        ChooseGroupClass();
+        return;
+    case FollowUp::ChooseTrainer:
+        ShowClient(id);
+        ChooseTrainer(entry.memo().passType);
+        return;
+    default:
+        ShowClient(id);
+        return;
+    }
+}
+
+void TFR_azon_ugyfelek::ChooseGroupClass() {
+    TF_Main* m = F_Main;
+    EntryDesk& entry = Entry();
+    if (entry.OpenTodaysClasses(*csoportos_szabad, m->MaxLateness) <= 0) {
+        if (!entry.error().isEmpty())
+            m->AddMessage(entry.error(), 3, false);
+        else
+            m->AddMessage(QStringLiteral("noortw"), 0, true);
+        return;
+    }
+    {
+        const QSignalBlocker block(e_fg_orid);
+        e_fg_orid->clear();
+    }
+    m->ClearQuickFields();
+    m->AddQuickField(QStringLiteral("tol"), 50, true);
+    m->AddQuickField(QStringLiteral("ig"), 50, true);
+    m->AddQuickField(QStringLiteral("ot_name"), 150, true);
+    m->AddQuickField(QStringLiteral("name"), 150, true);
+    m->AddQuickField(QStringLiteral("terem_name"), 100, true);
+    m->AddQuickField(QStringLiteral("ho_szabad"), 40, true);
+    m->QuickNoRefresh();
+    m->QuickLocateKey(csoportos_szabad, e_fg_szabad, e_fg_orid, 0, Qt::NoModifier, QStringLiteral("ho_id"),
+                      QStringLiteral("tol"), e_azon_kulcs);
+}
+
+void TFR_azon_ugyfelek::e_fg_oridChange() {
+    const int classId = WholeNumber(e_fg_orid->text());
+    if (classId == 0 || F_Main->CurrentClientId == 0)
+        return;
+    // The free places of the chosen row, as the pop-up left the list standing on it.
+    const int free = csoportos_szabad->locate(QStringLiteral("ho_id"), classId)
+                         ? csoportos_szabad->toInt(QStringLiteral("ho_szabad"))
+                         : 0;
+    e_fg_szabad->setText(QString::number(free));
+    EntryDesk& entry = Entry();
+    if (entry.BookChosenClass(classId, free, F_Main->CurrentClientId) == EntryDesk::ClassBooking::NoFreePlace)
+        F_Main->AddMessage(QStringLiteral("noszabad"), 3, true);
+    else if (!entry.error().isEmpty())
+        F_Main->AddMessage(entry.error(), 3, false);
+}
+
+void TFR_azon_ugyfelek::ChooseTrainer(int passType) {
+    TF_Main* m = F_Main;
+    TrainerPassType = passType;
+    {
+        const QSignalBlocker block(e_ef_uid);
+        e_ef_uid->clear();
+        e_ef_uname->clear();
+    }
+    m->ClearQuickFields();
+    m->AddQuickField(QStringLiteral("u_id"), 30, true);
+    m->AddQuickField(QStringLiteral("name"), 150, true);
+    m->SetQuickFilter(EntryDesk::TrainerFilter(passType));
+    m->QuickNoRefresh();
+    m->QuickLocateKey(ao_dolgozok, e_ef_uname, e_ef_uid, 0, Qt::NoModifier, QStringLiteral("u_id"),
+                      QStringLiteral("name"), e_azon_kulcs);
+}
+
+void TFR_azon_ugyfelek::e_ef_uidChange() {
+    const int trainer = WholeNumber(e_ef_uid->text());
+    if (trainer == 0 || F_Main->CurrentClientId == 0)
+        return;
+    EntryDesk& entry = Entry();
+    if (entry.WriteIndividualTicket(F_Main->CurrentClientId, trainer) == 0 && !entry.error().isEmpty())
+        F_Main->AddMessage(entry.error(), 3, false);
 }
 
 // ---- Quick client form
@@ -1111,10 +1324,11 @@ void TFR_azon_ugyfelek::Buffet() {
 void TFR_azon_ugyfelek::Bookings() {
     if (!keyEnabled(5))
         return;
-    const int kind = DeskRoadHooks().selectedPassKind ? DeskRoadHooks().selectedPassKind() : 0;
-    if (kind == 2)
+    const UsablePass* pass = SelectedPass();
+    const int kind = pass ? pass->type : 0;
+    if (kind == GroupClassPass)
         jump("FR_csopfoglal", "FR_csopfoglal_butt", handOver(), "e_csf_uid", "e_csf_uname");
-    else if (kind == 3)
+    else if (kind == IndividualRoomPass)
         jump("FR_orafoglalas", "FR_foglalas_butt", handOver(), "e_fog_uid", "e_fog_uname");
     else
         jump("FR_FoglalasValaszt", "FR_FoglalasValaszt_butt", handOver(), "e_fogmod_uid", "e_fogmod_uname");
@@ -1129,8 +1343,16 @@ void TFR_azon_ugyfelek::Debts() {
 }
 
 void TFR_azon_ugyfelek::Exit() {
-    if (keyEnabled(7) && DeskRoadHooks().exitClient)
-        DeskRoadHooks().exitClient();
+    const int id = F_Main->CurrentClientId;
+    if (!keyEnabled(7) || id == 0)
+        return;
+    EntryDesk& entry = Entry();
+    const EntryDesk::ExitOutcome out = entry.ExitClient(id);
+    if (out == EntryDesk::ExitOutcome::NotInside)
+        F_Main->AddMessage(entry.key(), 0, true);
+    else if (out == EntryDesk::ExitOutcome::Failed)
+        F_Main->AddMessage(entry.error(), 3, false);
+    ShowClient(id);
 }
 
 void TFR_azon_ugyfelek::Consumption() {
@@ -1197,9 +1419,11 @@ void TFR_azon_ugyfelek::MoneySource() {
     } else if (type == 2 || type == 7 || type == 8) {
         jump("FR_bufelista", "FR_bufelista_butt", handOver(QStringLiteral("ShowSale"), source, type),
              "e_bl_vasarloid", "e_bl_vasarloname");
-    } else if (source > 0 && FR_penztar) {
+    } else if (FR_penztar) {
         // The money row keeps the id of its cash item: that item, and no other of the same amount.
-        FR_penztar->ShowEntry(source);
+        const int item = penzinfoQ->toInt(QStringLiteral("pi_ptid"));
+        if (item > 0)
+            FR_penztar->ShowEntry(item);
     }
 }
 
@@ -1213,8 +1437,18 @@ void TFR_azon_ugyfelek::CashDesk() {
 }
 
 void TFR_azon_ugyfelek::RechooseClass() {
-    if (DeskRoadHooks().rechooseClass)
-        DeskRoadHooks().rechooseClass();
+    EntryDesk& entry = Entry();
+    switch (entry.RechooseClass(F_Main->CurrentClientId)) {
+    case EntryDesk::Rechoice::ChooseClass:
+        ChooseGroupClass();
+        break;
+    case EntryDesk::Rechoice::Failed:
+        F_Main->AddMessage(entry.error(), 3, false);
+        break;
+    default:
+        F_Main->AddMessage(entry.key(), 0, true);
+        break;
+    }
 }
 
 void TFR_azon_ugyfelek::Invoice() {

@@ -6,11 +6,12 @@
 // corrects him or records a new client in the quick client form, and jumps with him to every screen
 // that serves him. It has no button frame: it fills the function-key table itself.
 //
-// What comes from screens built elsewhere reaches the desk through DeskRoadHooks() (the entry road's
-// usable passes, entry and exit) and through the receivers of RegisterDeskReceiver (a screen that
-// takes the desk's client over); whatever is not registered is left out.
+// The entry road (usable passes, the rules of F1 and F7, the entry and the exit) is EntryDesk's; a
+// screen built elsewhere takes the desk's client over through its receiver (RegisterDeskReceiver) or,
+// without one, through its own id and name edits.
 
 #include "deskservice.h"
+#include "entrydesk.h"
 #include "frame.h"
 #include "money.h"
 
@@ -18,6 +19,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DataSet;
 class DbGrid;
@@ -31,28 +33,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-// The entry road's part of the desk. Each hook is set by the screens that build it; unset, the desk
-// does without (no usable pass, its own memo lines, F1 and F7 doing nothing, no bookings).
-struct DeskRoad {
-    // Fills the desk's belepQ with the client's usable passes; the number of rows.
-    std::function<int(int clientId, DataSet* belepQ)> buildUsablePasses;
-    // Rewrites the memos of F1 and F5 for the selected pass (forced on every load); may disable F1.
-    std::function<void(bool force)> showPassInfo;
-    // The entry of the identified client with the selected pass, after the signature when his group
-    // asks for one (the signature form continues with it).
-    std::function<void()> enterClient;
-    // F7: the exit of the identified client.
-    std::function<void()> exitClient;
-    // Alt+B: the class chosen again for the entry.
-    std::function<void()> rechooseClass;
-    // The bookings of today waiting for the client, in individual rooms and in group classes.
-    std::function<bool(int clientId)> pendingRoomBookingToday;
-    std::function<bool(int clientId)> pendingClassBookingToday;
-    // The kind of the selected pass's template (2 group class, 3 individual room; 0 none).
-    std::function<int()> selectedPassKind;
-};
-DeskRoad& DeskRoadHooks();
-
 // What the desk hands to a screen it opens for its client.
 struct DeskHandOver {
     int clientId = 0;
@@ -60,7 +40,8 @@ struct DeskHandOver {
     // What the jump asks of the target: "" (take the client over), "NewSale" (the pass screen: a new
     // sale for him), "OpenFor" (the pass screen on the pass sourceId), "ShowSale" (the buffet list on
     // the sale sourceId), "Invoice" (the invoice editor: cleared, the invoice type, the payment mode,
-    // the client as buyer and one line for each pass of items).
+    // the client as buyer and one line for each pass of items), "Classes" / "Rooms" (the booking list
+    // after an entry: his pending group-class or room bookings of today).
     QString operation;
     int sourceId = 0;       // the pass or sale the jump opens; 0 none
     int type = 0;           // a money row's cash item type; the invoice type of "Invoice"
@@ -117,6 +98,9 @@ public:
     DataSet* ugyf_ucsopQ; // the client's groups
     DataSet* kiadottQ;    // the client's lent items
     DataSet* mediaQ;
+    DataSet* csoportos_szabad;          // today's classes of the class choice
+    QLineEdit *e_fg_orid, *e_fg_szabad; // hidden: the class chosen and its free places
+    QLineEdit *e_ef_uid, *e_ef_uname;   // hidden: the trainer chosen
 
     // ---- State -------------------------------------------------------------------------------------
     bool NameLocated = false;
@@ -130,6 +114,11 @@ public:
     int QuickGroupNumber = 0;
     int LastClientShown = 0;
     DeskStatus Status;
+    DeskLoad Load;                  // the entry road's load of the client shown
+    std::vector<UsablePass> Passes; // the rows of belepQ
+    int LastPassShown = 0;
+    bool GroupClassSelected = false, RoomSelected = false;
+    int TrainerPassType = 0; // the pass type of the trainer choice under way
 
     // ---- Interfaces --------------------------------------------------------------------------------
     void ShowClient(int clientId);
@@ -140,9 +129,22 @@ public:
     void BarcodeRead(const QString& text);
     bool OpenClientLists();
     void ChooseNameList();
-    // F1: the signature form first when the client's group asks for one, else the entry at once.
+    // The client's usable passes rebuilt into belepQ; their number.
+    int BuildUsablePasses(int clientId);
+    // The memos of F1 and F5 and the F1 rule for the pass selected (forced: even when it is the one
+    // shown last).
+    void ShowPassInfo(bool force);
+    // The selected row of belepQ (null when none).
+    const UsablePass* SelectedPass() const;
+    // F1: the entry rule for the selected pass; the signature form first when the client's group asks
+    // for one, else the entry at once.
     void CheckEntry();
     void EnterClient();
+    void ChooseGroupClass();
+    void ChooseTrainer(int passType);
+    void e_fg_oridChange();
+    void e_ef_uidChange();
+    EntryDesk& Entry();
 
     // ---- Identification routes ----------------------------------------------------------------------
     void IdentifyById();
@@ -202,6 +204,8 @@ private:
     void fillClientPanel();
     void loadPhoto();
     void loadStatus(int clientId);
+    // belepQ from Passes, on its first row; the number of rows.
+    int fillPassGrid();
     void writeMemos();
     void applyButtonRules();
     void popupNotes(int clientId);
@@ -220,6 +224,9 @@ private:
     QString text(const QString& key) const;
 
     std::unique_ptr<DeskService> m_service;
+    std::unique_ptr<EntryDesk> m_entry;
+    DbConnection* m_entryDb = nullptr;
+    DeskInfo m_entryDesk;
 };
 
 extern TFR_azon_ugyfelek* FR_azon_ugyfelek;

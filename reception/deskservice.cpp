@@ -27,11 +27,23 @@ int wholeId(const QString& text) {
 
 // ---- Rules ---------------------------------------------------------------------------------------------
 
+namespace {
+ExitState exitStateOf(const DeskStatus& s) {
+    ExitState e;
+    e.inside = s.inside;
+    e.balance = s.balance;
+    e.withinTolerance = s.withinTolerance;
+    e.holdsItems = s.lentItems;
+    e.openCart = s.openCart;
+    return e;
+}
+} // namespace
+
 DeskButtons DeskButtonRules(const DeskStatus& s) {
     DeskButtons b;
     b.entry = !s.inside && s.usablePasses > 0;
     b.keys = s.inside;
-    b.exit = s.inside && (!s.inDebt || s.withinTolerance) && !s.lentItems && !s.openCart;
+    b.exit = ExitRule(exitStateOf(s)).allowed;
     return b;
 }
 
@@ -40,39 +52,49 @@ QString DeskDebtLine(Money balance, const DeskTextFn& text) {
            text(QStringLiteral("penznem"));
 }
 
-std::array<QStringList, 7> DeskMemoLines(const DeskStatus& s, const DeskTextFn& text) {
-    std::array<QStringList, 7> m;
-    const QString hasPass = s.usablePasses > 0 ? QStringLiteral("am_hasberl") : QStringLiteral("am_nhasber");
-    auto key = [&](const QString& k) { return text(k); };
-    // F1: inside, then whether he has a pass (the selected pass's lines come with the entry road).
+QStringList DeskEntryLines(const DeskStatus& s, const UsablePass* selected, const DeskTextFn& text) {
+    QStringList lines;
+    if (selected && selected->groupId != 0 && selected->groupLimit != 0)
+        lines << QStringLiteral("%1 %2/%3 ")
+                     .arg(text(QStringLiteral("bbelepcs")))
+                     .arg(selected->groupUsed)
+                     .arg(selected->groupLimit);
     if (s.inside)
-        m[0] << key(QStringLiteral("am_inclub"));
-    m[0] << key(hasPass);
-    // F2
-    if (!s.inside)
-        m[1] << key(QStringLiteral("am_ninclub"));
-    m[1] << key(s.lentItems ? QStringLiteral("am_hasku") : QStringLiteral("am_nhasku"));
-    // F3, F4
-    m[2] << key(hasPass);
-    m[3] << key(s.openCart ? QStringLiteral("am_hasbuf") : QStringLiteral("am_nhasbuf"));
-    // F5: the bookings of today waiting for him.
+        lines << text(QStringLiteral("am_inclub"));
+    lines << text(s.usablePasses > 0 ? QStringLiteral("am_hasberl") : QStringLiteral("am_nhasber"));
+    return lines;
+}
+
+QStringList DeskBookingLines(const DeskStatus& s, const UsablePass* selected, const DeskTextFn& text) {
+    QStringList lines;
+    if (selected && selected->type == IndividualRoomPass)
+        lines << text(QStringLiteral("needegy"));
+    else if (selected && selected->type == GroupClassPass)
+        lines << text(QStringLiteral("needcsop"));
     if (s.roomBookingToday)
-        m[4] << key(QStringLiteral("am_hef"));
+        lines << text(QStringLiteral("am_hef"));
     if (s.classBookingToday)
-        m[4] << key(QStringLiteral("am_hcsf"));
+        lines << text(QStringLiteral("am_hcsf"));
     if (!s.roomBookingToday && !s.classBookingToday)
-        m[4] << key(QStringLiteral("an_nofg"));
-    // F6
-    m[5] << (s.inDebt ? DeskDebtLine(s.balance, text) : key(QStringLiteral("am_nhastar")));
-    // F7: every reason against leaving.
+        lines << text(QStringLiteral("an_nofg"));
+    return lines;
+}
+
+std::array<QStringList, 7> DeskMemoLines(const DeskStatus& s, const UsablePass* selected,
+                                         const DeskTextFn& text) {
+    std::array<QStringList, 7> m;
+    auto key = [&](const char* k) { return text(QString::fromLatin1(k)); };
+    m[0] = DeskEntryLines(s, selected, text);
     if (!s.inside)
-        m[6] << key(QStringLiteral("am_ninclub"));
-    if (s.inDebt)
-        m[6] << DeskDebtLine(s.balance, text);
-    if (s.lentItems)
-        m[6] << key(QStringLiteral("am_hasku"));
-    if (s.openCart)
-        m[6] << key(QStringLiteral("am_hasbuf"));
+        m[1] << key("am_ninclub");
+    m[1] << key(s.lentItems ? "am_hasku" : "am_nhasku");
+    m[2] << key(s.usablePasses > 0 ? "am_hasberl" : "am_nhasber");
+    m[3] << key(s.openCart ? "am_hasbuf" : "am_nhasbuf");
+    m[4] = DeskBookingLines(s, selected, text);
+    m[5] << (s.inDebt ? DeskDebtLine(s.balance, text) : key("am_nhastar"));
+    // Every reason against leaving, the debt as its line.
+    for (const QString& reason : ExitRule(exitStateOf(s)).reasons)
+        m[6] << (reason == QLatin1String("aok_tartt") ? DeskDebtLine(s.balance, text) : text(reason));
     return m;
 }
 
@@ -206,15 +228,6 @@ QStringList DeskService::PopupNotes(int clientId, const QString& marker) {
             notes << own;
     }
     return notes;
-}
-
-Money DeskService::VisitMoneySum(int clientId) {
-    m_db.clearError();
-    if (!m_db.select(
-            Sql(QStringLiteral("select IFNULL(sum(pi_cash), 0) as s from kw_penzmozgas where pi_uid = ?"),
-                {clientId})))
-        return Money();
-    return m_db.q().money(QStringLiteral("s"));
 }
 
 QuickClientResult DeskService::SaveQuickClient(const QuickClientForm& form, int currentId, int clubId,

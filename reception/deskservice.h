@@ -6,6 +6,7 @@
 // tests call it with a connection of their own.
 
 #include "clientdb.h"
+#include "entryrules.h"
 #include "money.h"
 
 #include <QDate>
@@ -31,8 +32,9 @@ struct DeskStatus {
     bool classBookingToday = false;
 };
 
-// The entry, key and exit buttons: F1 when not inside and with a usable pass, F2 when inside, F7 when
-// inside, not beyond his debt tolerance, without lent items and without an open cart.
+// The entry, key and exit buttons as the load leaves them: F1 when not inside and with a usable pass
+// (the selected pass's rule may switch it off again), F2 when inside, F7 by the exit rule (inside, not
+// beyond his debt tolerance, without lent items and without an open cart).
 struct DeskButtons {
     bool entry = false; // F1
     bool keys = false;  // F2
@@ -40,10 +42,16 @@ struct DeskButtons {
 };
 DeskButtons DeskButtonRules(const DeskStatus& status);
 
-// The lines of the seven memos beside F1 to F7 (index 0 is F1): message keys, except the debt line,
-// which is the text of "aok_tartt", the amount and the text of "penznem"; <text> gives a key's text.
+// The lines of the seven memos beside F1 to F7 (index 0 is F1), each the text of a message key, except
+// the debt line (the text of "aok_tartt", the amount and the text of "penznem") and the group's entry
+// count ("bbelepcs", used/limit); F1's and F5's follow the pass selected (null: none). <text> gives a
+// key's text.
 using DeskTextFn = std::function<QString(const QString& key)>;
-std::array<QStringList, 7> DeskMemoLines(const DeskStatus& status, const DeskTextFn& text);
+std::array<QStringList, 7> DeskMemoLines(const DeskStatus& status, const UsablePass* selected,
+                                         const DeskTextFn& text);
+// The lines of F1's and F5's memos alone, for the pass selected.
+QStringList DeskEntryLines(const DeskStatus& status, const UsablePass* selected, const DeskTextFn& text);
+QStringList DeskBookingLines(const DeskStatus& status, const UsablePass* selected, const DeskTextFn& text);
 // The debt line: "<aok_tartt> -1 234,00  <penznem>".
 QString DeskDebtLine(Money balance, const DeskTextFn& text);
 
@@ -118,8 +126,6 @@ public:
     // The notes to pop up for the client: each group note (its first 512 characters) and then his own
     // note that contains the marker; none for an empty marker.
     QStringList PopupNotes(int clientId, const QString& marker);
-    // The sum of the money rows of the client's visit (0 when none or unreadable).
-    Money VisitMoneySum(int clientId);
 
     // ---- Quick client form --------------------------------------------------------------------------
     // Validates, then updates the client <currentId> or, for 0, inserts a new one: one unit of work;

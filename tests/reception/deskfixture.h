@@ -1,11 +1,11 @@
 #pragma once
 
-// The reception desk on the main form: clients, groups and the rows that decide its buttons written
-// as plain rows, the desk shown without a button frame, the workstation settings it reads put back
-// after each test, and every box it queues answered and recorded ("title|text").
+// The reception desk on the main form: clients, groups, passes and the rows that decide its buttons
+// written as plain rows (the entry road's fixture), the desk shown without a button frame, the workstation
+// settings it reads put back after each test, and every box it queues answered and recorded ("title|text").
 
 #include "azonugyfelek.h"
-#include "fixture.h"
+#include "entryfixture.h"
 #include "msgbox.h"
 #include "quicklocate.h"
 #include "ugyfelcsop.h"
@@ -16,14 +16,14 @@
 #include <QPushButton>
 #include <QVariantMap>
 
-class DeskTest : public ReceptionTest {
+class DeskTest : public EntryTest {
 protected:
     void SetUp() override {
         kvtest::MainFormEnv::get();
         clean();
-        ReceptionTest::SetUp();
+        EntryTest::SetUp();
         // The main form's environment keeps only the core's texts: the clients' and the desk's again.
-        for (const char* seed : {"03_clients.sql", "06_reception_desk.sql"}) {
+        for (const char* seed : {"03_clients.sql", "06_reception_desk.sql", "06_reception_entry.sql"}) {
             QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/") + QLatin1String(seed));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
@@ -56,15 +56,15 @@ protected:
         F_Main->LoadMessageTexts(F_Main->LanguageCode);
         for (const QString& frame : receivers)
             RegisterDeskReceiver(frame, {});
-        DeskRoadHooks() = DeskRoad();
         F_Main->CurrentClientId = 0;
-        ReceptionTest::TearDown();
+        EntryTest::TearDown();
         clean();
     }
     static void clean() {
         kvtest::MainFormEnv::sql(QStringLiteral(
             "DELETE FROM kv_ucsusers; DELETE FROM kv_ucsoportok; DELETE FROM kv_bentlevok; "
-            "DELETE FROM kv_kiadott_termekek; DELETE FROM kv_bufe_temp; DELETE FROM kv_arkategoriak;"));
+            "DELETE FROM kv_kiadott_termekek; DELETE FROM kv_bufe_temp; DELETE FROM kv_arkategoriak; "
+            "DELETE FROM kv_penz_info; DELETE FROM kv_kibe_lepesek; DELETE FROM kv_user_berlet;"));
     }
 
     // A client as a plain row; <extra> holds further columns and their values.
@@ -79,6 +79,22 @@ protected:
         }
         const int id = exec(QStringLiteral("INSERT INTO kv_users (%1) VALUES (%2)").arg(cols, marks), values);
         return extra.contains(QStringLiteral("u_id")) ? extra.value(QStringLiteral("u_id")).toInt() : id;
+    }
+    // A usable pass of the client on a template of the type; its id.
+    static int passFor(int clientId, int type = 0) {
+        Template t;
+        t.type = type;
+        Pass p;
+        p.owner = clientId;
+        p.templateId = addTemplate(t);
+        return addPass(p);
+    }
+    // Selects the pass's row in the desk's pass grid.
+    void selectPass(int passId) {
+        for (int r = 0; r < int(desk->Passes.size()); ++r)
+            if (desk->Passes[size_t(r)].passId == passId)
+                desk->belepQ->moveTo(r);
+        kvtest::processEvents();
     }
     static int addGroup(const QString& name, const QString& note = QString(), int signature = 0) {
         return exec(QStringLiteral("INSERT INTO kv_ucsoportok (ucs_csoport, ucs_megjegyzes, ucs_alair) "

@@ -323,7 +323,7 @@ TEST(DeskRules, ButtonsAndReasonsFollowTheClientsState) {
         EXPECT_EQ(b.entry, c.expected.entry);
         EXPECT_EQ(b.keys, c.expected.keys);
         EXPECT_EQ(b.exit, c.expected.exit);
-        const auto lines = DeskMemoLines(c.s, text);
+        const auto lines = DeskMemoLines(c.s, nullptr, text);
         EXPECT_EQ(lines[1], c.f2);
         EXPECT_EQ(lines[5], c.f6);
         EXPECT_EQ(lines[6], c.f7);
@@ -340,12 +340,8 @@ TEST_F(DeskTest, AClientInsideOwingWithinHisToleranceMayLeaveWhileTheDebtShows) 
     ASSERT_GT(cat, 0);
     const int id =
         addClient(QStringLiteral("Adós"), QStringLiteral("Ádám"), {{QStringLiteral("u_egyenleg"), -500}});
-    exec(QStringLiteral("INSERT INTO kv_bentlevok (bent_uid) VALUES (?)"), {id});
-    // The entry road gives him a usable pass.
-    DeskRoadHooks().buildUsablePasses = [](int, DataSet* q) {
-        q->setRows({QStringLiteral("ub_id")}, {{1}});
-        return 1;
-    };
+    const int pass = passFor(id);
+    row(id, 0, Clock::today().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("080000"), pass);
     F_Main->CurrentClientId = id;
     showDesk();
     EXPECT_FALSE(desk->sb_azonmuv[1]->isEnabled()); // inside: no entry
@@ -367,16 +363,19 @@ TEST_F(DeskTest, AClientInsideOwingWithinHisToleranceMayLeaveWhileTheDebtShows) 
     EXPECT_EQ(memo(7).split(QLatin1Char('\n')).size(), 3);
     EXPECT_EQ(memo(4), F_Main->GetLngText(QStringLiteral("am_hasbuf")));
 
-    // F7 and F1 reach the entry road only while enabled.
-    int exits = 0;
-    DeskRoadHooks().exitClient = [&] { ++exits; };
+    // F7 lets him out only while enabled; then the desk shows him outside, with F1 on his pass.
     key(Qt::Key_F7);
-    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(count(QStringLiteral("kv_bentlevok"), QStringLiteral("bent_uid = ?"), {id}), 1);
     exec(QStringLiteral("DELETE FROM kv_kiadott_termekek; DELETE FROM kv_bufe_temp"));
     exec(QStringLiteral("UPDATE kv_users SET u_egyenleg = 0 WHERE u_id = ?"), {id});
     desk->ShowClient(id);
     key(Qt::Key_F7);
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(count(QStringLiteral("kv_bentlevok"), QStringLiteral("bent_uid = ?"), {id}), 0);
+    EXPECT_EQ(count(QStringLiteral("kv_kibe_lepesek"), QStringLiteral("kb_user = ? AND kb_irany = 1"), {id}),
+              1);
+    EXPECT_TRUE(desk->sb_azonmuv[1]->isEnabled());
+    EXPECT_FALSE(desk->sb_azonmuv[7]->isEnabled());
+    EXPECT_EQ(memo(7), F_Main->GetLngText(QStringLiteral("am_ninclub")));
     EXPECT_EQ(desk->e_aok_egyenleg->palette().color(QPalette::Text), QColor(0, 128, 0));
 }
 
@@ -578,30 +577,62 @@ TEST_F(DeskTest, TheQuickInsertIsWholeAtEveryKillPoint) {
 // ---- Entry and jumps
 // ---------------------------------------------------------------------------------------
 
-TEST_F(DeskTest, F1AsksForTheSignatureWhenHisGroupRequiresOne) {
-    int entries = 0;
-    DeskRoadHooks().enterClient = [&] { ++entries; };
-    DeskRoadHooks().buildUsablePasses = [](int, DataSet* q) {
-        q->setRows({QStringLiteral("ub_id")}, {{1}});
-        return 1;
-    };
+TEST_F(DeskTest, F1EntersOnTheSelectedPassAfterItsChecksAndTheSignature) {
+    const QString today = Clock::today().toString(QStringLiteral("yyyyMMdd"));
     const int plain = addClient(QStringLiteral("Aláírás"), QStringLiteral("Nélkül"));
+    const int plainPass = passFor(plain);
+    Pass later;
+    later.owner = plain;
+    later.templateId = addTemplate();
+    later.from = Clock::today().addDays(1).toString(QStringLiteral("yyyyMMdd"));
+    const int laterPass = addPass(later);
     const int signer = addClient(QStringLiteral("Aláíró"), QStringLiteral("Anikó"));
+    passFor(signer);
     join(signer, addGroup(QStringLiteral("Aláírós"), QString(), 1));
+    auto entries = [](int client) {
+        return count(QStringLiteral("kv_kibe_lepesek"), QStringLiteral("kb_user = ? AND kb_irany = 0"),
+                     {client});
+    };
+
     F_Main->CurrentClientId = plain;
     showDesk();
+    ASSERT_EQ(desk->Passes.size(), 2u);
+    // A pass that starts tomorrow is refused with its reason; the started one lets him in.
+    selectPass(laterPass);
     key(Qt::Key_F1);
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(lastMessage(), std::make_pair(3, text("er_megn")));
+    EXPECT_EQ(entries(plain), 0);
+    selectPass(plainPass);
+    env->resetMessageLine();
+    key(Qt::Key_F1);
+    EXPECT_EQ(entries(plain), 1);
+    EXPECT_EQ(F_Main->CurrentClientId, plain);
+    EXPECT_FALSE(desk->sb_azonmuv[1]->isEnabled()); // reloaded: he is inside now
+    EXPECT_TRUE(desk->sb_azonmuv[2]->isEnabled());
     EXPECT_FALSE(f_alairas->isVisible());
 
+    // His group asks for a signature: quitting the form enters nobody, signing enters him.
     desk->ShowClient(signer);
     key(Qt::Key_F1);
-    EXPECT_EQ(entries, 1);
-    EXPECT_TRUE(f_alairas->isVisible());
-    QTest::keyClick(f_alairas, Qt::Key_Escape); // closing the form continues the entry
+    ASSERT_TRUE(f_alairas->isVisible());
+    QTest::keyClick(f_alairas, Qt::Key_Escape);
     kvtest::processEvents();
-    EXPECT_EQ(entries, 2);
     EXPECT_FALSE(f_alairas->isVisible());
+    EXPECT_EQ(entries(signer), 0);
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("emss")));
+    key(Qt::Key_F1);
+    ASSERT_TRUE(f_alairas->isVisible());
+    f_alairas->pb_alairasMouseDown(QPoint(10, 10));
+    f_alairas->pb_alairasMouseMove(QPoint(60, 40));
+    f_alairas->pb_alairasMouseUp(QPoint(60, 40));
+    QTest::keyClick(f_alairas, Qt::Key_Return);
+    kvtest::processEvents();
+    EXPECT_EQ(entries(signer), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM kv_alairasok JOIN kv_kibe_lepesek ON ala_belepid = kb_id "
+                             "WHERE kb_user = ? AND kb_datum = ?"),
+              {signer, today}),
+        QStringLiteral("1"));
 }
 
 TEST_F(DeskTest, EveryJumpShowsItsPairAndCarriesTheClient) {
@@ -612,8 +643,9 @@ TEST_F(DeskTest, EveryJumpShowsItsPairAndCarriesTheClient) {
     exec(QStringLiteral("INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login) "
                         "VALUES (NOW(), 1, 901, 1, 'x')"));
     F_Main->RegisterId = 901;
-    int passKind = 0;
-    DeskRoadHooks().selectedPassKind = [&] { return passKind; };
+    const int classPass = passFor(id, GroupClassPass);
+    const int roomPass = passFor(id, IndividualRoomPass);
+    const int plainPass = passFor(id);
     struct Jump {
         const char* name;
         std::function<void()> press;
@@ -654,19 +686,19 @@ TEST_F(DeskTest, EveryJumpShowsItsPairAndCarriesTheClient) {
          }},
         {"F5 bookings, group-class pass",
          [&] {
-             passKind = 2;
+             selectPass(classPass);
              key(Qt::Key_F5);
          },
          "FR_csopfoglal", "FR_csopfoglal_butt", handed("FR_csopfoglal")},
         {"F5 bookings, room pass",
          [&] {
-             passKind = 3;
+             selectPass(roomPass);
              key(Qt::Key_F5);
          },
          "FR_orafoglalas", "FR_foglalas_butt", handed("FR_orafoglalas")},
         {"F5 bookings, other pass",
          [&] {
-             passKind = 0;
+             selectPass(plainPass);
              key(Qt::Key_F5);
          },
          "FR_FoglalasValaszt", "FR_FoglalasValaszt_butt", handed("FR_FoglalasValaszt")},
