@@ -742,3 +742,71 @@ TEST_F(DeskTest, EveryJumpShowsItsPairAndCarriesTheClient) {
     exec(QStringLiteral(
         "DELETE FROM kv_pzaras WHERE pz_penztar = 901; DELETE FROM kv_penztarak WHERE pz_id = 901"));
 }
+
+TEST_F(DeskTest, AMoneyRowOpensItsOwnSourceAndTheInvoiceTakesOnlyPassesNotInvoiced) {
+    const int id = addClient(QStringLiteral("Fizető"), QStringLiteral("Ferenc"));
+    const int passA = passFor(id);
+    const int passB = passFor(id);
+    exec(QStringLiteral("UPDATE kv_berletek SET b_szamla = 5 WHERE b_id = ?"), {passB});
+    exec(QStringLiteral("INSERT INTO kv_penztarak (pz_id, pz_name, kv_klubid) VALUES (902, 'Recepció', 1)"));
+    const int opening =
+        exec(QStringLiteral("INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, "
+                            "pz_login) VALUES (NOW(), 1, 902, 1, 'x')"));
+    F_Main->RegisterId = 902;
+    auto payIn = [&] {
+        return exec(QStringLiteral("INSERT INTO kv_ptetel (pt_uid, pt_cash, pt_type, pt_penztar, kv_klubid, "
+                                   "pt_nyitasid) VALUES (?, 500, 4, 902, 1, ?)"),
+                    {id, opening});
+    };
+    // An earlier pay-in of the same amount, before his visit, then the one of this visit.
+    payIn();
+    row(id, 0, Clock::today().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("080000"), passA);
+    const int visitItem = payIn();
+    for (const auto& [type, source] : {std::pair{1, passA}, std::pair{9, passB}, std::pair{7, 77}})
+        exec(QStringLiteral(
+                 "INSERT INTO kv_penz_info (pi_uid, pi_cash, pi_type, pi_okid) VALUES (?, 1000, ?, ?)"),
+             {id, type, source});
+    receive(QStringLiteral("FR_berletkezeles"));
+    receive(QStringLiteral("FR_bufelista"));
+    receive(QStringLiteral("FR_szla"));
+    F_Main->CurrentClientId = id;
+    showDesk();
+    ASSERT_EQ(desk->penzinfoQ->recordCount(), 4);
+    EXPECT_EQ(desk->kv_sum->text(), QString::fromUtf8("3\u00a0500")); // grouped by a no-break space
+    auto source = [&](int type) {
+        showDesk();
+        ASSERT_TRUE(desk->penzinfoQ->locate(QStringLiteral("pi_type"), type));
+        QTest::keyClick(F_Main, Qt::Key_P, Qt::AltModifier);
+        QTest::qWait(200);
+    };
+
+    source(1);
+    EXPECT_EQ(handedTo.value(QStringLiteral("FR_berletkezeles")).operation, QStringLiteral("OpenFor"));
+    EXPECT_EQ(handedTo.value(QStringLiteral("FR_berletkezeles")).sourceId, passA);
+    EXPECT_FALSE(static_cast<TFrameBase*>(FindForm(QStringLiteral("FR_berletkezeles")))->FromReception);
+    source(7);
+    EXPECT_EQ(handedTo.value(QStringLiteral("FR_bufelista")).operation, QStringLiteral("ShowSale"));
+    EXPECT_EQ(handedTo.value(QStringLiteral("FR_bufelista")).sourceId, 77);
+    EXPECT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_bufelista")));
+    source(4);
+    EXPECT_EQ(F_Main->ContentFrame, FR_penztar);
+    EXPECT_EQ(FR_penztar->ptQ->toInt(QStringLiteral("pt_id")), visitItem);
+
+    // A simplified invoice paid otherwise than in cash, with the one pass not invoiced yet.
+    showDesk();
+    answers = {true, false};
+    QTest::keyClick(F_Main, Qt::Key_S, Qt::AltModifier);
+    QTest::qWait(200);
+    EXPECT_EQ(questions, (QStringList{text("epszla"), text("kpfiz")}));
+    const DeskHandOver invoice = handedTo.value(QStringLiteral("FR_szla"));
+    EXPECT_EQ(invoice.operation, QStringLiteral("Invoice"));
+    EXPECT_EQ(invoice.clientId, id);
+    EXPECT_EQ(invoice.type, 2);
+    EXPECT_EQ(invoice.paymentMode, 2);
+    EXPECT_TRUE(invoice.focusFund);
+    EXPECT_EQ(invoice.items, QList<int>{passA});
+    EXPECT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_szla")));
+    exec(QStringLiteral(
+        "DELETE FROM kv_ptetel WHERE pt_penztar = 902; DELETE FROM kv_pzaras WHERE pz_penztar = 902; "
+        "DELETE FROM kv_penztarak WHERE pz_id = 902"));
+}
