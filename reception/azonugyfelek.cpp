@@ -1,6 +1,7 @@
 #include "azonugyfelek.h"
 
 #include "alairas.h"
+#include "clientlist.h"
 #include "clientutil.h"
 #include "clock.h"
 #include "controls.h"
@@ -110,6 +111,20 @@ TFR_azon_ugyfelek::TFR_azon_ugyfelek() : TFrameBase("TFR_azon_ugyfelek", "FR_azo
     kiadottQ = ds("kiadottQ");
     mediaQ = ds("mediaQ");
     csoportos_szabad = ds("csoportos_szabad");
+    DataSet* fillQ = ds("fillQ");
+    for (DataSet* list : {ao_cegesugyfQ, ao_ugyf, ao_dolgozok}) {
+        list->setKeyField(QStringLiteral("u_id"));
+        list->setDeferredColumns({QStringLiteral("u_tgsid"), QStringLiteral("uk_chrcode"),
+                                  QStringLiteral("szul"), QStringLiteral("cim")},
+                                 [fillQ](const QVariantList& keys, std::vector<DataSet::Row>* rows,
+                                         std::vector<QMetaType>* types) {
+                                     return FillClientColumns(*fillQ,
+                                                              {QStringLiteral("u_tgsid"),
+                                                               QStringLiteral("uk_chrcode"),
+                                                               QStringLiteral("szul"), QStringLiteral("cim")},
+                                                              keys, rows, types, nullptr);
+                                 });
+    }
     buildLayout();
 
     RegisterListLoader(QStringLiteral("FR_azon_ugyfelek"), QStringLiteral("OpenClientLists"),
@@ -461,12 +476,12 @@ void TFR_azon_ugyfelek::FrameHidden() {
 // ---------------------------------------------------------------------------------------------------
 
 bool TFR_azon_ugyfelek::OpenClientLists() {
-    const QString cols =
-        QStringLiteral("select u_id, u_tgsid, uk_chrcode, name, szul, cim, uk_id from %1 order by name");
+    // The name and id of every client at once; the columns of the pop-up follow for the rows it shows.
+    const QString sql = QStringLiteral("select u_id, name, uk_id from %1 order by name");
     bool ok = true;
-    ok = ao_cegesugyfQ->open(Sql(cols.arg(QLatin1String("kw_cegesugyf"))));
-    ok = ao_ugyf->open(Sql(cols.arg(QLatin1String("kw_ugyf"))));
-    ok = ao_dolgozok->open(Sql(cols.arg(QLatin1String("kw_dolgozok"))));
+    for (const auto& [list, view] : {std::pair{ao_cegesugyfQ, "kw_cegesugyf"}, std::pair{ao_ugyf, "kw_ugyf"},
+                                     std::pair{ao_dolgozok, "kw_dolgozok"}})
+        ok = list->open(Sql(sql.arg(QLatin1String(view))));
     return ok;
 }
 

@@ -87,7 +87,9 @@ CREATE TABLE IF NOT EXISTS kv_users (
   KEY ix_users_tagkod (u_tagkod),
   KEY ix_users_list (u_inaktiv, u_elso, u_nev, u_kategoria),
   KEY ix_users_reg_date (u_reg_date),
-  KEY ix_users_surname (u_inaktiv, u_vezeteknev, u_keresztnev)
+  KEY ix_users_surname (u_inaktiv, u_vezeteknev, u_keresztnev),
+  -- The reception desk's name lists: the active clients in the order of their names, from the index.
+  KEY ix_users_name (u_inaktiv, u_nev, u_kategoria)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Client groups, shown as the code "B " and the id. ucs_egyenleg is the group's own balance (money
