@@ -25,8 +25,6 @@
     X(BUTTONS, TFR_bufebutt, FR_bufebutt) \
     X(CONTENT, TFR_bufelista, FR_bufelista) \
     X(BUTTONS, TFR_bufelista_butt, FR_bufelista_butt) \
-    X(CONTENT, TFR_oltozokulcs, FR_oltozokulcs) \
-    X(BUTTONS, TFR_oltozokulcsbutt, FR_oltozokulcsbutt) \
     X(CONTENT, TFR_berletkezeles, FR_berletkezeles) \
     X(BUTTONS, TFR_berletkezelesbutt, FR_berletkezelesbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
@@ -44,12 +42,8 @@
     X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
-    X(CONTENT, TFR_kiadhatok, FR_kiadhatok) \
-    X(BUTTONS, TFR_kiadhatok_butt, FR_kiadhatok_butt) \
     X(CONTENT, TFR_bekilista, FR_bekilista) \
     X(CONTENT, TFR_bentlevok, FR_bentlevok) \
-    X(CONTENT, TFR_kiadott, FR_kiadott) \
-    X(BUTTONS, TFR_kiadott_but, FR_kiadott_but) \
     X(BUTTONS, TFR_orarendmuv_butt, FR_orarendmuv_butt) \
     X(CONTENT, TFR_orarendmuv, FR_orarendmuv) \
     X(BUTTONS, TFR_beki_butt, FR_beki_butt) \

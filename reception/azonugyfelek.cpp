@@ -11,10 +11,12 @@
 #include "fenykep.h"
 #include "forms.h"
 #include "hulocale.h"
+#include "kiadott.h"
 #include "login.h"
 #include "main.h"
 #include "msgbox.h"
 #include "myutil.h"
+#include "oltozokulcs.h"
 #include "penztar.h"
 #include "quicklocate.h"
 #include "rowcolors.h"
@@ -108,7 +110,6 @@ TFR_azon_ugyfelek::TFR_azon_ugyfelek() : TFrameBase("TFR_azon_ugyfelek", "FR_azo
     belepQ = ds("belepQ");
     penzinfoQ = ds("penzinfoQ");
     ugyf_ucsopQ = ds("ugyf_ucsopQ");
-    kiadottQ = ds("kiadottQ");
     mediaQ = ds("mediaQ");
     csoportos_szabad = ds("csoportos_szabad");
     DataSet* fillQ = ds("fillQ");
@@ -369,7 +370,6 @@ void TFR_azon_ugyfelek::buildGrids() {
         (*alk[i])->setText(QString::number(i + 1));
     }
     dbg_akt_kiadott = DBGrid(this, "dbg_akt_kiadott", QRect(530, 436, 180, 108));
-    dbg_akt_kiadott->setDataSet(kiadottQ);
     dbg_akt_kiadott->setColumns({{QStringLiteral("kit_gyariszam"), QStringLiteral("Sorszám"), 50},
                                  {QStringLiteral("c_name"), QStringLiteral("Kiadott termék"), 110}});
     dbg_penz = DBGrid(this, "dbg_penz", QRect(712, 326, 302, 250));
@@ -550,7 +550,7 @@ void TFR_azon_ugyfelek::ClearDesk() {
     dbg_berletek->setDataSet(nullptr);
     ugyf_ucsopQ->close();
     penzinfoQ->close();
-    kiadottQ->close();
+    dbg_akt_kiadott->setDataSet(nullptr);
     Status = DeskStatus();
 }
 
@@ -739,11 +739,10 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
                        "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
                        "and lt_lngcode = ? where pi_uid = ?"),
         {m->LanguageCode, id}));
-    kiadottQ->open(
-        Sql(QStringLiteral("select kit_gyariszam, c_name from kv_kiadott_termekek left join kv_cikk on "
-                           "kit_cikk = c_id where kit_uid = ? order by CHAR_LENGTH(kit_gyariszam), "
-                           "kit_gyariszam"),
-            {id}));
+    if (FR_kiadott) {
+        FR_kiadott->Filter(id, 0);
+        dbg_akt_kiadott->setDataSet(FR_kiadott->kiatQ);
+    }
     loadStatus(id);
     kv_sum->setText(wholeAmount(Load.visitSum));
     QPalette pal = e_aok_egyenleg->palette();
@@ -946,19 +945,7 @@ bool TFR_azon_ugyfelek::nameKey(QKeyEvent* e) {
 }
 
 bool TFR_azon_ugyfelek::lockerKey(QKeyEvent* e) {
-    QWidget* keys = FindForm(QStringLiteral("FR_oltozokulcs"));
-    DataSet* kintQ = keys ? keys->findChild<DataSet*>(QStringLiteral("kintQ")) : nullptr;
-    if (!kintQ)
-        return false;
-    TF_Main* m = F_Main;
-    kintQ->setFiltered(false);
-    m->ClearQuickFields();
-    m->AddQuickField(QStringLiteral("kit_gyariszam"), 90, true);
-    m->AddQuickField(QStringLiteral("c_name"), 180, true);
-    m->AddQuickField(QStringLiteral("name"), 180, true);
-    m->AddQuickField(QStringLiteral("kit_uid"), 30, false);
-    return m->QuickLocateKey(kintQ, e_azon_kulcs, e_azon_uid, e, QStringLiteral("kit_uid"),
-                             QStringLiteral("kit_gyariszam"));
+    return TFR_oltozokulcs::LockerKeyPicker(e_azon_kulcs, e_azon_uid, e);
 }
 
 bool TFR_azon_ugyfelek::chooserKey(QLineEdit* edit, QKeyEvent* e) {

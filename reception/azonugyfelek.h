@@ -96,7 +96,6 @@ public:
     DataSet* belepQ;      // the usable passes (filled by the entry road)
     DataSet* penzinfoQ;   // the money rows of the visit
     DataSet* ugyf_ucsopQ; // the client's groups
-    DataSet* kiadottQ;    // the client's lent items
     DataSet* mediaQ;
     DataSet* csoportos_szabad;          // today's classes of the class choice
     QLineEdit *e_fg_orid, *e_fg_szabad; // hidden: the class chosen and its free places

@@ -81,9 +81,9 @@ bool generate(DbConnection& c, int count, const QString& photo) {
             "kv_klubid) select 0, date_format(curdate(), '%Y%m%d'), '080000', seq, 0, 1, 1 from "
             "seq_1_to_%1 where seq % 100 = 0")
             .arg(count),
-        QStringLiteral(
-            "insert into kv_kiadott_termekek (kit_uid, kit_cikk) select seq, 1 from seq_1_to_%1 where "
-            "seq % 100 = 0")
+        QStringLiteral("insert into kv_kiadott_termekek (kit_uid, kit_cikk, kit_gyariszam) select seq, 1, "
+                       "seq from seq_1_to_%1 where "
+                       "seq % 100 = 0")
             .arg(count),
         QStringLiteral("insert into kv_bufe_temp (bt_userid, bt_cikk) select seq, 1 from seq_1_to_%1 where "
                        "seq % 100 = 0")

@@ -189,23 +189,6 @@ bool DeskService::IsInside(int clientId) {
                           {clientId})) > 0;
 }
 
-bool DeskService::HasLentItems(int clientId) {
-    return m_db.count(Sql(QStringLiteral("select count(*) as c from kv_kiadott_termekek where kit_uid = ?"),
-                          {clientId})) > 0;
-}
-
-bool DeskService::HasOpenCart(int clientId) {
-    return m_db.count(Sql(QStringLiteral("select count(*) as c from kv_bufe_temp where bt_userid = ?"),
-                          {clientId})) > 0;
-}
-
-bool DeskService::SignatureRequired(int clientId) {
-    return m_db.count(
-               Sql(QStringLiteral("select count(*) as c from kv_ucsusers join kv_ucsoportok on uu_ucsop = "
-                                  "ucs_id where uu_userid = ? and ucs_alair <> 0"),
-                   {clientId})) > 0;
-}
-
 QStringList DeskService::PopupNotes(int clientId, const QString& marker) {
     QStringList notes;
     if (marker.isEmpty())

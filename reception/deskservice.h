@@ -117,12 +117,6 @@ public:
 
     // ---- The client's status ------------------------------------------------------------------------
     bool IsInside(int clientId);
-    // Items of the lending the client holds now.
-    bool HasLentItems(int clientId);
-    // Items in his buffet cart.
-    bool HasOpenCart(int clientId);
-    // Whether any group of the client asks for a signature on entry.
-    bool SignatureRequired(int clientId);
     // The notes to pop up for the client: each group note (its first 512 characters) and then his own
     // note that contains the marker; none for an empty marker.
     QStringList PopupNotes(int clientId, const QString& marker);

@@ -121,27 +121,44 @@ CREATE TABLE IF NOT EXISTS kv_penz_info (
   KEY ix_penz_info_user (pi_uid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Items lent out, and the log of lending.
-CREATE TABLE IF NOT EXISTS kv_kiadott_termekek (
-  kit_uid INT NOT NULL DEFAULT 0,
-  kit_cikk INT NOT NULL DEFAULT 0,
-  KEY ix_kiadott_termekek_user (kit_uid),
-  KEY ix_kiadott_termekek_cikk (kit_cikk)
+-- Lendable items (locker keys, towels...): a product with a serial number, kept by a club. An item
+-- is its product and serial; ka_nem 0 men, 1 women, 2 anyone; ka_kiadva 1 while lent out; ka_proxy is
+-- stored and shown only.
+CREATE TABLE IF NOT EXISTS kv_kiadhato (
+  ka_cid INT NOT NULL DEFAULT 0,
+  ka_gyariszam VARCHAR(50) NOT NULL DEFAULT '',
+  ka_nem TINYINT NOT NULL DEFAULT 0,
+  ka_kiadva TINYINT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  ka_proxy VARCHAR(50) NOT NULL DEFAULT '',
+  PRIMARY KEY (ka_cid, ka_gyariszam),
+  KEY ix_kiadhato_free (kv_klubid, ka_kiadva)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
+-- Items lent out: a row exists exactly while its item is out, naming the client who holds it and the
+-- club of the desk that lent it.
+CREATE TABLE IF NOT EXISTS kv_kiadott_termekek (
+  kit_cikk INT NOT NULL DEFAULT 0,
+  kit_gyariszam VARCHAR(50) NOT NULL DEFAULT '',
+  kit_uid INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (kit_cikk, kit_gyariszam),
+  KEY ix_kiadott_termekek_user (kit_uid),
+  KEY ix_kiadott_termekek_club (kv_klubid)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The log of lending: one row per issue (kialog_dir 1) and take-back (0); rows are never deleted.
 CREATE TABLE IF NOT EXISTS kv_kiadott_log (
   kialog_id INT NOT NULL AUTO_INCREMENT,
   kialog_uid INT NOT NULL DEFAULT 0,
+  kialog_cid INT NOT NULL DEFAULT 0,
+  kialog_gyariszam VARCHAR(50) NOT NULL DEFAULT '',
+  kialog_date DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  kialog_dir TINYINT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (kialog_id),
-  KEY ix_kiadott_log_user (kialog_uid)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
-
--- Lendable items, each a product.
-CREATE TABLE IF NOT EXISTS kv_kiadhato (
-  ka_id INT NOT NULL AUTO_INCREMENT,
-  ka_cid INT NOT NULL DEFAULT 0,
-  PRIMARY KEY (ka_id),
-  KEY ix_kiadhato_cikk (ka_cid)
+  KEY ix_kiadott_log_user (kialog_uid),
+  KEY ix_kiadott_log_cikk (kialog_cid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Device types of the controller channels: the waiting and operating minutes and the alarm code that go

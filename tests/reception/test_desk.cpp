@@ -9,6 +9,7 @@
 #include "fenykep.h"
 #include "fingeronfake.h"
 #include "killhelper.h"
+#include "oltozokulcs.h"
 #include "penztar.h"
 #include "ptypair.h"
 #include "tartozasok.h"
@@ -61,6 +62,13 @@ TEST_F(DeskTest, EveryIdentificationRouteEndsOnItsClientOrClearsTheDeskSilently)
     join(member, company);
     join(other, otherGroup);
     server.addRecord(QStringLiteral("anna"), 7001, QStringLiteral("Kovács_Anna"), 0);
+    // A locker key out with the card holder.
+    F_Main->ClubId = 1;
+    exec(QStringLiteral("INSERT INTO kv_cikk (c_id, c_name) VALUES (9001, 'Férfi öltözőkulcs')"));
+    exec(QStringLiteral("INSERT INTO kv_kiadott_termekek (kit_cikk, kit_gyariszam, kit_uid, kv_klubid) VALUES "
+                        "(9001, '17', ?, 1)"),
+         {cardHolder});
+    FR_oltozokulcs->RefreshList();
     FR_users->OpenLists();
     FindListLoader(QStringLiteral("FR_ugyfelcsop"), QStringLiteral("OpenList"))();
 
@@ -155,6 +163,16 @@ TEST_F(DeskTest, EveryIdentificationRouteEndsOnItsClientOrClearsTheDeskSilently)
              pickInPopup();
          },
          -1},
+        {"locker key",
+         [&] {
+             showDesk();
+             desk->e_azon_kulcs->setFocus();
+             QTest::keyClick(desk->e_azon_kulcs, Qt::Key_1);
+             QTest::keyClicks(FR_QuickLocate->E_QuickLocate, QStringLiteral("7"));
+             pickInPopup();
+             EXPECT_EQ(desk->e_azon_kulcs->text(), QStringLiteral("17"));
+         },
+         cardHolder},
         {"fingerprint",
          [&] {
              reader.kit->setFinger(QStringLiteral("anna"));

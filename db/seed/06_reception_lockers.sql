@@ -1,0 +1,30 @@
+-- Message texts of the locker keys and lendable items: the lending screen, the catalogue and the
+-- lent-items list.
+
+INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
+  ('HU', 'e_kintuf', 'Válasszon ügyfelet!'),
+  ('EN', 'e_kintuf', 'Choose a client!'),
+  ('HU', 'e_kintc', 'Válasszon terméket!'),
+  ('EN', 'e_kintc', 'Choose a product!'),
+  ('HU', 'e_kints', 'Adja meg a sorozatszámot!'),
+  ('EN', 'e_kints', 'Enter the serial number!'),
+  ('HU', 'e_kintout', 'Ez a tétel már ki van adva egy másik ügyfélnek.'),
+  ('EN', 'e_kintout', 'This item is already lent to another client.'),
+  ('HU', 'e_kintnl', 'Nincs ilyen kiadható tétel.'),
+  ('EN', 'e_kintnl', 'There is no such lendable item.'),
+  ('HU', 'e_kintnh', 'Ez a tétel nincs az ügyfélnél.'),
+  ('EN', 'e_kintnh', 'The client does not hold this item.'),
+  ('HU', 'e_kiacid', 'Válasszon terméket!'),
+  ('EN', 'e_kiacid', 'Choose a product!'),
+  ('HU', 'e_kiserial', 'Adja meg a sorozatszámot!'),
+  ('EN', 'e_kiserial', 'Enter the serial number!'),
+  ('HU', 'klb_nerr', 'Válasszon klubot!'),
+  ('EN', 'klb_nerr', 'Choose a club!'),
+  ('HU', 'kia_save', 'A kiadható termék rögzítve.'),
+  ('EN', 'kia_save', 'The lendable item has been saved.'),
+  ('HU', 'kia_upd', 'A kiadható termék módosítva.'),
+  ('EN', 'kia_upd', 'The lendable item has been updated.'),
+  ('HU', 'del_kiad', 'Biztosan törli a kiadható terméket?'),
+  ('EN', 'del_kiad', 'Delete this lendable item?'),
+  ('HU', 'kia_del', 'A kiadható termék törölve.'),
+  ('EN', 'kia_del', 'The lendable item has been deleted.');
