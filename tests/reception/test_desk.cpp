@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <unistd.h>
 
 namespace {
@@ -65,9 +66,10 @@ TEST_F(DeskTest, EveryIdentificationRouteEndsOnItsClientOrClearsTheDeskSilently)
     // A locker key out with the card holder.
     F_Main->ClubId = 1;
     exec(QStringLiteral("INSERT INTO kv_cikk (c_id, c_name) VALUES (9001, 'Férfi öltözőkulcs')"));
-    exec(QStringLiteral("INSERT INTO kv_kiadott_termekek (kit_cikk, kit_gyariszam, kit_uid, kv_klubid) VALUES "
-                        "(9001, '17', ?, 1)"),
-         {cardHolder});
+    exec(
+        QStringLiteral("INSERT INTO kv_kiadott_termekek (kit_cikk, kit_gyariszam, kit_uid, kv_klubid) VALUES "
+                       "(9001, '17', ?, 1)"),
+        {cardHolder});
     FR_oltozokulcs->RefreshList();
     FR_users->OpenLists();
     FindListLoader(QStringLiteral("FR_ugyfelcsop"), QStringLiteral("OpenList"))();
@@ -590,6 +592,16 @@ TEST_F(DeskTest, TheQuickInsertIsWholeAtEveryKillPoint) {
                 EXPECT_FALSE(result.error.isEmpty()) << run.describe().toStdString();
             }
         });
+
+    // A photo that cannot be written stores no client.
+    exec(QStringLiteral("DELETE FROM kv_users WHERE u_tgsid = 'KILL-1'"));
+    QTemporaryFile blocker;
+    ASSERT_TRUE(blocker.open());
+    const QuickClientResult refused =
+        svc.SaveQuickClient(form, 0, 1, blocker.fileName() + QStringLiteral("/pics"), QDate(2024, 1, 1));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("kv_users"), QStringLiteral("u_tgsid = 'KILL-1'")), 0);
 }
 
 // ---- Entry and jumps
