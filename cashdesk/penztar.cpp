@@ -540,7 +540,6 @@ bool TFR_penztar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFR_penztar::keyDown(QObject* watched, QKeyEvent* e) {
-    TF_Main* m = F_Main;
     if (watched == e_ppenztar_name)
         return RegisterPickerKey(e_ppenztar_name, e_ppenztar, e);
     if (watched == e_penztar_uname)
