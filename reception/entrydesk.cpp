@@ -158,7 +158,7 @@ bool EntryDesk::readPasses(int clientId, std::vector<UsablePass>* rows) {
     values << clientId;
     const Sql sql(QStringLiteral("select ") + QLatin1String(PassColumns) +
                       QStringLiteral("from kv_user_berlet ") + QLatin1String(PassJoins) +
-                      QStringLiteral("where ub_belepo = ? order by ub_id"),
+                      QStringLiteral("where ub_belepo = ?"),
                   values);
     if (!SqlSelect(&q, sql, e)) {
         m_error = e;
@@ -195,7 +195,7 @@ DeskLoad EntryDesk::Load(int clientId) {
             QLatin1String(PassColumns) +
             QStringLiteral("from kv_users c left outer join kv_bentlevok on bent_uid = c.u_id "
                            "left outer join kv_user_berlet on ub_belepo = c.u_id ") +
-            QLatin1String(PassJoins) + QStringLiteral("where c.u_id = ? order by ub_id"),
+            QLatin1String(PassJoins) + QStringLiteral("where c.u_id = ?"),
         values);
     if (!SqlSelect(&q, sql, e)) {
         d.error = e;
