@@ -40,10 +40,7 @@ bool EntryDesk::IsPeakTime(bool* failed) {
     return ok && q.toInt(QStringLiteral("peak")) != 0;
 }
 
-int EntryDesk::BuildUsablePasses(int clientId, std::vector<UsablePass>* rows) {
-    m_error.clear();
-    if (rows)
-        rows->clear();
+bool EntryDesk::rebuild(int clientId) {
     const QString fields = QStringLiteral("select 0, ?, b_id, b_minta, b_tol, b_ig, ifnull(b_user, 0), "
                                           "ifnull(b_csoport, 0), b_login, b_alkalmak, "
                                           "b_napok, ? from kv_berletek ");
@@ -72,54 +69,56 @@ int EntryDesk::BuildUsablePasses(int clientId, std::vector<UsablePass>* rows) {
             return true;
         },
         err);
-    if (!ok) {
-        if (m_error.isEmpty())
-            m_error = err;
-        return 0;
-    }
+    if (!ok && m_error.isEmpty())
+        m_error = err;
+    return ok;
+}
+
+int EntryDesk::BuildUsablePasses(int clientId, std::vector<UsablePass>* rows) {
+    m_error.clear();
+    if (rows)
+        rows->clear();
     std::vector<UsablePass> own;
     std::vector<UsablePass>* target = rows ? rows : &own;
-    if (!readPasses(clientId, target))
+    if (!rebuild(clientId) || !readPasses(clientId, target))
         return 0;
     return int(target->size());
 }
 
-bool EntryDesk::readPasses(int clientId, std::vector<UsablePass>* rows) {
-    const QDate today = Clock::today();
-    const QString monthFrom = today.toString(QStringLiteral("yyyyMM")) + QStringLiteral("01");
-    const QString monthTo = today.toString(QStringLiteral("yyyyMM")) + QStringLiteral("31");
-    DataSet q(&m_db);
-    QString e;
-    // The group limit and the occasions taken this month on the passes of that group that any desk
-    // listed come with each group pass's row.
-    const Sql sql(
-        "select ub_id, ub_berletid, ub_bminta, ub_user, ub_ucsop, ub_alkalmak, ub_napok, ub_login, ub_tol, "
-        "ub_ig, "
-        " bm_name, bm_reszlet, b_aktiv, concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, '')) as "
-        "name, "
-        " ucs_csoport, b_akt_alk, bm_csoportos, bm_tol, bm_ig, bm_vezerlo_szolg, bm_csucsidon_kivul, "
-        "b_brutto, "
-        " b_osszbelep, "
-        " if(ub_ucsop = 0, 0, ifnull((select ucs_belepeslimit from kv_ucsusers left outer join kv_ucsoportok "
-        "g "
-        "   on uu_ucsop = g.ucs_id where uu_userid = ? and uu_ucsop = ub_ucsop), 0)) as grp_limit, "
-        " if(ub_ucsop = 0, 0, (select ifnull(sum(kb_dec_alk), 0) from kv_kibe_lepesek where kb_user = ? "
-        "   and kb_irany = 0 and kb_datum between ? and ? and kb_berlet in "
-        "   (select x.ub_berletid from kv_user_berlet x where x.ub_ucsop = kv_user_berlet.ub_ucsop))) as "
-        "grp_used "
-        "from kv_user_berlet "
-        "left outer join kv_berletmintak on ub_bminta = bm_id "
-        "left outer join kv_users on ub_user = u_id "
-        "left outer join kv_berletek on ub_berletid = b_id "
-        "left outer join kv_ucsoportok on ub_ucsop = ucs_id "
-        "where ub_belepo = ? order by ub_id",
-        {clientId, clientId, monthFrom, monthTo, clientId});
-    if (!SqlSelect(&q, sql, e)) {
-        m_error = e;
-        return e.isEmpty();
-    }
+namespace {
+
+// The columns of the desk's pass list: the rows of kv_user_berlet with everything the grid and the
+// checks read, the pass's owner joined as o. The group limit and the occasions taken this month on the
+// passes of that group that any desk listed come with each group pass's row. Values: the client twice,
+// the month's first and last day.
+const char* const PassColumns =
+    "ub_id, ub_berletid, ub_bminta, ub_user, ub_ucsop, ub_alkalmak, ub_napok, ub_login, ub_tol, ub_ig, "
+    "bm_name, "
+    "bm_reszlet, b_aktiv, concat(ifnull(o.u_vezeteknev, ''), ' ', ifnull(o.u_keresztnev, '')) as name, "
+    "ucs_csoport, "
+    "b_akt_alk, bm_csoportos, bm_tol, bm_ig, bm_vezerlo_szolg, bm_csucsidon_kivul, b_brutto, b_osszbelep, "
+    "if(ub_ucsop = 0, 0, ifnull((select ucs_belepeslimit from kv_ucsusers left outer join kv_ucsoportok g "
+    "  on uu_ucsop = g.ucs_id where uu_userid = ? and uu_ucsop = ub_ucsop), 0)) as grp_limit, "
+    "if(ub_ucsop = 0, 0, (select ifnull(sum(kb_dec_alk), 0) from kv_kibe_lepesek where kb_user = ? "
+    "  and kb_irany = 0 and kb_datum between ? and ? and kb_berlet in "
+    "  (select x.ub_berletid from kv_user_berlet x where x.ub_ucsop = kv_user_berlet.ub_ucsop))) as "
+    "grp_used ";
+const char* const PassJoins = "left outer join kv_berletmintak on ub_bminta = bm_id "
+                              "left outer join kv_users o on ub_user = o.u_id "
+                              "left outer join kv_berletek on ub_berletid = b_id "
+                              "left outer join kv_ucsoportok on ub_ucsop = ucs_id ";
+
+QVariantList PassValues(int clientId) {
+    const QString month = Clock::today().toString(QStringLiteral("yyyyMM"));
+    return {clientId, clientId, month + QStringLiteral("01"), month + QStringLiteral("31")};
+}
+
+// The rows of the pass list (those with a pass: the desk's combined read has one row without).
+void ReadPassRows(DataSet& q, std::vector<UsablePass>* rows) {
     rows->reserve(q.recordCount());
     for (q.first(); !q.eof(); q.next()) {
+        if (q.isNull(QStringLiteral("ub_id")))
+            continue;
         UsablePass p;
         p.ubId = q.toInt(QStringLiteral("ub_id"));
         p.passId = q.toInt(QStringLiteral("ub_berletid"));
@@ -148,6 +147,24 @@ bool EntryDesk::readPasses(int clientId, std::vector<UsablePass>* rows) {
         p.groupUsed = q.toInt(QStringLiteral("grp_used"));
         rows->push_back(p);
     }
+}
+
+} // namespace
+
+bool EntryDesk::readPasses(int clientId, std::vector<UsablePass>* rows) {
+    DataSet q(&m_db);
+    QString e;
+    QVariantList values = PassValues(clientId);
+    values << clientId;
+    const Sql sql(QStringLiteral("select ") + QLatin1String(PassColumns) +
+                      QStringLiteral("from kv_user_berlet ") + QLatin1String(PassJoins) +
+                      QStringLiteral("where ub_belepo = ?"),
+                  values);
+    if (!SqlSelect(&q, sql, e)) {
+        m_error = e;
+        return e.isEmpty();
+    }
+    ReadPassRows(q, rows);
     return true;
 }
 
@@ -155,31 +172,37 @@ DeskLoad EntryDesk::Load(int clientId) {
     DeskLoad d;
     d.clientId = clientId;
     m_error.clear();
-    BuildUsablePasses(clientId, &d.passes);
-    if (!m_error.isEmpty()) {
+    if (!rebuild(clientId)) {
         d.error = m_error;
         return d;
     }
     DataSet q(&m_db);
     QString e;
-    // The client's state in one read: the stay, what he holds, the money of the visit, the first
-    // membership's requirements and the peak test.
+    // The client's state (the stay, what he holds, the money of the visit, the first membership's
+    // requirements, the peak test) with each of his passes, or alone: one read.
+    QVariantList values = PassValues(clientId);
+    values << clientId;
     const Sql sql(
         QStringLiteral(
-            "select u_keresztnev, u_rendszam, u_egyenleg, u_lastlogin, bent_berlet, bent_kbid, bent_belep, "
-            " exists(select 1 from kv_kiadott_termekek where kit_uid = u_id) as items, "
-            " exists(select 1 from kv_bufe_temp where bt_userid = u_id) as cart, "
-            " (select ifnull(sum(pi_cash), 0) from kv_penz_info where pi_uid = u_id) as visit_sum, "
+            "select c.u_keresztnev, c.u_rendszam, c.u_egyenleg, c.u_lastlogin, bent_berlet, bent_kbid, "
+            " bent_belep, exists(select 1 from kv_kiadott_termekek where kit_uid = c.u_id) as items, "
+            " exists(select 1 from kv_bufe_temp where bt_userid = c.u_id) as cart, "
+            " (select ifnull(sum(pi_cash), 0) from kv_penz_info where pi_uid = c.u_id) as visit_sum, "
             " (select concat(ucs_alair, ',', ucs_cegkod) from kv_ucsusers left outer join kv_ucsoportok "
-            "   on uu_ucsop = ucs_id where uu_userid = u_id order by uu_ucsop limit 1) as grp_req, "
-            " %1 as peak "
-            "from kv_users left outer join kv_bentlevok on bent_uid = u_id where u_id = ?")
-            .arg(PeakCountSql()),
-        {clientId});
+            "   on uu_ucsop = ucs_id where uu_userid = c.u_id order by uu_ucsop limit 1) as grp_req, "
+            " %1 as peak, ")
+                .arg(PeakCountSql()) +
+            QLatin1String(PassColumns) +
+            QStringLiteral("from kv_users c left outer join kv_bentlevok on bent_uid = c.u_id "
+                           "left outer join kv_user_berlet on ub_belepo = c.u_id ") +
+            QLatin1String(PassJoins) + QStringLiteral("where c.u_id = ?"),
+        values);
     if (!SqlSelect(&q, sql, e)) {
         d.error = e;
         return d;
     }
+    ReadPassRows(q, &d.passes);
+    q.first();
     d.givenName = q.str(QStringLiteral("u_keresztnev"));
     d.lastEntry = q.str(QStringLiteral("u_lastlogin"));
     d.insidePass = q.toInt(QStringLiteral("bent_berlet"));

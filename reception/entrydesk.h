@@ -153,6 +153,7 @@ public:
     const QString& error() const { return m_error; }
 
 private:
+    bool rebuild(int clientId);
     bool readPasses(int clientId, std::vector<UsablePass>* rows);
 
     DbConnection& m_db;

@@ -199,7 +199,7 @@ Sql EntryRecords::EntryListSql(bool byDate, const QDate& from, const QDate& to, 
     Sql s("select date_format(kb_datum, '%Y.%m.%d') as datum, "
           " concat(substring(kb_idopont, 1, 2), ':', substring(kb_idopont, 3, 2), ':', substring(kb_idopont, "
           "5, 2)) "
-          "  as idopont, kb_berlet, if(kb_irany = 0, ?, ?) as irany, "
+          "  as idopont, kb_berlet, if(kb_irany = 0, cast(? as char(60)), cast(? as char(60))) as irany, "
           " concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, '')) as name, kb_user, bm_name, "
           "b_alkalmak, "
           " b_akt_alk, if(kb_irany = 0, cast(kb_berl_ossz as char), '') as ossz, "

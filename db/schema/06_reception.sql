@@ -220,19 +220,19 @@ WHERE u_inaktiv = 0 AND u_kategoria IN (5, 6, 7);
 
 -- The people inside and the client's last entry time (u_lastlogin, 'YYYY-MM-DD HH:MM:SS') follow the
 -- entry and exit rows: an entry puts the client inside with its pass, time and id, an exit takes him
--- out. A deleted row (a taken-back entry goes with its exit) leaves the state of the client's latest
--- remaining row.
+-- out (a row without its time counts from the start of its day). A deleted row (a taken-back entry
+-- goes with its exit) leaves the state of the client's latest remaining row.
 DELIMITER //
 CREATE OR REPLACE TRIGGER tr_kibe_lepesek_ai AFTER INSERT ON kv_kibe_lepesek FOR EACH ROW
 BEGIN
   IF NEW.kb_irany = 0 THEN
     INSERT INTO kv_bentlevok (bent_uid, bent_berlet, bent_belep, kv_klubid, bent_kbid)
-    VALUES (NEW.kb_user, NEW.kb_berlet, STR_TO_DATE(CONCAT(NEW.kb_datum, NEW.kb_idopont), '%Y%m%d%H%i%s'),
+    VALUES (NEW.kb_user, NEW.kb_berlet, STR_TO_DATE(CONCAT(NEW.kb_datum, RPAD(NEW.kb_idopont, 6, '0')), '%Y%m%d%H%i%s'),
             NEW.kv_klubid, NEW.kb_id)
     ON DUPLICATE KEY UPDATE bent_berlet = VALUES(bent_berlet), bent_belep = VALUES(bent_belep),
                             kv_klubid = VALUES(kv_klubid), bent_kbid = VALUES(bent_kbid);
     UPDATE kv_users
-    SET u_lastlogin = DATE_FORMAT(STR_TO_DATE(CONCAT(NEW.kb_datum, NEW.kb_idopont), '%Y%m%d%H%i%s'),
+    SET u_lastlogin = DATE_FORMAT(STR_TO_DATE(CONCAT(NEW.kb_datum, RPAD(NEW.kb_idopont, 6, '0')), '%Y%m%d%H%i%s'),
                                   '%Y-%m-%d %H:%i:%s')
     WHERE u_id = NEW.kb_user;
   ELSE
@@ -247,7 +247,7 @@ BEGIN
   DECLARE v_berlet INT DEFAULT 0;
   DECLARE v_klub INT DEFAULT 0;
   DECLARE v_when DATETIME DEFAULT NULL;
-  SELECT kb_id, kb_irany, kb_berlet, kv_klubid, STR_TO_DATE(CONCAT(kb_datum, kb_idopont), '%Y%m%d%H%i%s')
+  SELECT kb_id, kb_irany, kb_berlet, kv_klubid, STR_TO_DATE(CONCAT(kb_datum, RPAD(kb_idopont, 6, '0')), '%Y%m%d%H%i%s')
   INTO v_id, v_irany, v_berlet, v_klub, v_when
   FROM kv_kibe_lepesek WHERE kb_user = OLD.kb_user
   ORDER BY kb_datum DESC, kb_idopont DESC, kb_id DESC LIMIT 1;
@@ -261,7 +261,7 @@ BEGIN
   END IF;
   IF OLD.kb_irany = 0 THEN
     UPDATE kv_users
-    SET u_lastlogin = IFNULL((SELECT DATE_FORMAT(STR_TO_DATE(CONCAT(kb_datum, kb_idopont), '%Y%m%d%H%i%s'),
+    SET u_lastlogin = IFNULL((SELECT DATE_FORMAT(STR_TO_DATE(CONCAT(kb_datum, RPAD(kb_idopont, 6, '0')), '%Y%m%d%H%i%s'),
                                                  '%Y-%m-%d %H:%i:%s')
                               FROM kv_kibe_lepesek WHERE kb_user = OLD.kb_user AND kb_irany = 0
                               ORDER BY kb_datum DESC, kb_idopont DESC, kb_id DESC LIMIT 1), '')

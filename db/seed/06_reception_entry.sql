@@ -127,5 +127,5 @@ INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
   ('EN', 'eblkm1', 'Enjoy your training!'),
   ('HU', 'eblkm2', 'Köszönjük, hogy nálunk edz.'),
   ('EN', 'eblkm2', 'Thank you for training with us.'),
-  ('HU', 'eblkha', 'Hátralévő alkalmak / érvényes:'),
-  ('EN', 'eblkha', 'Occasions left / valid to:');
+  ('HU', 'eblkha', 'Maradt / érvényes:'),
+  ('EN', 'eblkha', 'Left / valid to:');

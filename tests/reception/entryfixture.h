@@ -38,6 +38,14 @@ class EntryTest : public ReceptionTest {
 protected:
     void SetUp() override {
         ReceptionTest::SetUp();
+        static bool seeded = false;
+        if (!seeded) {
+            QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/06_reception_entry.sql"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+            F_Main->LoadMessageTexts(F_Main->LanguageCode);
+            seeded = true;
+        }
         exec("DELETE FROM kv_kibe_lepesek; DELETE FROM kv_kibe_storno; DELETE FROM kv_bentlevok; "
              "DELETE FROM kv_user_berlet; DELETE FROM kv_egyeni_blokk; DELETE FROM kv_csucsidok; "
              "DELETE FROM kv_penz_info; DELETE FROM kv_berletek; DELETE FROM kv_berletmintak; "
