@@ -2,14 +2,15 @@
 // and memo filled (his photo, groups, usable passes, lent item, open cart and the money of his visit),
 // and opening the desk's three name lists over many clients.
 //
-//   bench_desk <server socket> [clients, default 200000]
+//   bench_desk <server socket> [clients, default 200000] [entry rows, default 5000000]
 //
 // Creates the database kv_bench_desk on that server from the schema and seed of the source tree and
-// fills it with generated clients; one client in a hundred is inside on a pass, in a group, with a
-// photo, a lent item, an open cart and money rows of his visit.
+// fills it with the entry road's club (entrybenchdata.h); one client in a hundred is inside today on
+// his pass, with a photo, a lent item, an open cart and money rows of his visit.
 
 #include "azonugyfelek.h"
 #include "benchsupport.h"
+#include "entrybenchdata.h"
 #include "main.h"
 #include "msgbox.h"
 #include "users.h"
@@ -25,65 +26,28 @@ using namespace kvbench;
 namespace {
 const char* const DbName = "kv_bench_desk";
 
-bool generate(DbConnection& c, int count, const QString& photo) {
-    const QString sur = [] {
-        QStringList s;
-        for (const char* n : Surnames)
-            s << QLatin1Char('\'') + QString::fromUtf8(n) + QLatin1Char('\'');
-        return s.join(QLatin1Char(','));
-    }();
-    const QString given = [] {
-        QStringList s;
-        for (const char* n : GivenNames)
-            s << QLatin1Char('\'') + QString::fromUtf8(n) + QLatin1Char('\'');
-        return s.join(QLatin1Char(','));
-    }();
-    const int nSur = int(sizeof(Surnames) / sizeof(*Surnames)),
-              nGiven = int(sizeof(GivenNames) / sizeof(*GivenNames));
-    // The statements of the generator: every value comes from the sequence, none from outside.
+// On the entry road's club: one client in a hundred is inside today on his pass, with a photo, a lent
+// key, an open cart, money rows of his visit and a note.
+bool addDeskRows(DbConnection& c, int count, const QString& photo) {
     const QStringList statements = {
         QStringLiteral(
-            "insert into kv_users (u_id, u_vonalkod, u_tgsid, u_vezeteknev, u_keresztnev, u_szuletett, "
-            "u_irsz, u_ut, u_hsz, u_tel, u_egyenleg, u_kategoria, u_inaktiv, u_fenykep, u_megjegyzes) "
-            "select seq, concat('000000', seq), concat('C', seq), elt(1 + seq % %3, %1), "
-            "elt(1 + seq % %4, %2), concat(1940 + seq % 70, '0', 1 + seq % 9, '1', seq % 9), "
-            "1000 + seq % 9000, 'Fő utca', seq % 200, concat('+36 1 ', seq), cast(seq % 40 as signed) * 50 - "
-            "500, "
-            "if(seq % 97 = 0, 5, 1), if(seq % 53 = 0, 1, 0), if(seq % 100 = 0, '%6', ''), "
-            "'Törzsvendég' from seq_1_to_%5")
-            .arg(sur, given)
-            .arg(nSur)
-            .arg(nGiven)
-            .arg(count)
+            "update kv_users set u_fenykep = '%1', u_megjegyzes = 'Törzsvendég', u_egyenleg = -300 "
+            "where u_id % 100 = 0")
             .arg(photo),
+        QStringLiteral(
+            "insert ignore into kv_ucsusers (uu_userid, uu_ucsop) select seq, 1 from seq_1_to_%1 where "
+            "seq % 100 = 0")
+            .arg(count),
         QStringLiteral("insert into kv_arkategoriak (ak_nev, ak_negtart, ak_negmax, ak_default) values "
                        "('Alap', 1000, 2000, 1)"),
-        QStringLiteral(
-            "insert into kv_ucsoportok (ucs_id, ucs_csoport, ucs_megjegyzes, ucs_belepeslimit) values "
-            "(1, 'Cég Kft.', 'Céges tagok', 8), (2, 'Diákok', '', 0)"),
-        QStringLiteral("insert into kv_ucsusers (uu_userid, uu_ucsop) select seq, 1 + seq % 2 from "
-                       "seq_1_to_%1 where seq % 10 = 0")
-            .arg(count),
-        QStringLiteral(
-            "insert into kv_berletmintak (bm_id, bm_name, bm_csoportos, bm_alkalmak, bm_napok) values "
-            "(1, 'Havi bérlet', 0, 10, 30), (2, 'Csoportos', 2, 10, 30)"),
-        QStringLiteral(
-            "insert into kv_berletek (b_minta, b_user, b_csoport, b_alkalmak, b_akt_alk, b_napok, b_tol, "
-            "b_ig, b_allapot, b_aktiv, b_brutto) select 1 + seq % 2, seq, 0, 10, 1 + seq % 10, 30, "
-            "'20000101', '20991231', 0, 1, 12000 from seq_1_to_%1 where seq % 5 = 0")
-            .arg(count),
-        QStringLiteral(
-            "insert into kv_berletek (b_minta, b_user, b_csoport, b_alkalmak, b_akt_alk, b_napok, b_tol, "
-            "b_ig, b_allapot, b_aktiv, b_brutto) values (1, 0, 1, 0, 0, 0, '20000101', '20991231', 0, 1, "
-            "50000)"),
         QStringLiteral(
             "insert into kv_kibe_lepesek (kb_irany, kb_datum, kb_idopont, kb_user, kb_berlet, kb_dec_alk, "
             "kv_klubid) select 0, date_format(curdate(), '%Y%m%d'), '080000', seq, 0, 1, 1 from "
             "seq_1_to_%1 where seq % 100 = 0")
             .arg(count),
-        QStringLiteral("insert into kv_kiadott_termekek (kit_uid, kit_cikk, kit_gyariszam) select seq, 1, "
-                       "seq from seq_1_to_%1 where "
-                       "seq % 100 = 0")
+        QStringLiteral(
+            "insert into kv_kiadott_termekek (kit_uid, kit_cikk, kit_gyariszam, kv_klubid) select seq, 1, "
+            "seq, 1 from seq_1_to_%1 where seq % 100 = 0")
             .arg(count),
         QStringLiteral("insert into kv_bufe_temp (bt_userid, bt_cikk) select seq, 1 from seq_1_to_%1 where "
                        "seq % 100 = 0")
@@ -105,10 +69,15 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString socket = socketArgument(args, "bench_desk <server socket> [clients]");
+    const QString socket = socketArgument(args, "bench_desk <server socket> [clients] [entry rows]");
     if (socket.isEmpty())
         return 2;
-    const int count = args.size() > 2 ? args.at(2).toInt() : 200000;
+    EntryClub club;
+    if (args.size() > 2)
+        club.clients = args.at(2).toInt();
+    if (args.size() > 3)
+        club.entryRows = args.at(3).toLongLong();
+    const int count = club.clients;
     const QString db = QString::fromLatin1(DbName);
     QTemporaryDir pics;
     const QString photo = pics.filePath(QStringLiteral("photo.jpg"));
@@ -125,7 +94,8 @@ int main(int argc, char** argv) {
     {
         DbConnection c;
         QString err;
-        if (!c.open(rootParams(socket, db), &err) || !generate(c, count, photo)) {
+        if (!c.open(rootParams(socket, db), &err) || !buildEntryClub(socket, db, c, club) ||
+            !addDeskRows(c, count, photo)) {
             std::fprintf(stderr, "cannot fill the database: %s\n", qPrintable(err));
             return 1;
         }
@@ -167,7 +137,7 @@ int main(int argc, char** argv) {
         const int id = 100 * (1 + int(rng.bounded(swiped)));
         desk->CardRead(QStringLiteral("C%1").arg(id));
         if (desk->Status.inside && desk->Status.usablePasses > 0 && desk->penzinfoQ->recordCount() == 2 &&
-            desk->Status.lentItems && desk->Status.openCart && desk->ugyf_ucsopQ->recordCount() == 1 &&
+            desk->Status.lentItems && desk->Status.openCart && desk->ugyf_ucsopQ->recordCount() >= 1 &&
             !desk->i_aok->pixmap().isNull())
             ++filled;
         ms.push_back(t.nsecsElapsed() / 1e6);
