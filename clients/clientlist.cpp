@@ -29,36 +29,41 @@ ClientList::ClientList(DbConnection& connection, QObject* parent)
     m_ukatQ.setKeyField(QStringLiteral("uk_id"));
 }
 
-bool ClientList::fillDetails(const QVariantList& keys, std::vector<DataSet::Row>* rows,
-                             std::vector<QMetaType>* types) {
-    Sql sql(QStringLiteral("select u_id, ") + ListDetailColumns.join(QStringLiteral(", ")) +
+bool FillClientColumns(DataSet& scratch, const QStringList& columns, const QVariantList& keys,
+                       std::vector<DataSet::Row>* rows, std::vector<QMetaType>* types, QString* error) {
+    Sql sql(QStringLiteral("select u_id, ") + columns.join(QStringLiteral(", ")) +
             QStringLiteral(" from kw_ugyfelek_ossz where u_id in ("));
     for (int i = 0; i < keys.size(); ++i)
         sql.append(Sql(i == 0 ? QStringLiteral("?") : QStringLiteral(",?"), {keys[i]}));
     sql.append(Sql(QStringLiteral(")")));
     QString err;
-    if (!SqlSelect(&m_fillQ, sql, err)) {
-        if (!err.isEmpty())
-            m_error = err;
+    if (!SqlSelect(&scratch, sql, err)) {
+        if (!err.isEmpty() && error)
+            *error = err;
         return err.isEmpty(); // no row: the clients are gone, their columns stay empty
     }
-    QHash<int, int> at; // client id -> row of m_fillQ
-    for (int r = 0; r < m_fillQ.recordCount(); ++r)
-        at.insert(m_fillQ.valueAt(r, 0).toInt(), r);
-    const int columns = int(ListDetailColumns.size());
+    QHash<int, int> at; // client id -> row of the scratch set
+    for (int r = 0; r < scratch.recordCount(); ++r)
+        at.insert(scratch.valueAt(r, 0).toInt(), r);
+    const int n = int(columns.size());
     rows->resize(size_t(keys.size()));
     for (int i = 0; i < keys.size(); ++i) {
         const auto it = at.constFind(keys[i].toInt());
         if (it == at.constEnd())
             continue;
         DataSet::Row& row = (*rows)[size_t(i)];
-        row.resize(size_t(columns));
-        for (int c = 0; c < columns; ++c)
-            row[size_t(c)] = m_fillQ.valueAt(*it, c + 1);
+        row.resize(size_t(n));
+        for (int c = 0; c < n; ++c)
+            row[size_t(c)] = scratch.valueAt(*it, c + 1);
     }
-    for (int c = 0; c < columns; ++c)
-        types->push_back(m_fillQ.fieldType(c + 1));
+    for (int c = 0; c < n; ++c)
+        types->push_back(scratch.fieldType(c + 1));
     return true;
+}
+
+bool ClientList::fillDetails(const QVariantList& keys, std::vector<DataSet::Row>* rows,
+                             std::vector<QMetaType>* types) {
+    return FillClientColumns(m_fillQ, ListDetailColumns, keys, rows, types, &m_error);
 }
 
 bool ClientList::hasLetter(QChar letter) const {

@@ -26,6 +26,12 @@ struct S_betuk {
 // Initials are compared folded (Ö, Ő, Ó count as O; Ü, Ű, Ú as U; Á, É, Í as A, E, I), through the
 // folded initial that the database keeps for every client, so a surname beginning with any of them is
 // reached by its plain letter.
+// The columns of kw_ugyfelek_ossz for the clients of the keys, in the keys' order (an empty row for a
+// client no longer found), read on the scratch data set: the deferred columns of a long client list.
+// False with the database's text in *error when the read failed.
+bool FillClientColumns(DataSet& scratch, const QStringList& columns, const QVariantList& keys,
+                       std::vector<DataSet::Row>* rows, std::vector<QMetaType>* types, QString* error);
+
 class ClientList : public QObject {
     Q_OBJECT
 public:

@@ -521,6 +521,23 @@ bool ClientService::writePhoto(const QImage& photo, const QString& path, QString
     return WriteFileWhole(path, jpeg, error);
 }
 
+bool ClientService::AssignNewClientCodes(int clientId, QString* barcode) {
+    *barcode = NewClientBarcode(clientId);
+    return m_db.modify(Sql(QStringLiteral("update kv_users set u_vonalkod = ?, u_md5_azon = "
+                                          "MD5(CONCAT(u_id, u_vezeteknev, u_keresztnev)) where u_id = ?"),
+                           {*barcode, clientId}));
+}
+
+bool ClientService::WriteClientPhoto(int clientId, const QImage& photo, const QString& pictureDir,
+                                     QString* path) {
+    *path = QDir(pictureDir).filePath(QString::number(clientId) + QStringLiteral(".jpg"));
+    QString fileError;
+    if (writePhoto(photo, *path, &fileError))
+        return true;
+    m_db.setError(fileError);
+    return false;
+}
+
 ClientSaveResult ClientService::SaveClient(const ClientForm& form, const ClientSaveOptions& options) {
     m_db.clearError();
     ClientSaveResult r;
@@ -561,10 +578,6 @@ ClientSaveResult ClientService::SaveClient(const ClientForm& form, const ClientS
     int id = form.id;
     QString barcode;
     QString photoPath;
-    auto photoPathOf = [&](int clientId) {
-        return QDir(options.pictureDir).filePath(QString::number(clientId) + QStringLiteral(".jpg"));
-    };
-
     const bool ok = RunInTransaction(
         connection(),
         [&](Transaction&) {
@@ -615,19 +628,11 @@ ClientSaveResult ClientService::SaveClient(const ClientForm& form, const ClientS
                 id = m_db.lastInsertId();
                 if (id == 0)
                     return m_db.error().isEmpty(); // a read-only database stored nothing
-                barcode = NewClientBarcode(id);
-                if (!m_db.modify(
-                        Sql(QStringLiteral("update kv_users set u_vonalkod = ?, u_md5_azon = "
-                                           "MD5(CONCAT(u_id, u_vezeteknev, u_keresztnev)) where u_id = ?"),
-                            {barcode, id})))
+                if (!AssignNewClientCodes(id, &barcode))
                     return false;
                 if (!form.photo.isNull()) {
-                    photoPath = photoPathOf(id);
-                    QString fileError;
-                    if (!writePhoto(form.photo, photoPath, &fileError)) {
-                        m_db.setError(fileError);
+                    if (!WriteClientPhoto(id, form.photo, options.pictureDir, &photoPath))
                         return false;
-                    }
                     written << photoPath;
                     if (!m_db.modify(Sql(QStringLiteral("update kv_users set u_fenykep = ? where u_id = ?"),
                                          {photoPath, id})))
@@ -636,14 +641,8 @@ ClientSaveResult ClientService::SaveClient(const ClientForm& form, const ClientS
                 return true;
             }
             // An update. The photo file is written before the row names it.
-            if (!form.photo.isNull()) {
-                photoPath = photoPathOf(id);
-                QString fileError;
-                if (!writePhoto(form.photo, photoPath, &fileError)) {
-                    m_db.setError(fileError);
-                    return false;
-                }
-            }
+            if (!form.photo.isNull() && !WriteClientPhoto(id, form.photo, options.pictureDir, &photoPath))
+                return false;
             Sql upd(
                 QStringLiteral(
                     "update kv_users set u_vonalkod = ?, u_tgsid = ?, u_nevelotag = ?, u_vezeteknev = ?,"

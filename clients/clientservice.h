@@ -198,6 +198,13 @@ public:
     // and the balance changes only by the rule of ClientForm.
     ClientSaveResult SaveClient(const ClientForm& form, const ClientSaveOptions& options);
 
+    // A new client's generated bar code ("000000" and his id) and web identifier, stored in the
+    // caller's unit; false with the database's text in lastError().
+    bool AssignNewClientCodes(int clientId, QString* barcode);
+    // Writes the client's photo whole as <pictureDir>/<id>.jpg (the folder made first), before any row
+    // names it; false with the file's text in lastError().
+    bool WriteClientPhoto(int clientId, const QImage& photo, const QString& pictureDir, QString* path);
+
 private:
     // The first active client whose lookup column holds the value; 0 when none.
     int FindActiveBy(const char* column, const QVariant& value);

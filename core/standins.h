@@ -7,9 +7,8 @@
 // calls (below the list). When a screen is built, its line leaves this list and its class moves to
 // its subsystem's folder (see forms.cpp).
 //
-// Kinds: CONTENT (a content frame, 676 x 648), WIDE (the reception desk's content frame, 1016 x 655),
-// BUTTONS (a button frame, 170 x 439), FORM (a form of its own: print forms, the signature form),
-// DIALOG (a dialog).
+// Kinds: CONTENT (a content frame, 676 x 648), BUTTONS (a button frame, 170 x 439), FORM (a form of its
+// own: print forms, the signature form), DIALOG (a dialog).
 
 #include "frame.h"
 
@@ -22,7 +21,6 @@
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(WIDE, TFR_azon_ugyfelek, FR_azon_ugyfelek) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
@@ -38,20 +36,14 @@
     X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
-    X(CONTENT, TFR_bekilista, FR_bekilista) \
-    X(CONTENT, TFR_bentlevok, FR_bentlevok) \
     X(BUTTONS, TFR_orarendmuv_butt, FR_orarendmuv_butt) \
     X(CONTENT, TFR_orarendmuv, FR_orarendmuv) \
-    X(BUTTONS, TFR_beki_butt, FR_beki_butt) \
-    X(BUTTONS, TFR_bent_butt, FR_bent_butt) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
     X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
     X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
     X(BUTTONS, TFR_munkaallomas_butt, FR_munkaallomas_butt) \
     X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
-    X(BUTTONS, TFR_csucsido_butt, FR_csucsido_butt) \
-    X(CONTENT, TFR_csucsido, FR_csucsido) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
@@ -69,10 +61,8 @@
     X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
     X(CONTENT, TFR_napistat, FR_napistat) \
     X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
-    X(FORM, TF_bekinyomtat, F_bekinyomtat) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
-    X(FORM, TF_print_eblokk, F_print_eblokk) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
     X(BUTTONS, TFR_OraadokStat_Butt, FR_OraadokStat_Butt) \
     X(CONTENT, TFR_OraadokStatSetup, FR_OraadokStatSetup) \
@@ -86,7 +76,6 @@
 // clang-format on
 
 #define KV_STANDIN_BASE_CONTENT TFrameBase
-#define KV_STANDIN_BASE_WIDE TFrameBase
 #define KV_STANDIN_BASE_BUTTONS TButtonFrameBase
 #define KV_STANDIN_BASE_FORM TFormBase
 #define KV_STANDIN_BASE_DIALOG TDialogBase

@@ -87,7 +87,9 @@ CREATE TABLE IF NOT EXISTS kv_users (
   KEY ix_users_tagkod (u_tagkod),
   KEY ix_users_list (u_inaktiv, u_elso, u_nev, u_kategoria),
   KEY ix_users_reg_date (u_reg_date),
-  KEY ix_users_surname (u_inaktiv, u_vezeteknev, u_keresztnev)
+  KEY ix_users_surname (u_inaktiv, u_vezeteknev, u_keresztnev),
+  -- The reception desk's name lists: the active clients in the order of their names, from the index.
+  KEY ix_users_name (u_inaktiv, u_nev, u_kategoria)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Client groups, shown as the code "B " and the id. ucs_egyenleg is the group's own balance (money
@@ -172,6 +174,25 @@ SELECT ucs_id, u_id, u_sorszam, ucs_megjegyzes, u_inaktiv
 FROM kv_ucsusers
 JOIN kv_users ON uu_userid = u_id
 JOIN kv_ucsoportok ON uu_ucsop = ucs_id;
+
+-- The ready-made name lists of the reception desk, each over the active clients. Staff are the clients
+-- of the categories 5, 6 and 7 (employees and the two kinds of trainers); kw_ugyf holds everybody else,
+-- kw_cegesugyf the clients who belong to a client group (a company), once each.
+CREATE OR REPLACE VIEW kw_dolgozok AS
+SELECT u_id, u_tgsid, uk_chrcode, name, szul, cim, u_kategoria AS uk_id, u_vonalkod, u_sorszam,
+       u_vezeteknev, u_keresztnev
+FROM kw_ugyfelek_ossz
+WHERE u_inaktiv = 0 AND u_kategoria IN (5, 6, 7);
+
+CREATE OR REPLACE VIEW kw_ugyf AS
+SELECT u_id, u_tgsid, uk_chrcode, name, szul, cim, u_kategoria AS uk_id, u_vonalkod, u_sorszam
+FROM kw_ugyfelek_ossz
+WHERE u_inaktiv = 0 AND u_kategoria NOT IN (5, 6, 7);
+
+CREATE OR REPLACE VIEW kw_cegesugyf AS
+SELECT u_id, u_tgsid, uk_chrcode, name, szul, cim, u_kategoria AS uk_id, u_vonalkod, u_sorszam
+FROM kw_ugyfelek_ossz
+WHERE u_inaktiv = 0 AND EXISTS (SELECT 1 FROM kv_ucsusers WHERE uu_userid = kw_ugyfelek_ossz.u_id);
 
 -- The signatures of the entries of groups that require one: ala_belepid is the entry's kb_id (no
 -- foreign key: the entry list deletes entries), ala_alairas the picture as a 1-bit BMP file,

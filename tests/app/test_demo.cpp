@@ -72,13 +72,14 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     EXPECT_FALSE(payIns.isEmpty());
 }
 
-// Each table has one definition: a second CREATE TABLE IF NOT EXISTS of the same name (two pieces of
-// work that each needed the table) would be skipped by the server without a word, and its columns
-// would be missing.
-TEST(Schema, EveryTableIsDefinedOnce) {
+// Each table and view has one definition: a second CREATE TABLE IF NOT EXISTS of the same name (two
+// pieces of work that each needed the table) would be skipped by the server without a word, and its
+// columns would be missing; a second CREATE OR REPLACE VIEW silently takes the columns of the first away.
+TEST(Schema, EveryTableAndViewIsDefinedOnce) {
     const QString all = kvtest::SqlFilesOf(kvtest::SourceDir() + QStringLiteral("/db/schema"));
-    static const QRegularExpression create(QStringLiteral(R"(CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?`?(\w+))"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression create(
+        QStringLiteral(R"(CREATE\s+(?:OR\s+REPLACE\s+)?(?:TABLE|VIEW)\s+(?:IF\s+NOT\s+EXISTS\s+)?`?(\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
     QHash<QString, int> seen;
     for (auto it = create.globalMatch(all); it.hasNext();)
         ++seen[it.next().captured(1).toLower()];

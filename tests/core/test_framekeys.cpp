@@ -338,17 +338,18 @@ TEST_F(FrameKeysTest, APairShownAgainGetsHiddenThenShownAndTheReceptionDeskKeeps
               (QStringList{"FR_ordera:6026", "FR_orderbbutt:6026", "FR_ordera:6025", "FR_orderbbutt:6025"}));
     EXPECT_TRUE(a.isVisible());
 
-    // The reception desk is shown alone, at the left edge, with the message line widened; the button
-    // frame before it stays set (and visible) and is hidden again by the next pair.
+    // The reception desk is shown alone, at the left edge, with the message line widened; it hides the
+    // button frame before it, which stays set and is hidden again by the next pair.
     log.clear();
     QWidget* desk = FindForm(QStringLiteral("FR_azon_ugyfelek"));
     F_Main->ShowFrames(desk, nullptr);
     processEvents();
-    EXPECT_EQ(log, QStringList{QStringLiteral("FR_ordera:6026")});
+    EXPECT_EQ(log, (QStringList{"FR_ordera:6026", "FR_orderbbutt:6026"}));
     EXPECT_EQ(buttonName(), QStringLiteral("FR_orderbbutt"));
+    EXPECT_FALSE(b.isVisible());
     EXPECT_EQ(desk->pos(), QPoint(0, 65));
     EXPECT_EQ(F_Main->gb_uzenetek->geometry().left(), 0);
-    EXPECT_EQ(F_Main->gb_uzenetek->width(), 845);
+    EXPECT_EQ(F_Main->gb_uzenetek->width(), 855);
     EXPECT_EQ(F_Main->gb_felhasznalo->x(), F_Main->width() - F_Main->gb_felhasznalo->width() - 7);
     log.clear();
     F_Main->ShowFrames(&a, buttons.get());

@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "framemsg.h"
+#include "ptypair.h"
 #include "serialreaders.h"
 #include "users.h"
 
@@ -14,50 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A pseudo-terminal pair: the reader's device (a link in the folder) and the end where the test writes.
-class PtyPair {
-public:
-    PtyPair(const QString& folder, const QString& name)
-        : device(QDir(folder).filePath(name)), input(QDir(folder).filePath(name + QStringLiteral("-in"))) {
-        start();
-    }
-    ~PtyPair() {
-        m_in.close();
-        stop();
-    }
-    bool start() {
-        QFile::remove(device);
-        QFile::remove(input);
-        m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + device,
-                                                QStringLiteral("pty,raw,echo=0,link=") + input});
-        if (!m_socat.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 500 && !(QFileInfo::exists(device) && QFileInfo::exists(input)); ++i)
-            QThread::msleep(10);
-        m_in.setFileName(input);
-        return m_in.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-    void stop() {
-        m_in.close();
-        if (m_socat.state() != QProcess::NotRunning) {
-            m_socat.kill();
-            m_socat.waitForFinished(5000);
-        }
-    }
-    // One block as the reader sends it.
-    void send(const QByteArray& bytes) {
-        m_in.write(bytes);
-        QTest::qWait(80); // read before the next write: it arrives as a block of its own
-    }
-
-    const QString device;
-    const QString input;
-
-private:
-    QProcess m_socat;
-    QFile m_in;
-};
 
 // A screen of the routing table that takes a bar code through its method.
 class CodeScreen : public QFrame {

@@ -1,0 +1,73 @@
+#pragma once
+
+// The entry and exit records of the clients (kv_kibe_lepesek) and their writers: an entry on a pass,
+// an exit, and the take-back of an entry with everything made on it. Each writer is one unit of work;
+// the people inside (kv_bentlevok) and the client's last entry time follow the rows through the
+// database's triggers. The reception desk calls the writers; the entry list offers the take-back.
+//
+// Every writer says why it refused through key() (a message key) and why it failed through error()
+// (the database's text); both are empty after a success.
+
+#include "deskinfo.h"
+#include "sql.h"
+
+#include <QString>
+#include <functional>
+
+class DbConnection;
+
+class EntryRecords {
+public:
+    EntryRecords(DbConnection& db, const DeskInfo& desk);
+
+    // Work done inside the entry's unit once its row is written (the entry's signature): it gets the
+    // new entry id and returns false with the error text to undo the whole entry.
+    using WithinEntry = std::function<bool(int entryId, QString* error)>;
+
+    // Records the entry of the client on the pass, taking <take> occasions, in one unit: the client's
+    // row and the pass are locked; the client must not be inside ("am_inclub", also when another desk
+    // let him in a moment ago), the pass must be in state 0 and within its days ("e_bnemerv"), and a
+    // pass with an occasion limit must have <take> occasions left ("e_negalk"). The row's occasions
+    // left and total come from the locked pass. Returns the new entry id, or 0 ("eno_bekiu" without a
+    // client, "e_bekibid" without a pass, "kb_ro" on a read-only database, or a database failure).
+    // After a connection lost at the commit the unit's token tells whether the entry was made; it is
+    // never written twice.
+    int RecordEntry(int clientId, int passId, int take, const WithinEntry& within = {});
+
+    // Writes the client's exit row. Joins the caller's unit when one is open. False on a database
+    // failure.
+    bool RecordExit(int clientId);
+
+    enum class TakeBack {
+        Done,     // the entry, its exit, its bookings and tickets are gone; the occasions are back
+        NotFound, // "kbs_nincs": no such entry (taken back already)
+        ExitRow,  // "kbs_nb": the row is an exit
+        NotLeft,  // "kbs_mk": the client has not left since that entry
+        Failed    // a database failure: nothing was changed
+    };
+    // Takes back the entry in one unit, stopping at the first failure: the entry row is locked; the
+    // first exit of the client at or after it is found; the occasions go back to the pass; both rows
+    // are deleted; every booking made on the entry in state 0, 1 or 2 with a class gives its class a
+    // place back and every booking of the entry is deleted; its individual tickets are deleted; the
+    // take-back is logged in kv_kibe_storno.
+    TakeBack DeleteEntry(int entryId);
+
+    // The entry list: the rows of the client (0: every client) and club (0: every club) between the
+    // two days (both included) when <byDate>, newest first, with the columns of the list screen and
+    // its print form. <entryText> and <exitText> are the direction's words in the current language.
+    static Sql EntryListSql(bool byDate, const QDate& from, const QDate& to, int clientId, int clubId,
+                            const QString& entryText, const QString& exitText);
+    // The people inside, of one club (0: every club), newest first.
+    static Sql InsideListSql(int clubId);
+
+    const QString& key() const { return m_key; }
+    const QString& error() const { return m_error; }
+
+private:
+    bool refuse(const char* key);
+
+    DbConnection& m_db;
+    DeskInfo m_desk;
+    QString m_key;
+    QString m_error;
+};
