@@ -913,7 +913,21 @@ void TFR_berletkezeles::FrameShown() {
         return;
     if (FR_listgkedv)
         FR_listgkedv->lgkQ->close();
-    NewSale();
+    if (locating) {
+        // Opened for an owner and one of his passes (OpenFor): the new sale keeps that owner, so that
+        // the list stays on his passes and on the pass it was opened for.
+        const QString uid = e_berlet_uid->text(), uname = e_berlet_uname->text();
+        const QString gid = e_berlet_ucsop->text(), gname = e_berlet_ucsopname->text();
+        m_handlers = false;
+        NewSale();
+        e_berlet_uid->setText(uid);
+        e_berlet_uname->setText(uname);
+        e_berlet_ucsop->setText(gid);
+        e_berlet_ucsopname->setText(gname);
+        m_handlers = true;
+    } else {
+        NewSale();
+    }
     dtp_berlet_ig->setEnabled(e_berlet_napok->isEnabled());
     if (EditNumber(e_berlet_uid) == 0)
         e_berlet_uname->setFocus();

@@ -1,6 +1,8 @@
 #include "azonugyfelek.h"
 
 #include "alairas.h"
+#include "berletkezeles.h"
+#include "bufelista.h"
 #include "clientlist.h"
 #include "clientutil.h"
 #include "clock.h"
@@ -1284,8 +1286,26 @@ DeskHandOver TFR_azon_ugyfelek::handOver(const QString& operation, int source, i
 void TFR_azon_ugyfelek::jump(const char* content, const char* buttons, const DeskHandOver& h,
                              const char* idEdit, const char* nameEdit) {
     const QString target = QString::fromLatin1(content);
+    std::function<void()> afterShown;
     if (const DeskReceiver r = FindDeskReceiver(target)) {
         r(h);
+    } else if (target == QLatin1String("FR_berletkezeles") && FR_berletkezeles) {
+        // The pass screen: a new sale for the client, or the list standing on the money row's pass.
+        if (h.operation == QLatin1String("OpenFor")) {
+            // OpenFor shows the pass screen's pair itself; showing it a second time would start a new
+            // sale over the owner it was opened for.
+            FR_berletkezeles->OpenFor(h.clientId, 0, h.sourceId, false, false, false);
+            return;
+        } else {
+            FR_berletkezeles->e_berlet_uid->clear();
+            FR_berletkezeles->e_berlet_uid->setText(QString::number(h.clientId));
+            FR_berletkezeles->e_berlet_uname->setText(h.clientName);
+            FR_berletkezeles->NewSale();
+        }
+    } else if (target == QLatin1String("FR_bufelista") && FR_bufelista && h.operation == QLatin1String("ShowSale")) {
+        // The sales list sets its filters to the sale's day once it is the screen shown.
+        const int sale = h.sourceId;
+        afterShown = [sale] { FR_bufelista->ShowSale(sale); };
     } else {
         if (nameEdit)
             SetScreenEditText(target, QString::fromLatin1(nameEdit), h.clientName);
@@ -1296,6 +1316,8 @@ void TFR_azon_ugyfelek::jump(const char* content, const char* buttons, const Des
         }
     }
     F_Main->ShowFrames(FindForm(target), buttons ? FindForm(QString::fromLatin1(buttons)) : nullptr);
+    if (afterShown)
+        afterShown();
 }
 
 bool TFR_azon_ugyfelek::keyEnabled(int n) const {

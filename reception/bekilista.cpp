@@ -1,5 +1,6 @@
 #include "bekilista.h"
 
+#include "berletkezeles.h"
 #include "clock.h"
 #include "closingprint.h"
 #include "controls.h"
@@ -137,15 +138,12 @@ void TFR_bekilista::DeleteEntry() {
 void TFR_bekilista::GoToPass() {
     if (!kibeQ->isOpen() || kibeQ->recNo() < 0)
         return;
-    // The pass screen opens on the client's pass when it offers OpenFor(client, group, pass).
-    QWidget* passes = FindForm(QStringLiteral("FR_berletkezeles"));
-    if (!passes)
+    // The pass screen opens on the client's pass of the entry.
+    if (!FR_berletkezeles)
         return;
-    if (auto* frame = qobject_cast<TFrameBase*>(passes))
-        frame->FromReception = false;
-    F_Main->ShowFrames(passes, FindForm(QStringLiteral("FR_berletkezelesbutt")));
-    QMetaObject::invokeMethod(passes, "OpenFor", Q_ARG(int, kibeQ->toInt(QStringLiteral("kb_user"))),
-                              Q_ARG(int, 0), Q_ARG(int, kibeQ->toInt(QStringLiteral("kb_berlet"))));
+    FR_berletkezeles->FromReception = false;
+    FR_berletkezeles->OpenFor(kibeQ->toInt(QStringLiteral("kb_user")), 0, kibeQ->toInt(QStringLiteral("kb_berlet")),
+                              false, false, false); // shows the pass screen's pair
 }
 
 void TFR_bekilista::PrintEntryList() {

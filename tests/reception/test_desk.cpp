@@ -3,6 +3,8 @@
 // jumps that carry the client to the screens that serve him.
 
 #include "alairas.h"
+#include "berletkezeles.h"
+#include "bufelista.h"
 #include "clock.h"
 #include "deskfixture.h"
 #include "fakefingerserver.h"
@@ -771,6 +773,60 @@ TEST_F(DeskTest, EveryJumpShowsItsPairAndCarriesTheClient) {
     }
     exec(QStringLiteral(
         "DELETE FROM kv_pzaras WHERE pz_penztar = 901; DELETE FROM kv_penztarak WHERE pz_id = 901"));
+}
+
+// Without a receiver of their own the built pass screen and sales list take the desk's client
+// themselves: F3 starts a sale for him, a money row opens its pass or its sale.
+TEST_F(DeskTest, TheBuiltPassScreenAndSalesListTakeTheDesksClient) {
+    const int id = addClient(QStringLiteral("Vevő"), QStringLiteral("Vilma"));
+    const int pass = passFor(id);
+    exec(QStringLiteral("INSERT INTO kv_penztarak (pz_id, pz_name, kv_klubid) VALUES (903, 'Recepció', 1)"));
+    exec(QStringLiteral("INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login) "
+                        "VALUES (NOW(), 1, 903, 1, 'x')"));
+    F_Main->RegisterId = 903;
+    const int sale = exec(QStringLiteral("INSERT INTO kv_bufehead (bh_user, bh_date, bh_summa, kv_klubid) "
+                                         "VALUES (?, NOW(), 700, 1)"),
+                          {id});
+    row(id, 0, Clock::today().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("080000"), pass);
+    for (const auto& [type, source] : {std::pair{1, pass}, std::pair{7, sale}})
+        exec(QStringLiteral(
+                 "INSERT INTO kv_penz_info (pi_uid, pi_cash, pi_type, pi_okid) VALUES (?, 700, ?, ?)"),
+             {id, type, source});
+    ASSERT_FALSE(FindDeskReceiver(QStringLiteral("FR_berletkezeles")));
+    ASSERT_FALSE(FindDeskReceiver(QStringLiteral("FR_bufelista")));
+
+    F_Main->CurrentClientId = id;
+    showDesk();
+    key(Qt::Key_F3);
+    kvtest::processEvents();
+    ASSERT_EQ(F_Main->ContentFrame, FR_berletkezeles);
+    EXPECT_EQ(FR_berletkezeles->e_berlet_uid->text(), QString::number(id));
+    EXPECT_EQ(FR_berletkezeles->e_berlet_uname->text(), QStringLiteral("Vevő Vilma"));
+    EXPECT_TRUE(FR_berletkezeles->FromReception);
+
+    auto source = [&](int type) {
+        showDesk();
+        ASSERT_TRUE(desk->penzinfoQ->locate(QStringLiteral("pi_type"), type));
+        QTest::keyClick(F_Main, Qt::Key_P, Qt::AltModifier);
+        QTest::qWait(200);
+        kvtest::processEvents();
+    };
+    source(1);
+    ASSERT_EQ(F_Main->ContentFrame, FR_berletkezeles);
+    EXPECT_EQ(FR_berletkezeles->ClientFilter, id);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return FR_berletkezeles->berletQ->isOpen() &&
+                   FR_berletkezeles->berletQ->toInt(QStringLiteral("b_id")) == pass;
+        },
+        3000));
+    EXPECT_FALSE(FR_berletkezeles->FromReception);
+    source(7);
+    ASSERT_EQ(F_Main->ContentFrame, FR_bufelista);
+    ASSERT_TRUE(FR_bufelista->blQ->isOpen());
+    EXPECT_EQ(FR_bufelista->blQ->toInt(QStringLiteral("bh_id")), sale);
+    exec(QStringLiteral("DELETE FROM kv_bufehead WHERE bh_id = ?"), {sale});
+    exec(QStringLiteral("DELETE FROM kv_pzaras WHERE pz_penztar = 903; DELETE FROM kv_penztarak WHERE pz_id = 903"));
 }
 
 TEST_F(DeskTest, AMoneyRowOpensItsOwnSourceAndTheInvoiceTakesOnlyPassesNotInvoiced) {
