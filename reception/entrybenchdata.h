@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 namespace kvbench {
@@ -42,9 +43,7 @@ inline bool buildEntryClub(const QString& socket, const QString& database, DbCon
     };
     const QString n = QString::number(club.clients);
     const QString g = QString::number(club.groups);
-    const QString members = QString::number(club.groups * club.membersPerGroup);
-    // Pairs of rows: an entry and its exit an hour or two later, on days spread over two years.
-    const QString pairs = QString::number(club.entryRows / 2);
+    const QString members = QString::number(std::min(club.groups * club.membersPerGroup, club.clients));
     const QStringList steps = {
         QStringLiteral("DROP TRIGGER IF EXISTS tr_kibe_lepesek_ai"),
         QStringLiteral("DROP TRIGGER IF EXISTS tr_kibe_lepesek_ad"),
@@ -76,15 +75,6 @@ inline bool buildEntryClub(const QString& socket, const QString& database, DbCon
             "INSERT INTO kv_berletek (b_minta, b_csoport, b_alkalmak, b_akt_alk, b_napok, b_tol, b_ig) "
             "SELECT 2, seq, 0, 0, 365, '20240101', '20991231' FROM seq_1_to_%1")
             .arg(g),
-        QStringLiteral(
-            "INSERT INTO kv_kibe_lepesek (kb_irany, kb_datum, kb_idopont, kb_user, kb_berlet, kb_berl_alk, "
-            "kb_berl_ossz, kb_dec_alk, kv_klubid, kb_login) "
-            "SELECT d.dir, DATE_FORMAT(DATE('2023-01-01') + INTERVAL (s.seq % 730) DAY, '%Y%m%d'), "
-            " IF(d.dir = 0, '080000', '093000'), 1 + (s.seq * 7919) % %1, IF(d.dir = 0, 1 + (s.seq * 7919) % "
-            "%1, 0), "
-            " 0, 0, IF(d.dir = 0, 1, NULL), 1, 'bench' "
-            "FROM seq_1_to_%2 s JOIN (SELECT seq AS dir FROM seq_0_to_1) d")
-            .arg(n, pairs),
         QStringLiteral("INSERT INTO kv_csucsidok (csucs_day, csucs_tol, csucs_ig) "
                        "SELECT seq, '1700', '1900' FROM seq_0_to_4"),
     };
@@ -93,6 +83,28 @@ inline bool buildEntryClub(const QString& socket, const QString& database, DbCon
         if (!c.run(Sql(s), nullptr, &err)) {
             out = s.left(160) + QStringLiteral("\n  ") + err;
             return fail("generator");
+        }
+    }
+    // The history: pairs of an entry and its exit on days spread over two years, in chunks of 200,000
+    // stays, each statement well within the connection's time-outs.
+    const qint64 stays = club.entryRows / 2;
+    for (qint64 from = 1; from <= stays; from += 200000) {
+        const qint64 to = std::min(stays, from + 199999);
+        const QString s =
+            QStringLiteral(
+                "INSERT INTO kv_kibe_lepesek (kb_irany, kb_datum, kb_idopont, kb_user, kb_berlet, "
+                "kb_berl_alk, kb_berl_ossz, kb_dec_alk, kv_klubid, kb_login) "
+                "SELECT d.dir, DATE_FORMAT(DATE('2023-01-01') + INTERVAL (s.seq % 730) DAY, '%Y%m%d'), "
+                " IF(d.dir = 0, '080000', '093000'), 1 + (s.seq * 7919) % %1, "
+                " IF(d.dir = 0, 1 + (s.seq * 7919) % %1, 0), 0, 0, IF(d.dir = 0, 1, NULL), 1, 'bench' "
+                "FROM seq_%2_to_%3 s JOIN (SELECT seq AS dir FROM seq_0_to_1) d")
+                .arg(n)
+                .arg(from)
+                .arg(to);
+        QString err;
+        if (!c.run(Sql(s), nullptr, &err)) {
+            out = err;
+            return fail("history");
         }
     }
     if (!runScript(socket, database, receptionTriggers(), &out))
