@@ -1,5 +1,6 @@
 #include "buffetui.h"
 
+#include "closings.h"
 #include "dataset.h"
 #include "dbgrid.h"
 #include "deleteguard.h"
@@ -151,10 +152,7 @@ DataSet* ScreenList(QObject* owner, const char* name, const char* keyField) {
 QString AmountText(const QVariant& value) {
     if (value.isNull())
         return QString();
-    QString t = Money::fromVariant(value).toString(4);
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
-        t.chop(1);
-    return t;
+    return PlainAmountText(Money::fromVariant(value));
 }
 
 bool BarcodeKeyPress(QLineEdit* edit, QKeyEvent* event) {
