@@ -82,32 +82,10 @@ int main(int argc, char** argv) {
     const QString socket = kvbench::socketArgument(args, "bench_buffet <server socket> [--keep]");
     if (socket.isEmpty())
         return 2;
-    const QString db = QString::fromLatin1(DbName);
     DbConnection c;
-    QString err;
-    bool fresh = true;
-    if (args.contains(QStringLiteral("--keep")) && c.open(kvbench::rootParams(socket, db), &err)) {
-        DataSet q(&c);
-        fresh = !(q.open(Sql(QStringLiteral("select count(*) as n from kv_bufe"))) &&
-                  q.toInt(QStringLiteral("n")) >= Heads * LinesPerHead);
-        c.close();
-    }
-    QString out;
-    if (fresh && !kvbench::createDatabase(socket, db, &out)) {
-        std::fprintf(stderr, "cannot create the database: %s\n", qPrintable(out));
+    if (!kvbench::openGenerated(c, socket, QString::fromLatin1(DbName), args.contains(QStringLiteral("--keep")),
+                                QStringLiteral("select count(*) as n from kv_bufe"), Heads * LinesPerHead, generate))
         return 1;
-    }
-    if (!c.open(kvbench::rootParams(socket, db), &err)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
-        return 1;
-    }
-    if (fresh) {
-        QElapsedTimer t;
-        t.start();
-        if (!generate(c))
-            return 1;
-        std::fprintf(stderr, "generated in %.1f s\n", t.elapsed() / 1000.0);
-    }
     std::printf("%d clients, %d products, %d sales, %d sale lines\n", Clients, Products, Heads,
                 Heads * LinesPerHead);
 
