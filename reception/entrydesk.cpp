@@ -56,27 +56,24 @@ QString UsableFrom(const char* half) {
 } // namespace
 
 QString EntryDesk::StaleSql() {
-    // Every stored value of a row, the same way for the passes as they stand and for the rows the desks
-    // keep; the sets are compared byte for byte, so a change of case counts too.
-    const QString usable = QStringLiteral(
-        "select concat_ws('|', b_id, b_minta, b_tol, b_ig, ifnull(b_user, 0), ifnull(b_csoport, 0), b_login, "
-        "b_alkalmak, b_napok, ?) as s ");
-    const QString listed =
-        QStringLiteral("(select concat(count(*), ':', ifnull(group_concat(s order by cast(s as binary) "
-                       "separator ';'), '')) from (%1) %2)");
-    return QStringLiteral("(cast(%1 as binary) <> cast(%2 as binary))")
-        .arg(
-            listed.arg(usable + UsableFrom(OwnPasses) + QStringLiteral(" union all ") + usable +
-                           UsableFrom(GroupPasses),
-                       QStringLiteral("w")),
-            listed.arg(QStringLiteral("select concat_ws('|', ub_berletid, ub_bminta, ub_tol, ub_ig, ub_user, "
-                                      "ub_ucsop, ub_login, ub_alkalmak, ub_napok, kv_klubid) as s "
-                                      "from kv_user_berlet where ub_belepo = ?"),
-                       QStringLiteral("h")));
+    // The rows stand for his usable passes when there are as many rows as usable passes, no pass twice,
+    // and every row still holds a usable pass of his with every stored value the same (compared byte
+    // for byte, so a change of case counts too). Each part reads by an index: no union, no sort.
+    return QStringLiteral(
+               "((select if(count(*) = count(distinct ub_berletid), count(*), -1) from kv_user_berlet "
+               "where ub_belepo = ?) <> (select count(*) %1) + (select count(*) %2) "
+               "or exists(select 1 from kv_user_berlet where ub_belepo = ? and not exists(select 1 from "
+               "kv_berletek where b_id = ub_berletid and b_minta = ub_bminta and cast(b_tol as binary) = "
+               "cast(ub_tol as binary) and cast(b_ig as binary) = cast(ub_ig as binary) and b_user = ub_user "
+               "and b_csoport = ub_ucsop and cast(b_login as binary) = cast(ub_login as binary) and "
+               "b_alkalmak = ub_alkalmak and b_napok = ub_napok and kv_user_berlet.kv_klubid = ?%3 and "
+               "((b_user = ? and b_csoport = 0) or (b_csoport in (select uu_ucsop from kv_ucsusers where "
+               "uu_userid = ?) and (b_user = 0 or b_user = ?))))))")
+        .arg(UsableFrom(OwnPasses), UsableFrom(GroupPasses), QLatin1String(UsableConditions));
 }
 
 QVariantList EntryDesk::staleValues(int clientId) const {
-    return {m_desk.clubId, clientId, m_desk.clubId, clientId, clientId, clientId};
+    return {clientId, clientId, clientId, clientId, clientId, m_desk.clubId, clientId, clientId, clientId};
 }
 
 bool EntryDesk::rebuild(int clientId) {
