@@ -65,6 +65,27 @@ int main(int argc, char** argv) {
     std::printf("club: %d clients, %lld entry rows, built in %.1f s\n", club.clients, club.entryRows,
                 build.elapsed() / 1000.0);
 
+    // KV_BENCH_LISTED: every client's usable passes stand listed as his earlier identifications left
+    // them (a club that has run a while); without it every first identification lists them anew.
+    if (qEnvironmentVariableIsSet("KV_BENCH_LISTED")) {
+        const QString fields = QStringLiteral("b_id, b_minta, b_tol, b_ig, b_user, b_csoport, b_login, "
+                                              "b_alkalmak, b_napok, 1 from kv_berletek ");
+        const QString usable = QStringLiteral(" and (b_ig >= date_format(curdate(), '%Y%m%d') or b_napok = "
+                                              "0) and (b_alkalmak = 0 or b_akt_alk <> "
+                                              "0) and b_allapot = 0");
+        if (!kvbench::run(c,
+                          QStringLiteral("insert into kv_user_berlet (ub_belepo, ub_berletid, ub_bminta, "
+                                         "ub_tol, ub_ig, ub_user, ub_ucsop, ub_login, ub_alkalmak, ub_napok, "
+                                         "kv_klubid) select b_user, ") +
+                              fields + QStringLiteral("where b_user <> 0 and b_csoport = 0") + usable +
+                              QStringLiteral(" union all select uu_userid, ") + fields +
+                              QStringLiteral("join kv_ucsusers on uu_ucsop = b_csoport where b_csoport <> 0 "
+                                             "and (b_user = 0 or b_user = uu_userid)") +
+                              usable))
+            return 1;
+        std::printf("listed passes: as earlier identifications left them\n");
+    }
+
     DataSet v(&c);
     v.open(Sql("SELECT @@innodb_buffer_pool_size AS pool, @@innodb_flush_log_at_trx_commit AS flush, "
                "@@sync_binlog AS sync_binlog, @@log_bin AS log_bin, @@innodb_flush_method AS method"));

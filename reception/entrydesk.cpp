@@ -40,20 +40,50 @@ bool EntryDesk::IsPeakTime(bool* failed) {
     return ok && q.toInt(QStringLiteral("peak")) != 0;
 }
 
+namespace {
+
+// The client's usable passes in kv_berletek, in two disjoint halves, each on an index of its own: his own
+// personal passes, and the passes of his groups that are common or his own. Values: the client; the
+// client twice.
+const char* const OwnPasses = "from kv_berletek where b_user = ? and ifnull(b_csoport, 0) = 0";
+const char* const GroupPasses = "from kv_berletek where b_csoport in (select uu_ucsop from kv_ucsusers "
+                                "where uu_userid = ?) and (ifnull(b_user, 0) = 0 or b_user = ?)";
+
+QString UsableFrom(const char* half) {
+    return QLatin1String(half) + QLatin1String(UsableConditions);
+}
+
+} // namespace
+
+QString EntryDesk::StaleSql() {
+    // The rows stand for his usable passes when there are as many rows as usable passes, no pass twice,
+    // and every row still holds a usable pass of his with every stored value the same (compared byte
+    // for byte, so a change of case counts too). Each part reads by an index: no union, no sort.
+    return QStringLiteral(
+               "((select if(count(*) = count(distinct ub_berletid), count(*), -1) from kv_user_berlet "
+               "where ub_belepo = ?) <> (select count(*) %1) + (select count(*) %2) "
+               "or exists(select 1 from kv_user_berlet where ub_belepo = ? and not exists(select 1 from "
+               "kv_berletek where b_id = ub_berletid and b_minta = ub_bminta and cast(b_tol as binary) = "
+               "cast(ub_tol as binary) and cast(b_ig as binary) = cast(ub_ig as binary) and b_user = ub_user "
+               "and b_csoport = ub_ucsop and cast(b_login as binary) = cast(ub_login as binary) and "
+               "b_alkalmak = ub_alkalmak and b_napok = ub_napok and kv_user_berlet.kv_klubid = ?%3 and "
+               "((b_user = ? and b_csoport = 0) or (b_csoport in (select uu_ucsop from kv_ucsusers where "
+               "uu_userid = ?) and (b_user = 0 or b_user = ?))))))")
+        .arg(UsableFrom(OwnPasses), UsableFrom(GroupPasses), QLatin1String(UsableConditions));
+}
+
+QVariantList EntryDesk::staleValues(int clientId) const {
+    return {clientId, clientId, clientId, clientId, clientId, m_desk.clubId, clientId, clientId, clientId};
+}
+
 bool EntryDesk::rebuild(int clientId) {
     const QString fields = QStringLiteral("select 0, ?, b_id, b_minta, b_tol, b_ig, ifnull(b_user, 0), "
                                           "ifnull(b_csoport, 0), b_login, b_alkalmak, "
-                                          "b_napok, ? from kv_berletek ");
-    // Two disjoint halves, each on an index of its own: his own personal passes, and the passes of his
-    // groups that are common or his own.
+                                          "b_napok, ? ");
     const Sql insert(
         QStringLiteral("insert into kv_user_berlet (ub_id, ub_belepo, ub_berletid, ub_bminta, ub_tol, ub_ig, "
                        "ub_user, ub_ucsop, ub_login, ub_alkalmak, ub_napok, kv_klubid) ") +
-            fields + QStringLiteral("where b_user = ? and ifnull(b_csoport, 0) = 0") +
-            QLatin1String(UsableConditions) + QStringLiteral(" union all ") + fields +
-            QStringLiteral("where b_csoport in (select uu_ucsop from kv_ucsusers where uu_userid = ?)"
-                           " and (ifnull(b_user, 0) = 0 or b_user = ?)") +
-            QLatin1String(UsableConditions),
+            fields + UsableFrom(OwnPasses) + QStringLiteral(" union all ") + fields + UsableFrom(GroupPasses),
         {clientId, m_desk.clubId, clientId, clientId, m_desk.clubId, clientId, clientId});
     QString err;
     const bool ok = RunInTransaction(
@@ -74,13 +104,23 @@ bool EntryDesk::rebuild(int clientId) {
     return ok;
 }
 
+bool EntryDesk::refresh(int clientId) {
+    DataSet q(&m_db);
+    QString e;
+    if (!SqlSelect(&q, Sql(QStringLiteral("select %1 as stale").arg(StaleSql()), staleValues(clientId)), e)) {
+        m_error = e;
+        return false;
+    }
+    return q.toInt(QStringLiteral("stale")) == 0 || rebuild(clientId);
+}
+
 int EntryDesk::BuildUsablePasses(int clientId, std::vector<UsablePass>* rows) {
     m_error.clear();
     if (rows)
         rows->clear();
     std::vector<UsablePass> own;
     std::vector<UsablePass>* target = rows ? rows : &own;
-    if (!rebuild(clientId) || !readPasses(clientId, target))
+    if (!refresh(clientId) || !readPasses(clientId, target))
         return 0;
     return int(target->size());
 }
@@ -172,16 +212,14 @@ DeskLoad EntryDesk::Load(int clientId) {
     DeskLoad d;
     d.clientId = clientId;
     m_error.clear();
-    if (!rebuild(clientId)) {
-        d.error = m_error;
-        return d;
-    }
     DataSet q(&m_db);
     QString e;
     // The client's state (the stay, what he holds, the money of the visit, the first membership's
-    // requirements, the peak test) with each of his passes, or alone: one read.
-    QVariantList values = PassValues(clientId);
-    values << clientId;
+    // requirements, the peak test) with each of his listed passes, or alone, and whether the listed
+    // passes still are his usable ones: one read. Only when they are not does the list get rebuilt (a
+    // unit of its own) and read again.
+    QVariantList values = staleValues(clientId);
+    values << PassValues(clientId) << clientId;
     const Sql sql(
         QStringLiteral(
             "select c.u_keresztnev, c.u_rendszam, c.u_egyenleg, c.u_lastlogin, bent_berlet, bent_kbid, "
@@ -190,8 +228,8 @@ DeskLoad EntryDesk::Load(int clientId) {
             " (select ifnull(sum(pi_cash), 0) from kv_penz_info where pi_uid = c.u_id) as visit_sum, "
             " (select concat(ucs_alair, ',', ucs_cegkod) from kv_ucsusers left outer join kv_ucsoportok "
             "   on uu_ucsop = ucs_id where uu_userid = c.u_id order by uu_ucsop limit 1) as grp_req, "
-            " %1 as peak, ")
-                .arg(PeakCountSql()) +
+            " %1 as peak, %2 as stale, ")
+                .arg(PeakCountSql(), StaleSql()) +
             QLatin1String(PassColumns) +
             QStringLiteral("from kv_users c left outer join kv_bentlevok on bent_uid = c.u_id "
                            "left outer join kv_user_berlet on ub_belepo = c.u_id ") +
@@ -200,6 +238,16 @@ DeskLoad EntryDesk::Load(int clientId) {
     if (!SqlSelect(&q, sql, e)) {
         d.error = e;
         return d;
+    }
+    if (q.toInt(QStringLiteral("stale")) != 0) {
+        if (!rebuild(clientId)) {
+            d.error = m_error;
+            return d;
+        }
+        if (!SqlSelect(&q, sql, e)) {
+            d.error = e;
+            return d;
+        }
     }
     ReadPassRows(q, &d.passes);
     q.first();

@@ -93,10 +93,11 @@ class EntryDesk {
 public:
     EntryDesk(DbConnection& db, const DeskInfo& desk);
 
-    // Rebuilds the client's usable passes in kv_user_berlet in one unit (his own passes, his groups'
+    // Brings the client's usable passes in kv_user_berlet up to date (his own passes, his groups'
     // common passes and his own passes of his groups; in state 0, within their days or without a day
     // limit, with occasions left or without a limit) and reads them with everything the grid shows.
-    // The number of rows; 0 on a failure (error()).
+    // The rows are rewritten, in one unit, only when they differ from the passes as they stand; an
+    // unchanged list costs no write. The number of rows; 0 on a failure (error()).
     int BuildUsablePasses(int clientId, std::vector<UsablePass>* rows = nullptr);
 
     // What the desk shows for the client: the usable passes (rebuilt), inside or not and the stay,
@@ -110,6 +111,9 @@ public:
     bool IsPeakTime(bool* failed = nullptr);
     // The peak test as one value (peak: 1 or more), for folding into a desk's read.
     static QString PeakCountSql();
+    // Whether the client's rows in kv_user_berlet differ from his usable passes as they stand (1) or
+    // not (0), as one value for folding into a read; its values come from staleValues().
+    static QString StaleSql();
 
     // The entry: the name-day greeting first, then "emss" when a signature is required and missing,
     // then the entry record with the chosen occasions and the signature in one unit, then the follow-up
@@ -154,6 +158,8 @@ public:
 
 private:
     bool rebuild(int clientId);
+    bool refresh(int clientId); // rebuild() only when StaleSql() says so
+    QVariantList staleValues(int clientId) const;
     bool readPasses(int clientId, std::vector<UsablePass>* rows);
 
     DbConnection& m_db;

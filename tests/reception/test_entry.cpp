@@ -57,6 +57,127 @@ TEST_F(EntryTest, UsablePassesAreHisOwnHisGroupsCommonAndHisOwnGroupPassesStillV
     EXPECT_EQ(count("kv_user_berlet", "ub_belepo = ?", {anna}), 7);
 }
 
+// A load rewrites the client's listed passes only when they no longer are his usable ones; an unchanged
+// list is read and nothing is written. Each change is made between two loads through either road (the
+// desk's load and the plain rebuild), and the second load must leave the rows a fresh build would.
+TEST_F(EntryTest, TheListedPassesAreRewrittenOnlyWhenTheyChanged) {
+    struct Change {
+        const char* name;
+        std::function<void(int client, int pass, int group)> apply;
+        bool rewrites;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](int, int, int) {}, false},
+        {"an occasion taken (left 10 to 9)",
+         [](int, int pass, int) { exec("UPDATE kv_berletek SET b_akt_alk = 9 WHERE b_id = ?", {pass}); },
+         false},
+        {"a rewrite by another client's load", [](int, int, int) {}, false},
+        {"a new pass",
+         [](int client, int pass, int) {
+             exec("INSERT INTO kv_berletek (b_minta, b_user, b_alkalmak, b_akt_alk, b_napok, b_tol, b_ig) "
+                  "SELECT b_minta, ?, 10, 10, 30, '20000101', '20991231' FROM kv_berletek WHERE b_id = ?",
+                  {client, pass});
+         },
+         true},
+        {"used up",
+         [](int, int pass, int) { exec("UPDATE kv_berletek SET b_akt_alk = 0 WHERE b_id = ?", {pass}); },
+         true},
+        {"expired",
+         [](int, int pass, int) { exec("UPDATE kv_berletek SET b_ig = '20240303' WHERE b_id = ?", {pass}); },
+         true},
+        {"cancelled",
+         [](int, int pass, int) { exec("UPDATE kv_berletek SET b_allapot = 2 WHERE b_id = ?", {pass}); },
+         true},
+        {"left the group",
+         [](int client, int, int group) {
+             exec("DELETE FROM kv_ucsusers WHERE uu_userid = ? AND uu_ucsop = ?", {client, group});
+         },
+         true},
+        {"occasions changed",
+         [](int, int pass, int) { exec("UPDATE kv_berletek SET b_alkalmak = 12 WHERE b_id = ?", {pass}); },
+         true},
+        {"the seller's login in another case",
+         [](int, int pass, int) { exec("UPDATE kv_berletek SET b_login = 'RECEPT' WHERE b_id = ?", {pass}); },
+         true},
+        {"a listed row lost",
+         [](int, int pass, int) { exec("DELETE FROM kv_user_berlet WHERE ub_berletid = ?", {pass}); }, true},
+        {"a row of another club's desk",
+         [](int, int pass, int) {
+             exec("UPDATE kv_user_berlet SET kv_klubid = 2 WHERE ub_berletid = ?", {pass});
+         },
+         true},
+    };
+    auto db = deskAt("2024-03-04 10:00:00");
+    for (const bool viaLoad : {true, false}) {
+        for (const Change& c : changes) {
+            const std::string where = std::string(c.name) + (viaLoad ? " (load)" : " (rebuild)");
+            exec("DELETE FROM kv_user_berlet; DELETE FROM kv_berletek; DELETE FROM kv_ucsusers");
+            const int anna = client(), bela = client("Nagy", "Béla");
+            const int g = group();
+            member(anna, g);
+            member(bela, g);
+            const int t = addTemplate();
+            const int own = addPass({.owner = anna, .templateId = t});
+            exec("UPDATE kv_berletek SET b_login = 'recept'");
+            addPass({.owner = anna, .templateId = t, .total = 0, .left = 0});
+            addPass({.group = g, .templateId = t});
+            EntryDesk d(*db, desk);
+            auto load = [&] {
+                if (viaLoad) {
+                    const DeskLoad l = d.Load(anna);
+                    EXPECT_TRUE(l.ok) << where << l.error.toStdString();
+                    return l.passes;
+                }
+                std::vector<UsablePass> rows;
+                d.BuildUsablePasses(anna, &rows);
+                EXPECT_TRUE(d.error().isEmpty()) << where << d.error().toStdString();
+                return rows;
+            };
+            ASSERT_EQ(load().size(), 3u) << where;
+            if (std::string(c.name) == "a rewrite by another client's load")
+                EntryDesk(*db, desk).BuildUsablePasses(bela);
+            c.apply(anna, own, g);
+
+            kvtest::KillSwitch watch(*db);
+            watch.arm({});
+            const std::vector<UsablePass> shown = load();
+            watch.disarm();
+            int writes = 0;
+            for (const kvtest::KillPoint& p : watch.passed())
+                if (p.at == kvtest::KillAt::BeforeStatement &&
+                    !p.statement.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+                    ++writes;
+            if (c.rewrites)
+                EXPECT_GE(writes, 2) << where; // the delete and the insert, in their unit
+            else
+                EXPECT_EQ(writes, 0) << where;
+
+            // What a fresh build lists, shown and stored alike.
+            const QString stored = value(
+                "SELECT GROUP_CONCAT(CONCAT_WS('|', ub_berletid, ub_alkalmak, ub_ig, ub_login, kv_klubid) "
+                "ORDER BY ub_berletid) FROM kv_user_berlet WHERE ub_belepo = ?",
+                {anna});
+            const std::vector<UsablePass> fresh = [&] {
+                exec("DELETE FROM kv_user_berlet WHERE ub_belepo = ?", {anna});
+                std::vector<UsablePass> rows;
+                EntryDesk(*db, desk).BuildUsablePasses(anna, &rows);
+                return rows;
+            }();
+            EXPECT_EQ(stored, value("SELECT GROUP_CONCAT(CONCAT_WS('|', ub_berletid, ub_alkalmak, ub_ig, "
+                                    "ub_login, kv_klubid) ORDER BY ub_berletid) FROM kv_user_berlet "
+                                    "WHERE ub_belepo = ?",
+                                    {anna}))
+                << where;
+            EXPECT_EQ(PassIds(shown), PassIds(fresh)) << where;
+            for (const UsablePass& p : shown) {
+                if (p.passId == own) {
+                    EXPECT_EQ(p.left, leftOn(own)) << where;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(EntryTest, TheLoadCarriesTheGroupLimitOfTheGroupsPassOnlyAndTheClientsState) {
     auto db = deskAt("2024-03-20 10:00:00");
     const int anna = client(), bela = client("Nagy", "Béla");
