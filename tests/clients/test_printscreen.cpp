@@ -171,6 +171,58 @@ TEST_F(PrintScreenTest, F7TakesTheListsClientAndTheSheetShowsTheChosenClients) {
     EXPECT_EQ(listedIds().size(), 2);
 }
 
+TEST_F(PrintScreenTest, TheSelectedClientWithNoClientChosenSelectsNobody) {
+    const int anna = client(QStringLiteral("Címke"), QStringLiteral("Anna"), QString(), QString());
+    client(QStringLiteral("Címke"), QStringLiteral("Béla"), QString(), QString());
+    showClientScreen();
+    FR_usrprint->SetCardClient(0);
+    showPrintScreen();
+    clickChoice(FR_usrprint->rg_szures, 0);
+    EXPECT_TRUE(listedIds().isEmpty());
+    EXPECT_EQ(FR_usrprint->e_uesel->text(), QStringLiteral("0"));
+    rpt::Document sheet;
+    onModal = [&](QDialog* d) {
+        auto preview = qobject_cast<rpt::PreviewDialog*>(d);
+        ASSERT_NE(preview, nullptr);
+        sheet = preview->document();
+    };
+    key(Qt::Key_F7);
+    for (const QString& label : sheet.texts(QStringLiteral("dbt_etikett")))
+        EXPECT_TRUE(label.isEmpty()) << label.toStdString();
+
+    // With a client chosen the same choice takes him alone.
+    FR_usrprint->SetCardClient(anna);
+    clickChoice(FR_usrprint->rg_szures, 0);
+    EXPECT_EQ(listedIds(), QStringList{QString::number(anna)});
+}
+
+TEST_F(PrintScreenTest, ACheckFileThatCannotBeWrittenIsReportedAndTheCardStillPrints) {
+    F_Main->CardCheckFile = true;
+    F_Main->CardPrinterIndex = 1;
+    const int id = client(QStringLiteral("Ellenőrzött"), QStringLiteral("Edit"), QStringLiteral("E-5"), QString());
+    // A folder where the check file would go: the file cannot be put in its place.
+    const QString check = QDir(F_Main->PictureDir).filePath(QStringLiteral("magnet.jpg"));
+    QFile::remove(check);
+    ASSERT_TRUE(QDir().mkpath(check));
+    showClientScreen();
+    ASSERT_TRUE(formShows(id));
+    key(Qt::Key_F7);
+    ASSERT_EQ(F_Main->ContentFrame, FR_usrprint);
+    env->resetMessageLine();
+    key(Qt::Key_F5);
+    QDir(check).removeRecursively();
+    ASSERT_FALSE(env->messages().isEmpty());
+    EXPECT_EQ(env->messages().last().first, 0);
+    EXPECT_TRUE(env->messages().last().second.startsWith(text("mc_chkerr"))) << env->messages().last().second.toStdString();
+    EXPECT_TRUE(env->messages().last().second.contains(QStringLiteral("magnet.jpg")));
+    EXPECT_EQ(printer->jobs, QStringList{QStringLiteral("Kartya")});
+
+    // Written whole when it can be.
+    key(Qt::Key_F5);
+    EXPECT_EQ(QImage(check).size(), QSize(1016, 648));
+    QFile::remove(check);
+}
+
 TEST_F(PrintScreenTest, ACardOnlyWorkstationPrintsTheCardAtOnceWithItsStripe) {
     F_Main->MagnetPrinter = true;
     F_Main->UidIsCard = true;
