@@ -164,7 +164,8 @@ private:
 
 bool SmtpDialogue::write(const QByteArray& bytes, const QString& what) {
     if (m_socket.write(bytes) != bytes.size())
-        return fail(MailFailure::Server, QStringLiteral("The connection to the mail server broke (%1)").arg(what));
+        return fail(MailFailure::Server,
+                    QStringLiteral("The connection to the mail server broke (%1)").arg(what));
     while (m_socket.bytesToWrite() > 0 || m_socket.encryptedBytesToWrite() > 0) {
         if (left() <= 0)
             return timedOut(what);
@@ -185,7 +186,8 @@ bool SmtpDialogue::read(Reply* reply, const QString& what) {
         const qsizetype end = m_in.indexOf('\n');
         if (end < 0) {
             if (m_in.size() > MaxReplyBytes)
-                return fail(MailFailure::Server, QStringLiteral("The mail server's answer is too long (%1)").arg(what));
+                return fail(MailFailure::Server,
+                            QStringLiteral("The mail server's answer is too long (%1)").arg(what));
             if (left() <= 0)
                 return timedOut(what);
             if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(left())) {
@@ -205,10 +207,12 @@ bool SmtpDialogue::read(Reply* reply, const QString& what) {
         for (int i = 0; number && i < 3; ++i)
             number = line[i] >= '0' && line[i] <= '9';
         if (!number || (line.size() > 3 && line[3] != ' ' && line[3] != '-'))
-            return fail(MailFailure::Server, QStringLiteral("The mail server's answer cannot be read (%1)").arg(what));
+            return fail(MailFailure::Server,
+                        QStringLiteral("The mail server's answer cannot be read (%1)").arg(what));
         const int code = line.left(3).toInt();
         if (reply->code != 0 && code != reply->code)
-            return fail(MailFailure::Server, QStringLiteral("The mail server's answer cannot be read (%1)").arg(what));
+            return fail(MailFailure::Server,
+                        QStringLiteral("The mail server's answer cannot be read (%1)").arg(what));
         reply->code = code;
         reply->lines << QString::fromUtf8(line.mid(4)).trimmed();
         if (line.size() == 3 || line[3] == ' ')
@@ -225,13 +229,15 @@ bool SmtpDialogue::command(const QByteArray& line, std::initializer_list<int> ac
     for (int code : accepted)
         if (r.code == code)
             return true;
-    return fail(failure, QStringLiteral("The mail server refused %1: %2 %3").arg(what).arg(r.code).arg(r.text()));
+    return fail(failure,
+                QStringLiteral("The mail server refused %1: %2 %3").arg(what).arg(r.code).arg(r.text()));
 }
 
 QByteArray SmtpDialogue::hostName() const {
     QByteArray name;
     for (const char c : QSysInfo::machineHostName().toLatin1())
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.')
             name += c;
     return name.isEmpty() ? QByteArrayLiteral("localhost") : name;
 }
@@ -244,11 +250,13 @@ bool SmtpDialogue::encrypt() {
         for (const QSslError& e : m_socket.sslHandshakeErrors())
             why << e.errorString();
         return fail(MailFailure::Certificate,
-                    QStringLiteral("The mail server's certificate is not trusted: %1").arg(why.join(QStringLiteral("; "))));
+                    QStringLiteral("The mail server's certificate is not trusted: %1")
+                        .arg(why.join(QStringLiteral("; "))));
     }
     if (left() <= 0)
         return timedOut(QStringLiteral("TLS"));
-    return fail(MailFailure::Tls, QStringLiteral("No TLS 1.2 or newer with the mail server: %1").arg(m_socket.errorString()));
+    return fail(MailFailure::Tls,
+                QStringLiteral("No TLS 1.2 or newer with the mail server: %1").arg(m_socket.errorString()));
 }
 
 bool SmtpDialogue::connect() {
@@ -271,8 +279,10 @@ bool SmtpDialogue::connect() {
         m_socket.connectToHost(host, port);
     // The connect alone has its own bound; the greeting and everything after it the whole one.
     if (!m_socket.waitForConnected(qMax(1, qMin(m_server.connectTimeoutMs, left()))))
-        return fail(MailFailure::Connect,
-                    QStringLiteral("The mail server %1:%2 cannot be reached: %3").arg(host).arg(port).arg(m_socket.errorString()));
+        return fail(MailFailure::Connect, QStringLiteral("The mail server %1:%2 cannot be reached: %3")
+                                              .arg(host)
+                                              .arg(port)
+                                              .arg(m_socket.errorString()));
     return !m_server.ssl || encrypt();
 }
 
@@ -281,14 +291,19 @@ bool SmtpDialogue::hello() {
     if (!read(&r, QStringLiteral("greeting")))
         return false;
     if (r.code != 220)
-        return fail(MailFailure::Server, QStringLiteral("The mail server refused the connection: %1 %2").arg(r.code).arg(r.text()));
+        return fail(
+            MailFailure::Server,
+            QStringLiteral("The mail server refused the connection: %1 %2").arg(r.code).arg(r.text()));
     for (int round = 0; round < 2; ++round) {
-        if (!write("EHLO " + hostName() + "\r\n", QStringLiteral("EHLO")) || !read(&r, QStringLiteral("EHLO")))
+        if (!write("EHLO " + hostName() + "\r\n", QStringLiteral("EHLO")) ||
+            !read(&r, QStringLiteral("EHLO")))
             return false;
         m_offersStartTls = false;
         if (r.code == 250) {
             for (qsizetype i = 1; i < r.lines.size(); ++i)
-                if (r.lines[i].section(QLatin1Char(' '), 0, 0).compare(QLatin1String("STARTTLS"), Qt::CaseInsensitive) == 0)
+                if (r.lines[i]
+                        .section(QLatin1Char(' '), 0, 0)
+                        .compare(QLatin1String("STARTTLS"), Qt::CaseInsensitive) == 0)
                     m_offersStartTls = true;
         } else if (!command("HELO " + hostName(), {250}, QStringLiteral("HELO"))) {
             return false;
@@ -304,7 +319,8 @@ bool SmtpDialogue::hello() {
         // Nothing may stand between the answer and the handshake: bytes sent in clear after it would
         // be read as if they came over TLS.
         if (!m_in.isEmpty() || m_socket.bytesAvailable() > 0)
-            return fail(MailFailure::Server, QStringLiteral("The mail server sent more than its answer to STARTTLS"));
+            return fail(MailFailure::Server,
+                        QStringLiteral("The mail server sent more than its answer to STARTTLS"));
         m_socket.startClientEncryption();
         if (!encrypt())
             return false;

@@ -238,7 +238,8 @@ bool TFR_ucsopimport::ReadExcelFile(const QString& path) {
         QStringList numbers;
         for (int r : std::as_const(unreadable))
             numbers << QString::number(r);
-        F_Main->AddMessage(QStringLiteral("uci_noval"), 0, true, QStringLiteral(" ") + numbers.join(QStringLiteral(", ")));
+        F_Main->AddMessage(QStringLiteral("uci_noval"), 0, true,
+                           QStringLiteral(" ") + numbers.join(QStringLiteral(", ")));
     }
     return true;
 }

@@ -40,7 +40,8 @@ private:
         quint64 size = 0;
     };
     // The sectors of a chain, joined; sizeLimit cuts the result.
-    bool chain(quint32 start, const QVector<quint32>& table, bool mini, quint64 sizeLimit, QByteArray* out) const;
+    bool chain(quint32 start, const QVector<quint32>& table, bool mini, quint64 sizeLimit,
+               QByteArray* out) const;
     const char* sector(quint32 n) const;
 
     QByteArray m_file;
@@ -169,7 +170,8 @@ bool CompoundFile::open(const QByteArray& file, QString* why) {
     const Entry& root = m_entries.first();
     if (root.size > 0 && root.start != EndOfChain && root.start != FreeSector) {
         QByteArray miniFat;
-        if (!chain(root.start, m_fat, false, qMin<quint64>(root.size, quint64(m_file.size())), &m_miniStream) ||
+        if (!chain(root.start, m_fat, false, qMin<quint64>(root.size, quint64(m_file.size())),
+                   &m_miniStream) ||
             (miniFatSectors > 0 &&
              !chain(firstMiniFat, m_fat, false, quint64(miniFatSectors) * m_sectorSize, &miniFat))) {
             *why = QStringLiteral("the file is damaged");
@@ -347,7 +349,8 @@ bool ReadXlsFormulaCells(const QString& path, QList<XlsFormulaCell>* cells, QStr
     if (!cfb.open(f.readAll(), &why))
         return fail(why);
     QByteArray book;
-    if (!cfb.stream(QStringLiteral("Workbook"), &book, &why) && !cfb.stream(QStringLiteral("Book"), &book, &why))
+    if (!cfb.stream(QStringLiteral("Workbook"), &book, &why) &&
+        !cfb.stream(QStringLiteral("Book"), &book, &why))
         return fail(why);
 
     // The workbook's globals: the version, the number formats, the cell formats, the date system and
@@ -374,7 +377,8 @@ bool ReadXlsFormulaCells(const QString& path, QList<XlsFormulaCell>* cells, QStr
         case RecCodePage:
             if (r.size >= 2 && !biff8) {
                 const int cp = u16(p);
-                QStringDecoder wanted(cp == 1200 ? "UTF-16LE" : QByteArray("windows-") + QByteArray::number(cp));
+                QStringDecoder wanted(cp == 1200 ? "UTF-16LE"
+                                                 : QByteArray("windows-") + QByteArray::number(cp));
                 if (wanted.isValid())
                     codePage = std::move(wanted);
             }

@@ -179,7 +179,8 @@ namespace {
 bool paintPdf(const Document& document, QPdfWriter& writer) {
     writer.setCreator(QStringLiteral("Kelvorat"));
     writer.setTitle(document.title);
-    writer.setPageLayout(detail::pageLayoutFor(document.pages.front().size, document.pages.front().landscape));
+    writer.setPageLayout(
+        detail::pageLayoutFor(document.pages.front().size, document.pages.front().landscape));
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
@@ -236,7 +237,8 @@ bool printDocument(const Document& document, QPrinter& printer, QString* error) 
     }
     printer.setFullPage(true);
     printer.setDocName(title);
-    printer.setPageLayout(detail::pageLayoutFor(document.pages.front().size, document.pages.front().landscape));
+    printer.setPageLayout(
+        detail::pageLayoutFor(document.pages.front().size, document.pages.front().landscape));
     const QString who = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -331,7 +333,8 @@ bool Report::print(const QString& printerName, int copies, QString* error) const
         if (!writePdf(doc, &pdf, error))
             return false;
         const Page& first = doc.pages.front();
-        if (!SubmitPdfJob(printerName, pdf.data(), doc.title.isEmpty() ? QStringLiteral("Kelvorat") : doc.title,
+        if (!SubmitPdfJob(printerName, pdf.data(),
+                          doc.title.isEmpty() ? QStringLiteral("Kelvorat") : doc.title,
                           JobMediaOf(first.size, first.landscape), 1, error))
             return false;
         if (m_afterPrint)

@@ -21,7 +21,9 @@ struct Options {
     int count = 0;
     cups_option_t* list = nullptr;
     ~Options() { cupsFreeOptions(count, list); }
-    void set(const char* name, const QByteArray& value) { count = cupsAddOption(name, value.constData(), count, &list); }
+    void set(const char* name, const QByteArray& value) {
+        count = cupsAddOption(name, value.constData(), count, &list);
+    }
     void remove(const char* name) { count = cupsRemoveOption(name, count, &list); }
 };
 
@@ -37,15 +39,16 @@ JobMedia JobMediaOf(const QSizeF& pageMm, bool landscape) {
         qAbs(standard.size(QPageSize::Millimeter).width() - paper.width()) < 1.0)
         m.media = standard.key();
     else
-        m.media = QStringLiteral("Custom.%1x%2mm").arg(millimetres(paper.width()), millimetres(paper.height()));
+        m.media =
+            QStringLiteral("Custom.%1x%2mm").arg(millimetres(paper.width()), millimetres(paper.height()));
     return m;
 }
 
 bool PrintJobExists(const QString& printer, int jobId, QString* why) {
     const QByteArray queue = printer.section(QLatin1Char('/'), 0, 0).toUtf8();
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     queue.constData());
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.constData());
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
@@ -66,7 +69,8 @@ bool PrintJobExists(const QString& printer, int jobId, QString* why) {
             held = false;
             if (why) {
                 QStringList reasons;
-                if (ipp_attribute_t* m = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT))
+                if (ipp_attribute_t* m =
+                        ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT))
                     reasons << QString::fromUtf8(ippGetString(m, 0, nullptr));
                 if (ipp_attribute_t* r = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
                     for (int i = 0; i < ippGetCount(r); ++i)
@@ -74,7 +78,8 @@ bool PrintJobExists(const QString& printer, int jobId, QString* why) {
                 reasons.removeAll(QString());
                 *why = (s == IPP_JSTATE_CANCELED ? QStringLiteral("the job was cancelled")
                                                  : QStringLiteral("the job was aborted")) +
-                       (reasons.isEmpty() ? QString() : QStringLiteral(": ") + reasons.join(QStringLiteral(", ")));
+                       (reasons.isEmpty() ? QString()
+                                          : QStringLiteral(": ") + reasons.join(QStringLiteral(", ")));
             }
         }
     }
@@ -117,7 +122,8 @@ bool SubmitJob(const QString& printer, const QByteArray& data, const QString& ti
     if (copies > 1)
         options.set("copies", QByteArray::number(copies));
 
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), name.constData(), options.count, options.list);
+    const int job =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), name.constData(), options.count, options.list);
     if (job == 0)
         return fail(QStringLiteral("The printer \"%1\" refused the job: %2").arg(printer, cupsError()));
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, name.constData(), format, 1) !=
@@ -126,7 +132,8 @@ bool SubmitJob(const QString& printer, const QByteArray& data, const QString& ti
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
         return fail(QStringLiteral("The printer \"%1\" refused the job: %2").arg(printer, why));
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(), size_t(data.size())) != HTTP_STATUS_CONTINUE) {
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData(), size_t(data.size())) !=
+        HTTP_STATUS_CONTINUE) {
         const QString why = cupsError();
         cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);

@@ -59,8 +59,8 @@
 // Printers are chosen by name; printerFromSetting() reads a stored index or name against today's list.
 // Beside this header: preview.h (the preview dialog, for screens and tests that drive it), barcodelabel.h
 // (a label that shows its text as a bar code), rawprinter.h
-// (raw jobs to a named printer), printjob.h (form jobs to the print system) and reporttesting.h (library report_testing: a printed PDF read back
-// with pdftotext, zbarimg and pdfinfo, for tests).
+// (raw jobs to a named printer), printjob.h (form jobs to the print system) and reporttesting.h (library
+// report_testing: a printed PDF read back with pdftotext, zbarimg and pdfinfo, for tests).
 
 #include <QColor>
 #include <QFont>

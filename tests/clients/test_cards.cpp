@@ -155,7 +155,8 @@ TEST(Card, TheSystemsCardPrinterSendsTheCardOnItsOwnPaperOrSaysWhyNot) {
     // Portrait and landscape jobs alike go on the card itself.
     for (const auto orientation : {CardPrinter::Orientation::Portrait, CardPrinter::Orientation::Landscape}) {
         SCOPED_TRACE(int(orientation));
-        ASSERT_TRUE(printer.PrintCard(QStringLiteral("Kartya"), portrait, orientation, {}, &err)) << err.toStdString();
+        ASSERT_TRUE(printer.PrintCard(QStringLiteral("Kartya"), portrait, orientation, {}, &err))
+            << err.toStdString();
         ASSERT_TRUE(cups.waitIdle(QStringLiteral("Kartya")));
         const auto got = cups.printed(QStringLiteral("Kartya"));
         ASSERT_TRUE(got.ok) << got.error.toStdString();

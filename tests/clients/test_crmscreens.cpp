@@ -187,9 +187,10 @@ TEST_F(CrmScreenTest, TheCardSavesOnceWithItsNumbersAndBirthDateAsReadAndOpensBy
 TEST_F(CrmScreenTest, OpeningTheEditorShowsTheQuestionsTypeAndF4KeepsIt) {
     const int questionnaire =
         exec(QStringLiteral("INSERT INTO kv_crm_kerdoiv_fejlec (ckf_kerdoiv_neve) VALUES ('Visszajelzés')"));
-    const int question = exec(
-        QStringLiteral("INSERT INTO kv_crm_kerdes (ckf_id, ck_kerdes, ck_tipus) VALUES (?, 'Hogy tetszett?', 4)"),
-        {questionnaire});
+    const int question =
+        exec(QStringLiteral(
+                 "INSERT INTO kv_crm_kerdes (ckf_id, ck_kerdes, ck_tipus) VALUES (?, 'Hogy tetszett?', 4)"),
+             {questionnaire});
     // Every opening, the first one of the run included, shows the stored type; F4 writes it back as
     // it stands.
     for (int opening = 1; opening <= 2; ++opening) {
@@ -202,7 +203,8 @@ TEST_F(CrmScreenTest, OpeningTheEditorShowsTheQuestionsTypeAndF4KeepsIt) {
         EXPECT_EQ(k->c_crm_tipus->currentIndex(), 4);
         EXPECT_EQ(k->c_crm_tipus->currentText(), QStringLiteral("Értékelés 1-5"));
         key(Qt::Key_F4);
-        EXPECT_EQ(value(QStringLiteral("SELECT ck_tipus FROM kv_crm_kerdes WHERE ck_id = ?"), {question}), "4");
+        EXPECT_EQ(value(QStringLiteral("SELECT ck_tipus FROM kv_crm_kerdes WHERE ck_id = ?"), {question}),
+                  "4");
     }
 }
 

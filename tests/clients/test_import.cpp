@@ -12,8 +12,8 @@
 
 #include <QFile>
 #include <QJsonObject>
-#include <QtEndian>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <latch>
 #include <thread>
 
@@ -158,26 +158,25 @@ TEST_F(ImportTest, FormulaCellsReadAsTheResultsTheFileStoresAndRowsWithoutOneAre
     const QString longName(5000, QChar(0x0150)); // its STRING record goes on in a CONTINUE record
     const QString path = dir.filePath(QStringLiteral("kepletek.xls"));
     const QJsonObject na{{QStringLiteral("error"), 42}};
-    kvtest::WriteXls(
-        path,
-        {{QStringLiteral("Tagok"),
-          {{0, 0, "PROPER(\"kovács\")", "formula", QStringLiteral("Kovács")},
-           {0, 1, "PROPER(\"anna\")", "formula", QStringLiteral("Anna")},
-           {0, 2, "DATE(1985,3,8)", "formula-date", QStringLiteral("1985-03-08")},
-           {0, 3, "f"},
-           {0, 5, "1000+234", "formula", 1234},
-           {1, 0, "PROPER(\"őry\")", "formula", QString::fromUtf8("Őry")},
-           {1, 1, "PROPER(\"ágnes\")", "formula", QString::fromUtf8("Ágnes")},
-           {1, 2, "DATE(1985,3,8)", "formula", 31114}, // a day number without a date format
-           {1, 3, "LEFT(\"férfi\",1)", "formula", QStringLiteral("f")},
-           {1, 5, "1>0", "formula", true},
-           {2, 0, "NA()", "formula", na}, // an error: the row is read and reported
-           {2, 1, "Béla"},
-           {3, 0, "\"x\"", "formula", QJsonValue()}, // a text whose record is missing
-           {3, 1, "NA()", "formula", na},              // no name at all: skipped, but reported
-           {4, 0, "REPT(\"Ő\",5000)", "formula", longName},
-           {4, 1, "\"\"", "formula", QStringLiteral("")},
-           {4, 2, "DATE(2001,2,3)", "formula-date", QStringLiteral("2001-02-03")}}}});
+    kvtest::WriteXls(path,
+                     {{QStringLiteral("Tagok"),
+                       {{0, 0, "PROPER(\"kovács\")", "formula", QStringLiteral("Kovács")},
+                        {0, 1, "PROPER(\"anna\")", "formula", QStringLiteral("Anna")},
+                        {0, 2, "DATE(1985,3,8)", "formula-date", QStringLiteral("1985-03-08")},
+                        {0, 3, "f"},
+                        {0, 5, "1000+234", "formula", 1234},
+                        {1, 0, "PROPER(\"őry\")", "formula", QString::fromUtf8("Őry")},
+                        {1, 1, "PROPER(\"ágnes\")", "formula", QString::fromUtf8("Ágnes")},
+                        {1, 2, "DATE(1985,3,8)", "formula", 31114}, // a day number without a date format
+                        {1, 3, "LEFT(\"férfi\",1)", "formula", QStringLiteral("f")},
+                        {1, 5, "1>0", "formula", true},
+                        {2, 0, "NA()", "formula", na}, // an error: the row is read and reported
+                        {2, 1, "Béla"},
+                        {3, 0, "\"x\"", "formula", QJsonValue()}, // a text whose record is missing
+                        {3, 1, "NA()", "formula", na},            // no name at all: skipped, but reported
+                        {4, 0, "REPT(\"Ő\",5000)", "formula", longName},
+                        {4, 1, "\"\"", "formula", QStringLiteral("")},
+                        {4, 2, "DATE(2001,2,3)", "formula-date", QStringLiteral("2001-02-03")}}}});
     XlsSheetReader xls;
     QString error;
     ASSERT_TRUE(xls.open(path, &error)) << error.toStdString();
@@ -221,7 +220,8 @@ TEST_F(ImportTest, FormulaCellsReadAsTheResultsTheFileStoresAndRowsWithoutOneAre
 
 TEST_F(ImportTest, TheFormulaReaderRefusesCutAndLoopingFilesWithoutReadingPastThem) {
     const QString path = dir.filePath(QStringLiteral("ep.xls"));
-    kvtest::WriteXls(path, {{QStringLiteral("Tagok"), {{0, 0, "PROPER(\"kiss\")", "formula", QStringLiteral("Kiss")}}}});
+    kvtest::WriteXls(
+        path, {{QStringLiteral("Tagok"), {{0, 0, "PROPER(\"kiss\")", "formula", QStringLiteral("Kiss")}}}});
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
@@ -240,8 +240,8 @@ TEST_F(ImportTest, TheFormulaReaderRefusesCutAndLoopingFilesWithoutReadingPastTh
         out.close();
         return ReadXlsFormulaCells(bad, &cells, &error);
     };
-    for (const qsizetype cut : {qsizetype(0), qsizetype(100), qsizetype(512), qsizetype(1024), whole.size() / 2,
-                                whole.size() - 512}) {
+    for (const qsizetype cut : {qsizetype(0), qsizetype(100), qsizetype(512), qsizetype(1024),
+                                whole.size() / 2, whole.size() - 512}) {
         SCOPED_TRACE(cut);
         EXPECT_FALSE(damaged(whole.left(cut)));
         EXPECT_TRUE(cells.isEmpty());

@@ -171,7 +171,8 @@ TEST_F(CardsScreenTest, ARequestLeftPendingForOneClientTakesNoPhotoForTheNext) {
     EXPECT_EQ(FR_fenykep->i_fenykep_arckep->property("tag").toInt(), 0);
     key(Qt::Key_F2);
     EXPECT_EQ(F_Main->ContentFrame, FR_users);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM kv_users WHERE u_fenykep <> ''")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM kv_users WHERE u_fenykep <> ''")),
+              QStringLiteral("0"));
     EXPECT_FALSE(QFile::exists(QDir(F_Main->PictureDir).filePath(QStringLiteral("%1.jpg").arg(bela))));
 }
 
@@ -279,8 +280,8 @@ TEST_F(CardsScreenTest, AJpegPlaysThroughTheFileDriver) {
     F_Main->CaptureHeight = 240;
     F_Main->VideoDriver = number;
     F_Main->VideoEnabled = true;
-    FR_fenykep->OpenFor(FindForm(QStringLiteral("FR_beallitasok")), FindForm(QStringLiteral("FR_beallitasokbutt")),
-                        nullptr);
+    FR_fenykep->OpenFor(FindForm(QStringLiteral("FR_beallitasok")),
+                        FindForm(QStringLiteral("FR_beallitasokbutt")), nullptr);
     kvtest::processEvents();
     key(Qt::Key_F9);
     ASSERT_TRUE(

@@ -71,6 +71,18 @@ protected:
                  {id, surname, given, text(card), text(code)});
         return id != 0 ? id : made;
     }
+    // F7 on the print screen: the sheet its preview shows.
+    rpt::Document previewedSheet() {
+        rpt::Document sheet;
+        onModal = [&](QDialog* d) {
+            auto preview = qobject_cast<rpt::PreviewDialog*>(d);
+            ASSERT_NE(preview, nullptr);
+            sheet = preview->document();
+        };
+        key(Qt::Key_F7);
+        onModal = nullptr;
+        return sheet;
+    }
     QString start() const {
         return FR_usrprint->e_kezd_sor->text() + QLatin1Char('/') + FR_usrprint->e_kezd_oszlop->text() +
                QLatin1Char('/') + FR_usrprint->e_kihagyott->text();
@@ -132,13 +144,7 @@ TEST_F(PrintScreenTest, F7TakesTheListsClientAndTheSheetShowsTheChosenClients) {
     EXPECT_EQ(FR_usrprint->e_uesel->text(), QStringLiteral("1"));
 
     // F7 here: the sheet of the chosen client in the preview.
-    rpt::Document sheet;
-    onModal = [&](QDialog* d) {
-        auto preview = qobject_cast<rpt::PreviewDialog*>(d);
-        ASSERT_NE(preview, nullptr);
-        sheet = preview->document();
-    };
-    key(Qt::Key_F7);
+    const rpt::Document sheet = previewedSheet();
     EXPECT_EQ(sheet.texts(QStringLiteral("dbt_etikett")),
               QStringList{QStringLiteral("%1 - Kovács Anna").arg(anna)});
     EXPECT_EQ(sheet.items(QStringLiteral("dbt_vonalkod")).size(), size_t(1));
@@ -180,14 +186,7 @@ TEST_F(PrintScreenTest, TheSelectedClientWithNoClientChosenSelectsNobody) {
     clickChoice(FR_usrprint->rg_szures, 0);
     EXPECT_TRUE(listedIds().isEmpty());
     EXPECT_EQ(FR_usrprint->e_uesel->text(), QStringLiteral("0"));
-    rpt::Document sheet;
-    onModal = [&](QDialog* d) {
-        auto preview = qobject_cast<rpt::PreviewDialog*>(d);
-        ASSERT_NE(preview, nullptr);
-        sheet = preview->document();
-    };
-    key(Qt::Key_F7);
-    for (const QString& label : sheet.texts(QStringLiteral("dbt_etikett")))
+    for (const QString& label : previewedSheet().texts(QStringLiteral("dbt_etikett")))
         EXPECT_TRUE(label.isEmpty()) << label.toStdString();
 
     // With a client chosen the same choice takes him alone.
@@ -199,7 +198,8 @@ TEST_F(PrintScreenTest, TheSelectedClientWithNoClientChosenSelectsNobody) {
 TEST_F(PrintScreenTest, ACheckFileThatCannotBeWrittenIsReportedAndTheCardStillPrints) {
     F_Main->CardCheckFile = true;
     F_Main->CardPrinterIndex = 1;
-    const int id = client(QStringLiteral("Ellenőrzött"), QStringLiteral("Edit"), QStringLiteral("E-5"), QString());
+    const int id =
+        client(QStringLiteral("Ellenőrzött"), QStringLiteral("Edit"), QStringLiteral("E-5"), QString());
     // A folder where the check file would go: the file cannot be put in its place.
     const QString check = QDir(F_Main->PictureDir).filePath(QStringLiteral("magnet.jpg"));
     QFile::remove(check);
@@ -213,7 +213,8 @@ TEST_F(PrintScreenTest, ACheckFileThatCannotBeWrittenIsReportedAndTheCardStillPr
     QDir(check).removeRecursively();
     ASSERT_FALSE(env->messages().isEmpty());
     EXPECT_EQ(env->messages().last().first, 0);
-    EXPECT_TRUE(env->messages().last().second.startsWith(text("mc_chkerr"))) << env->messages().last().second.toStdString();
+    EXPECT_TRUE(env->messages().last().second.startsWith(text("mc_chkerr")))
+        << env->messages().last().second.toStdString();
     EXPECT_TRUE(env->messages().last().second.contains(QStringLiteral("magnet.jpg")));
     EXPECT_EQ(printer->jobs, QStringList{QStringLiteral("Kartya")});
 

@@ -44,8 +44,8 @@ TEST(PrintJobMedia, ThePaperIsThePageAsItComesOutOfThePrinter) {
     } const cases[] = {
         {{79.1, 72.2}, false, "Custom.79.1x72.2mm"}, // a slip wider than long is that paper
         {{210, 297}, false, "A4"},
-        {{297, 210}, true, "A4"},                 // a landscape list: A4 turned
-        {{297, 210}, false, "Custom.297x210mm"},  // a wide page not laid out turned is no A4
+        {{297, 210}, true, "A4"},                       // a landscape list: A4 turned
+        {{297, 210}, false, "Custom.297x210mm"},        // a wide page not laid out turned is no A4
         {{86.02, 54.86}, true, "Custom.54.86x86.02mm"}, // a card turned for a landscape job
     };
     for (const Case& c : cases) {
@@ -124,10 +124,14 @@ TEST_F(PrintJobTest, AJobTheServerRefusesIsAFailureWithItsReasonAndATakenOneIsHe
     {
         rpt::PreviewDialog dialog(r, QStringLiteral("kvtest"));
         dialog.printButton()->click();
-        EXPECT_TRUE(dialog.message().contains(QLatin1String("not accepting jobs"))) << dialog.message().toStdString();
+        EXPECT_TRUE(dialog.message().contains(QLatin1String("not accepting jobs")))
+            << dialog.message().toStdString();
         EXPECT_FALSE(dialog.message().startsWith(QLatin1String("Printed")));
     }
-    EXPECT_FALSE(rpt::CupsRawPrinter().send(QStringLiteral("kvtest"), "\x1b" "Dm;2;1\r", QString(), &error));
+    EXPECT_FALSE(rpt::CupsRawPrinter().send(QStringLiteral("kvtest"),
+                                            "\x1b"
+                                            "Dm;2;1\r",
+                                            QString(), &error));
     EXPECT_TRUE(error.contains(QLatin1String("not accepting jobs"))) << error.toStdString();
 
     // A queue gone from the server.

@@ -81,7 +81,8 @@ QString tool(const QString& name) {
 PrivateCups::PrivateCups() {
     const QString cupsd = tool(QStringLiteral("cupsd"));
     if (cupsd.isEmpty() || tool(QStringLiteral("lpadmin")).isEmpty()) {
-        m_error = QStringLiteral("cupsd or lpadmin is not installed (Debian packages cups-daemon, cups-client)");
+        m_error =
+            QStringLiteral("cupsd or lpadmin is not installed (Debian packages cups-daemon, cups-client)");
         return;
     }
     if (!m_dir.isValid()) {
@@ -96,7 +97,8 @@ PrivateCups::PrivateCups() {
     for (const char* sub : {"spool", "cache", "state", "tmp", "log", "out", "ppd"}) {
         QDir(d).mkpath(QString::fromLatin1(sub));
         if (qstrcmp(sub, "tmp") == 0 || qstrcmp(sub, "out") == 0)
-            QFile::setPermissions(QDir(d).filePath(QString::fromLatin1(sub)), QFileDevice::Permissions(0x7777));
+            QFile::setPermissions(QDir(d).filePath(QString::fromLatin1(sub)),
+                                  QFileDevice::Permissions(0x7777));
     }
     {
         QTcpServer probe;
@@ -106,24 +108,26 @@ PrivateCups::PrivateCups() {
         }
         m_port = probe.serverPort();
     }
-    const QByteArray conf = QStringLiteral("Listen 127.0.0.1:%1\n"
-                                           "ServerAlias *\n"
-                                           "LogLevel warn\n"
-                                           "WebInterface No\n"
-                                           "Browsing No\n"
-                                           "DefaultAuthType None\n"
-                                           "PreserveJobHistory Yes\n"
-                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                           "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-                                           "</Policy>\n")
-                                .arg(m_port)
-                                .toLatin1();
-    const QByteArray files = QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\n"
-                                            "StateDir %1/state\nTempDir %1/tmp\nAccessLog %1/log/access_log\n"
-                                            "ErrorLog %1/log/error_log\nPageLog %1/log/page_log\nFileDevice Yes\n")
-                                 .arg(d)
-                                 .toLocal8Bit();
+    const QByteArray conf =
+        QStringLiteral("Listen 127.0.0.1:%1\n"
+                       "ServerAlias *\n"
+                       "LogLevel warn\n"
+                       "WebInterface No\n"
+                       "Browsing No\n"
+                       "DefaultAuthType None\n"
+                       "PreserveJobHistory Yes\n"
+                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                       "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                       "</Policy>\n")
+            .arg(m_port)
+            .toLatin1();
+    const QByteArray files =
+        QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\n"
+                       "StateDir %1/state\nTempDir %1/tmp\nAccessLog %1/log/access_log\n"
+                       "ErrorLog %1/log/error_log\nPageLog %1/log/page_log\nFileDevice Yes\n")
+            .arg(d)
+            .toLocal8Bit();
     if (!writeFile(QDir(d).filePath(QStringLiteral("cupsd.conf")), conf) ||
         !writeFile(QDir(d).filePath(QStringLiteral("cups-files.conf")), files) ||
         !writeFile(QDir(d).filePath(QStringLiteral("kvtest.ppd")), TestPpd)) {
@@ -131,8 +135,9 @@ PrivateCups::PrivateCups() {
         return;
     }
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-    m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), QDir(d).filePath(QStringLiteral("cupsd.conf")),
-                          QStringLiteral("-s"), QDir(d).filePath(QStringLiteral("cups-files.conf"))});
+    m_cupsd.start(cupsd,
+                  {QStringLiteral("-f"), QStringLiteral("-c"), QDir(d).filePath(QStringLiteral("cupsd.conf")),
+                   QStringLiteral("-s"), QDir(d).filePath(QStringLiteral("cups-files.conf"))});
     if (!m_cupsd.waitForStarted(10000)) {
         m_error = QStringLiteral("cupsd does not start: %1").arg(m_cupsd.errorString());
         return;
@@ -143,9 +148,10 @@ PrivateCups::PrivateCups() {
         if (m_cupsd.state() != QProcess::Running) {
             QFile log(QDir(d).filePath(QStringLiteral("log/error_log")));
             log.open(QIODevice::ReadOnly);
-            m_error = QStringLiteral("cupsd ended at once: %1 %2")
-                          .arg(QString::fromLocal8Bit(m_cupsd.readAll()), QString::fromLocal8Bit(log.readAll()))
-                          .trimmed();
+            m_error =
+                QStringLiteral("cupsd ended at once: %1 %2")
+                    .arg(QString::fromLocal8Bit(m_cupsd.readAll()), QString::fromLocal8Bit(log.readAll()))
+                    .trimmed();
             return;
         }
         QTcpSocket s;
@@ -183,8 +189,9 @@ bool PrivateCups::run(const QString& program, const QStringList& arguments) {
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(tool(program), QStringList{QStringLiteral("-h"), server()} + arguments);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        m_error = QStringLiteral("%1 %2: %3").arg(program, arguments.join(QLatin1Char(' ')),
-                                                  QString::fromLocal8Bit(p.readAll()).trimmed());
+        m_error = QStringLiteral("%1 %2: %3")
+                      .arg(program, arguments.join(QLatin1Char(' ')),
+                           QString::fromLocal8Bit(p.readAll()).trimmed());
         return false;
     }
     return true;
@@ -202,7 +209,8 @@ bool PrivateCups::addPdfQueue(const QString& name) {
 }
 
 bool PrivateCups::reject(const QString& name) {
-    return run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("closed for the test"), name});
+    return run(QStringLiteral("cupsreject"),
+               {QStringLiteral("-r"), QStringLiteral("closed for the test"), name});
 }
 
 bool PrivateCups::remove(const QString& name) {
@@ -214,7 +222,8 @@ bool PrivateCups::waitIdle(const QString& name, int ms) {
     const QDeadlineTimer until(ms);
     while (!until.hasExpired()) {
         cups_job_t* jobs = nullptr;
-        const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+        const int active =
+            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
         cupsFreeJobs(active, jobs);
         if (active == 0)
             return true;
@@ -231,8 +240,8 @@ PrivateCups::Printed PrivateCups::printed(const QString& name) const {
         return out;
     }
     QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                           QStringLiteral("1"), file});
+    info.start(QStringLiteral("pdfinfo"),
+               {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), file});
     info.waitForFinished(30000);
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
     static const QRegularExpression size(QStringLiteral("Page\\s+1\\s+size:\\s+([0-9.]+) x ([0-9.]+) pts"));
