@@ -10,6 +10,7 @@
 #include "dbgrid.h"
 #include "forms.h"
 #include "preview.h"
+#include "privatecups.h"
 #include "reporttesting.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 using kvtest::CardsScreenTest;
@@ -193,6 +195,42 @@ TEST_F(PrintScreenTest, TheSelectedClientWithNoClientChosenSelectsNobody) {
     FR_usrprint->SetCardClient(anna);
     clickChoice(FR_usrprint->rg_szures, 0);
     EXPECT_EQ(listedIds(), QStringList{QString::number(anna)});
+}
+
+TEST_F(PrintScreenTest, ThePreviewsPrintButtonSaysPrintedOnlyWhenThePrintServerTookTheSheet) {
+    kvtest::PrivateCups cups;
+    if (!cups.isRunning())
+        GTEST_SKIP() << "no print server of the test's own: " << cups.error().toStdString();
+    ASSERT_TRUE(cups.addPdfQueue(QStringLiteral("Iroda"))) << cups.error().toStdString();
+    ASSERT_TRUE(cups.setDefault(QStringLiteral("Iroda"))) << cups.error().toStdString();
+    const int id = client(QStringLiteral("Nyomtatott"), QStringLiteral("Nóra"), QString(), QString());
+    showClientScreen();
+    ASSERT_TRUE(formShows(id));
+    key(Qt::Key_F7);
+    ASSERT_EQ(F_Main->ContentFrame, FR_usrprint);
+    // F7 here, and the preview's print button.
+    auto printFromPreview = [&] {
+        QString said;
+        onModal = [&](QDialog* d) {
+            auto preview = qobject_cast<rpt::PreviewDialog*>(d);
+            ASSERT_NE(preview, nullptr);
+            preview->printButton()->click();
+            said = preview->message();
+        };
+        key(Qt::Key_F7);
+        onModal = nullptr;
+        return said;
+    };
+    EXPECT_EQ(printFromPreview(), QStringLiteral("Printed on \"Iroda\""));
+    ASSERT_TRUE(cups.waitIdle(QStringLiteral("Iroda")));
+    const auto got = cups.printed(QStringLiteral("Iroda"));
+    ASSERT_TRUE(got.ok) << got.error.toStdString();
+    EXPECT_NEAR(got.paper.width(), 210, 0.5);
+    EXPECT_TRUE(got.text.contains(QStringLiteral("%1 - Nyomtatott Nóra").arg(id))) << got.text.toStdString();
+
+    ASSERT_TRUE(cups.reject(QStringLiteral("Iroda"))) << cups.error().toStdString();
+    const QString said = printFromPreview();
+    EXPECT_TRUE(said.contains(QLatin1String("not accepting jobs"))) << said.toStdString();
 }
 
 TEST_F(PrintScreenTest, ACheckFileThatCannotBeWrittenIsReportedAndTheCardStillPrints) {

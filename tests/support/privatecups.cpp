@@ -208,6 +208,10 @@ bool PrivateCups::addPdfQueue(const QString& name) {
                 QDir(m_dir.path()).filePath(QStringLiteral("kvtest.ppd"))});
 }
 
+bool PrivateCups::setDefault(const QString& name) {
+    return run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name});
+}
+
 bool PrivateCups::reject(const QString& name) {
     return run(QStringLiteral("cupsreject"),
                {QStringLiteral("-r"), QStringLiteral("closed for the test"), name});

@@ -30,6 +30,8 @@ public:
     // A queue that prints into output(name); false, with the reason in error(), when it cannot be made.
     bool addPdfQueue(const QString& name);
     QString output(const QString& name) const;
+    // The server's default queue (lpadmin -d).
+    bool setDefault(const QString& name);
     // The queue stops taking jobs (cupsreject), or is removed from the server (lpadmin -x).
     bool reject(const QString& name);
     bool remove(const QString& name);
