@@ -1,10 +1,10 @@
 #include "closings.h"
 
-#include "clientdb.h"
 #include "clientutil.h"
 #include "dataset.h"
 #include "dbconnection.h"
 #include "report.h"
+#include "statementrunner.h"
 #include "transaction.h"
 
 #include <QSet>
@@ -98,7 +98,7 @@ const char* const SumGroups = " group by pt_type, pt_irany, pt_storno, pt_storno
 } // namespace
 
 ClosingStore::ClosingStore(DbConnection& connection, const DeskInfo& desk)
-    : m_connection(connection), m_desk(desk), m_db(std::make_unique<ClientDb>(connection)) {}
+    : m_connection(connection), m_desk(desk), m_db(std::make_unique<StatementRunner>(connection)) {}
 
 ClosingStore::~ClosingStore() = default;
 

@@ -35,7 +35,7 @@
 #include <functional>
 #include <memory>
 
-class ClientDb;
+class StatementRunner;
 class DbConnection;
 
 // The cash items totalled by closing group: the cash of types 1-6 and 14 by direction, the other means
@@ -136,7 +136,7 @@ protected:
 
     DbConnection& m_connection;
     DeskInfo m_desk;
-    std::unique_ptr<ClientDb> m_db;
+    std::unique_ptr<StatementRunner> m_db;
     QString m_messageKey;
     QString m_error;
 };
