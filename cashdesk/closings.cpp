@@ -51,15 +51,6 @@ Money CountedTotal(const QList<DenominationCount>& counts) {
     return total;
 }
 
-QString PlainAmountText(Money amount) {
-    QString s = amount.toString(4);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    return s;
-}
-
 Money TypedAmount(const QString& text) {
     Money amount;
     return ParseAmount(text, &amount) ? amount : Money();

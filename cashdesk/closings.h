@@ -200,7 +200,5 @@ public:
     static Sql RowSql(int summaryId);
 };
 
-// A plain number that an amount edit reads back ("20000", "-12.5").
-QString PlainAmountText(Money amount);
 // An amount typed into an opening or left-for-opening edit; 0 when the text is not a number.
 Money TypedAmount(const QString& text);

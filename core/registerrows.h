@@ -1,10 +1,10 @@
 #pragma once
 
-// The rows of the buffet's registers (products, groups, stores and what hangs off a product): the
-// save that inserts or updates one row, the toggle that adds a row or takes it away, and the delete
-// that a guard of referring tables allows.
+// The rows of register tables (products, groups, stores, price categories, discount rules, pass
+// templates and what hangs off them): the save that inserts or updates one row, the toggle that adds a
+// row or takes it away, and the delete that a guard of referring tables allows (its DeleteResult is
+// deleteguard.h's).
 
-#include "clientservice.h"
 #include "deleteguard.h"
 #include "statementrunner.h"
 
@@ -12,11 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-// The result of a guarded delete (product, product group, store): Deleted, Referenced (refTable names
-// the table for the "delref" text), Failed (error holds the database's text) or Nothing (id 0).
-using DeleteResult = ClientService::DeleteResult;
-using DeleteOutcome = ClientService::DeleteOutcome;
 
 // A row of a register table that may be deleted only while nothing refers to it.
 struct GuardedRow {
