@@ -187,6 +187,17 @@ TimetableGrid::Removal TimetableGrid::RemoveClass(int row, int column) {
     return Removal::Removed;
 }
 
+int TimetableGrid::ChoiceModeOnSelect(int row, int column, int mode) const {
+    if (!inside(row, column))
+        return mode;
+    const TimetableSlot& s = Slot(row, column);
+    if (s.classTypeId == 0 && s.instructorId == 0)
+        return 0;
+    if (s.classTypeId != 0 && s.instructorId == 0)
+        return 1;
+    return mode;
+}
+
 int TimetableGrid::CoveringStart(int row, int column) const {
     if (!inside(row, column))
         return 0;

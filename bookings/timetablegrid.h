@@ -131,9 +131,10 @@ public:
     void Clear();
     // Places a stored class in its weekday's column at the first row whose time is its start: the slot
     // takes it, the block's first row shows the instructor's name and its further rows the class
-    // type's name. False when it cannot be shown: no row begins at its start, a class starts in that
-    // row already, or the row lies inside a block above. Such a class is kept in NotShown (the editor
-    // names it, and a save leaves it as it is). Load in the order of weekday, start and id.
+    // type's name. False when it cannot be shown: it has no class type, no row begins at its start, a
+    // class starts in that row already, or the row lies inside a block above. Such a class is kept in
+    // NotShown (the editor names it, and a save leaves it as it is). Load in the order of weekday, start and
+    // id.
     bool Load(const TimetableEntry& entry, Use use = Use::Editor);
     const QList<TimetableEntry>& NotShown() const { return m_notShown; }
     // Every stored class that the editor loaded, shown or not (their ids): what a save expects to find.
@@ -157,6 +158,11 @@ public:
         HasBookings // its free places differ from its capacity: it stays
     };
     Removal RemoveClass(int row, int column);
+
+    // The editor's choice of picker for the next key after the operator moved to a cell: 0 (a class
+    // type) where no class type and no instructor are set, 1 (an instructor) for a class type without an
+    // instructor; otherwise <mode> stays as it was.
+    int ChoiceModeOnSelect(int row, int column, int mode) const;
 
     // ---- Reading the classes ------------------------------------------------------------------------
     // The row in which the class starts that covers the cell, 0 for a free cell: walking up from the

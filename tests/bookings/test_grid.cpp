@@ -184,8 +184,9 @@ TEST(TimetableGridRows, RowsCountWholeHoursAndCarryTheirMinutes) {
         EXPECT_EQ(g.rowCount(), c.rows);
         EXPECT_EQ(g.isEmpty(), c.rows == 0);
         EXPECT_EQ(g.CellText(1, 0), QString::fromLatin1(c.first));
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_EQ(g.CellText(c.rows, 0), QString::fromLatin1(c.last));
+        }
         EXPECT_EQ(g.CellText(0, 0), QStringLiteral("Idő"));
         EXPECT_EQ(g.CellText(0, 7), QStringLiteral("V"));
     }
