@@ -14,10 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class BookingsTest : public ::testing::Test {
-protected:
-    void SetUp() override { clean(); }
-
+// The builders and readers, for the tests of the operations and of the screens alike.
+struct TimetableRows {
     static void clean() {
         for (const char* t :
              {"kv_foglalas", "kv_szabadidok", "kv_hetiorarend", "kv_orarendek", "kv_oratipus", "kv_termek"})
@@ -137,4 +135,9 @@ protected:
             r += QStringLiteral("bookings %1 name no class").arg(dangling);
         return r;
     }
+};
+
+class BookingsTest : public ::testing::Test, public TimetableRows {
+protected:
+    void SetUp() override { clean(); }
 };
