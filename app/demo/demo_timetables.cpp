@@ -44,14 +44,17 @@ KV_DEMO_STEP(650, "timetables: rooms, class types and two weeks of classes") {
         {"Squash pálya", 2, QTime(7, 0), QTime(22, 0), 60, false},
         {"Teniszpálya", 3, QTime(7, 0), QTime(21, 0), 60, false},
     };
-    const DemoType types[] = {{"Aerobik", 60, 0x00FFFF}, {"Spinning", 45, 0xC0DCC0}, {"Pilates", 60, 0xF0CAA6},
-                              {"Zumba", 60, 0x00A5FF},   {"Kangoo", 45, 0xFFFF00},   {"Gerinctorna", 90, 0xC0C0C0}};
+    const DemoType types[] = {{"Aerobik", 60, 0x00FFFF}, {"Spinning", 45, 0xC0DCC0},
+                              {"Pilates", 60, 0xF0CAA6}, {"Zumba", 60, 0x00A5FF},
+                              {"Kangoo", 45, 0xFFFF00},  {"Gerinctorna", 90, 0xC0C0C0}};
     // The instructors of the demo: Fitt Kinga (41) and Lendület Zoltán (42).
-    const DemoClass aerobics[] = {{0, 0, QTime(7, 0), 41},  {2, 0, QTime(18, 0), 42}, {3, 1, QTime(17, 30), 41},
-                                  {5, 2, QTime(9, 0), 42},  {0, 2, QTime(18, 0), 41}, {2, 3, QTime(18, 0), 42},
-                                  {3, 4, QTime(17, 0), 41}, {0, 5, QTime(10, 0), 41}};
-    const DemoClass spinning[] = {{1, 0, QTime(6, 30), 42},  {1, 1, QTime(18, 15), 42}, {4, 2, QTime(17, 0), 41},
-                                  {1, 3, QTime(6, 30), 42},  {1, 4, QTime(18, 15), 42}, {4, 5, QTime(9, 0), 41}};
+    const DemoClass aerobics[] = {{0, 0, QTime(7, 0), 41},   {2, 0, QTime(18, 0), 42},
+                                  {3, 1, QTime(17, 30), 41}, {5, 2, QTime(9, 0), 42},
+                                  {0, 2, QTime(18, 0), 41},  {2, 3, QTime(18, 0), 42},
+                                  {3, 4, QTime(17, 0), 41},  {0, 5, QTime(10, 0), 41}};
+    const DemoClass spinning[] = {{1, 0, QTime(6, 30), 42},  {1, 1, QTime(18, 15), 42},
+                                  {4, 2, QTime(17, 0), 41},  {1, 3, QTime(6, 30), 42},
+                                  {1, 4, QTime(18, 15), 42}, {4, 5, QTime(9, 0), 41}};
 
     RoomService roomService(context.db);
     QList<RoomRecord> saved;
@@ -90,7 +93,8 @@ KV_DEMO_STEP(650, "timetables: rooms, class types and two weeks of classes") {
             error = QStringLiteral("class type %1: %2").arg(form.name, s.error);
             return false;
         }
-        ClassTypeLook look{s.id, form.name, t.color, ClassTypeDefaultTextColor, t.minutes, 10, form.bold, false};
+        ClassTypeLook look{s.id,      form.name, t.color,   ClassTypeDefaultTextColor,
+                           t.minutes, 10,        form.bold, false};
         looks << look;
     }
 
@@ -120,7 +124,8 @@ KV_DEMO_STEP(650, "timetables: rooms, class types and two weeks of classes") {
                 const int row = grid.RowOfStart(QStringLiteral("%1%2")
                                                     .arg(d.start.hour(), 2, 10, QLatin1Char('0'))
                                                     .arg(d.start.minute(), 2, 10, QLatin1Char('0')));
-                const QString who = d.instructor == 41 ? QStringLiteral("Fitt Kinga") : QStringLiteral("Lendület Zoltán");
+                const QString who =
+                    d.instructor == 41 ? QStringLiteral("Fitt Kinga") : QStringLiteral("Lendület Zoltán");
                 return row != 0 && grid.PlaceClass(row, d.weekday + 1, looks[d.type], room.capacity) &&
                        grid.SetInstructor(row, d.weekday + 1, d.instructor, who);
             };
@@ -137,7 +142,9 @@ KV_DEMO_STEP(650, "timetables: rooms, class types and two weeks of classes") {
             }
             const TimetableWeek::SaveResult s = weeks.Save(grid, context.desk.clubId);
             if (!s.ok) {
-                error = QStringLiteral("week %1 of %2: %3 %4").arg(week.week).arg(room.name, s.messageKey, s.error);
+                error = QStringLiteral("week %1 of %2: %3 %4")
+                            .arg(week.week)
+                            .arg(room.name, s.messageKey, s.error);
                 return false;
             }
         }
