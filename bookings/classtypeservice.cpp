@@ -2,16 +2,9 @@
 
 #include "dataset.h"
 #include "dbconnection.h"
+#include "typednumber.h"
 
 #include <QStringList>
-
-namespace {
-int numberOr(const QString& text, int fallback) {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : fallback;
-}
-} // namespace
 
 ClassTypeService::ClassTypeService(DbConnection& connection) : m_db(connection) {}
 
@@ -63,9 +56,9 @@ RegisterSaveResult ClassTypeService::Save(const ClassTypeForm& form, int clubId)
         return r;
     const QVariantList values = {form.name,
                                  qlonglong(form.color),
-                                 numberOr(form.duration, 30),
+                                 NumberOr(form.duration, 30),
                                  qlonglong(form.textColor),
-                                 numberOr(form.size, 10),
+                                 NumberOr(form.size, 10),
                                  form.bold ? 1 : 0,
                                  form.italic ? 1 : 0};
     return SaveRegisterRow(

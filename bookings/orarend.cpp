@@ -1,6 +1,7 @@
 #include "orarend.h"
 
 #include "azonugyfelek.h"
+#include "bookingsui.h"
 #include "classtypeservice.h"
 #include "controls.h"
 #include "dataset.h"
@@ -115,11 +116,11 @@ void TFR_orarend::LoadWeek() {
         const QString day = e.weekday >= 0 && e.weekday <= 6
                                 ? F_Main->MessageText(QString::fromLatin1(DayKeys[e.weekday]))
                                 : QString::number(e.weekday);
-        F_Main->AddMessage(QStringLiteral("%1 %2 %3 %4")
-                               .arg(F_Main->MessageText(QStringLiteral("ora_offg")), day,
-                                    HHMMToLabel(e.start), e.classTypeName)
-                               .trimmed(),
-                           1, false);
+        F_Main->AddMessage(
+            QStringLiteral("%1 %2 %3 %4")
+                .arg(F_Main->MessageText(QStringLiteral("ora_offg")), day, HHMMToLabel(e.start), e.type.name)
+                .trimmed(),
+            1, false);
     }
     repaintGrid();
     F_Main->AddMessage(QStringLiteral("ora_lod"), 1, true);
@@ -250,22 +251,16 @@ bool TFR_orarend::eventFilter(QObject* watched, QEvent* event) {
 
 TFR_orarendbutt::TFR_orarendbutt() : TButtonFrameBase("TFR_orarendbutt", "FR_orarendbutt") {
     CreateGroup("gb_orarendbutt", QStringLiteral("[ Órarend muveletek ]"));
-    auto show = [](const char* content, const char* buttons) {
-        return [content, buttons](QObject*) {
-            F_Main->ShowFrames(FindForm(QString::fromLatin1(content)),
-                               FindForm(QString::fromLatin1(buttons)));
-        };
-    };
     sb_or_2 = AddKeyButton(2, "sb_or_2", QStringLiteral("F2 - Mentés"),
                            [](QObject*) { FR_orarend->SaveTimetable(); });
     sb_or_3 = AddKeyButton(3, "sb_or_3", QStringLiteral("F3 - Órarendek"),
-                           show("FR_orarendmuv", "FR_orarendmuv_butt"));
+                           ShowScreenKey("FR_orarendmuv", "FR_orarendmuv_butt"));
     sb_or_7 = AddKeyButton(7, "sb_or_7", QStringLiteral("F7 - Nyomtatás"),
                            [](QObject*) { FR_orarend->ExportHtml(); });
     sb_or_8 =
         AddKeyButton(8, "sb_or_8", QStringLiteral("F8 - Excelbe"), [](QObject*) { FR_orarend->ExportCsv(); });
-    sb_or_11 =
-        AddKeyButton(11, "sb_or_11", QStringLiteral("F11 - Termek"), show("FR_Termek", "FR_Termekbutt"));
+    sb_or_11 = AddKeyButton(11, "sb_or_11", QStringLiteral("F11 - Termek"),
+                            ShowScreenKey("FR_Termek", "FR_Termekbutt"));
     sb_or_12 = AddKeyButton(12, "sb_or_12", QStringLiteral("F12 - Óratípusok"),
-                            show("FR_oratipusok", "FR_oratipusokbutt"));
+                            ShowScreenKey("FR_oratipusok", "FR_oratipusokbutt"));
 }

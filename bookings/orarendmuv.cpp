@@ -1,5 +1,6 @@
 #include "orarendmuv.h"
 
+#include "bookingsui.h"
 #include "buffetui.h"
 #include "clock.h"
 #include "controls.h"
@@ -263,12 +264,6 @@ bool TFR_orarendmuv::eventFilter(QObject* watched, QEvent* event) {
 
 TFR_orarendmuv_butt::TFR_orarendmuv_butt() : TButtonFrameBase("TFR_orarendmuv_butt", "FR_orarendmuv_butt") {
     CreateGroup("gb_orarendmuv", QStringLiteral("[ Órarend műveletek ]"));
-    auto show = [](const char* content, const char* buttons) {
-        return [content, buttons](QObject*) {
-            F_Main->ShowFrames(FindForm(QString::fromLatin1(content)),
-                               FindForm(QString::fromLatin1(buttons)));
-        };
-    };
     sb_orm_1 = AddKeyButton(1, "sb_orm_1", QStringLiteral("F1 - Keresés"), [](QObject*) {
         if (FR_filter)
             FR_filter->ToggleForGrid(FR_orarendmuv->dbg_orarendek);
@@ -285,8 +280,8 @@ TFR_orarendmuv_butt::TFR_orarendmuv_butt() : TButtonFrameBase("TFR_orarendmuv_bu
         if (F_Main->AskYesNo(QStringLiteral("del_orar")))
             FR_orarendmuv->DeleteTimetable();
     });
-    sb_orm_11 =
-        AddKeyButton(11, "sb_orm_11", QStringLiteral("F11 - Termek"), show("FR_Termek", "FR_Termekbutt"));
+    sb_orm_11 = AddKeyButton(11, "sb_orm_11", QStringLiteral("F11 - Termek"),
+                             ShowScreenKey("FR_Termek", "FR_Termekbutt"));
     sb_orm_12 = AddKeyButton(12, "sb_orm_12", QStringLiteral("F12 - Óratípusok"),
-                             show("FR_oratipusok", "FR_oratipusokbutt"));
+                             ShowScreenKey("FR_oratipusok", "FR_oratipusokbutt"));
 }

@@ -1,5 +1,6 @@
 #include "oratipusok.h"
 
+#include "bookingsui.h"
 #include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
@@ -205,12 +206,6 @@ void TFR_oratipusok::FrameShown() {
 
 TFR_oratipusokbutt::TFR_oratipusokbutt() : TButtonFrameBase("TFR_oratipusokbutt", "FR_oratipusokbutt") {
     CreateGroup("gb_oratipusmuv", QStringLiteral("[ Óratípus muveletek ]"));
-    auto show = [](const char* content, const char* buttons) {
-        return [content, buttons](QObject*) {
-            F_Main->ShowFrames(FindForm(QString::fromLatin1(content)),
-                               FindForm(QString::fromLatin1(buttons)));
-        };
-    };
     sb_otm_1 = AddKeyButton(1, "sb_otm_1", QStringLiteral("F1 - Keresés"), [](QObject*) {});
     sb_otm_2 = AddKeyButton(2, "sb_otm_2", QStringLiteral("F2 - Mentés"),
                             [](QObject*) { FR_oratipusok->SaveClassType(); });
@@ -223,9 +218,9 @@ TFR_oratipusokbutt::TFR_oratipusokbutt() : TButtonFrameBase("TFR_oratipusokbutt"
             FR_oratipusok->DeleteClassType();
     });
     sb_otm_9 = AddKeyButton(9, "sb_otm_9", QStringLiteral("F9 - Órarend készítés"),
-                            show("FR_orarendmuv", "FR_orarendmuv_butt"));
-    sb_otm_11 =
-        AddKeyButton(11, "sb_otm_11", QStringLiteral("F11 - Termek"), show("FR_Termek", "FR_Termekbutt"));
+                            ShowScreenKey("FR_orarendmuv", "FR_orarendmuv_butt"));
+    sb_otm_11 = AddKeyButton(11, "sb_otm_11", QStringLiteral("F11 - Termek"),
+                             ShowScreenKey("FR_Termek", "FR_Termekbutt"));
     sb_otm_12 = AddKeyButton(12, "sb_otm_12", QStringLiteral("F12 - Óratípusok"),
-                             show("FR_oratipusok", "FR_oratipusokbutt"));
+                             ShowScreenKey("FR_oratipusok", "FR_oratipusokbutt"));
 }

@@ -4,12 +4,9 @@
 #include "dbconnection.h"
 #include "isoweek.h"
 #include "timetablegrid.h"
+#include "typednumber.h"
 
 namespace {
-int number(const QString& text) {
-    return text.trimmed().toInt();
-}
-
 QString txt(const QString& s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
@@ -84,7 +81,7 @@ bool RoomService::RoomRow(int id, RoomRecord* room) {
 QString RoomService::Validate(const RoomForm& form) {
     if (form.name.isEmpty())
         return QStringLiteral("err_ternam");
-    if (number(form.capacity) == 0)
+    if (NumberOr(form.capacity, 0) == 0)
         return QStringLiteral("err_fszam");
     return QString();
 }
@@ -99,16 +96,16 @@ RegisterSaveResult RoomService::Save(const RoomForm& form) {
         r.messageKey = QString::fromLatin1(ReadOnlyRefusal);
         return r;
     }
-    const int capacity = number(form.capacity);
-    const int club = number(form.clubId);
+    const int capacity = NumberOr(form.capacity, 0);
+    const int club = NumberOr(form.clubId, 0);
     const QVariantList values = {txt(form.name),
                                  capacity,
                                  txt(form.note),
                                  form.inTimetable ? 1 : 0,
                                  form.opening.toString(QStringLiteral("HHmmss")),
                                  form.closing.toString(QStringLiteral("HHmmss")),
-                                 number(form.division),
-                                 number(form.controllerId),
+                                 NumberOr(form.division, 0),
+                                 NumberOr(form.controllerId, 0),
                                  club};
     SaveRowInUnit(m_db, r, [&] {
         r = SaveRegisterRow(

@@ -1,5 +1,6 @@
 #include "termek.h"
 
+#include "bookingsui.h"
 #include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
@@ -290,12 +291,6 @@ bool QuickLocateRoom(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key, c
 
 TFR_Termekbutt::TFR_Termekbutt() : TButtonFrameBase("TFR_Termekbutt", "FR_Termekbutt") {
     CreateGroup("gb_termekmuv", QStringLiteral("[ Terem műveletek ]"));
-    auto show = [](const char* content, const char* buttons) {
-        return [content, buttons](QObject*) {
-            F_Main->ShowFrames(FindForm(QString::fromLatin1(content)),
-                               FindForm(QString::fromLatin1(buttons)));
-        };
-    };
     // F1 has no action: its button stands there, its key is not in the table.
     sb_tm_keres = NameKeyButton(1, "sb_tm_keres", QStringLiteral("F1 - Keresés"));
     sb_tm_mentes = AddKeyButton(2, "sb_tm_mentes", QStringLiteral("F2 - Mentés"),
@@ -308,11 +303,11 @@ TFR_Termekbutt::TFR_Termekbutt() : TButtonFrameBase("TFR_Termekbutt", "FR_Termek
             FR_Termek->DeleteRoom();
     });
     sb_t_orarend = AddKeyButton(9, "sb_t_orarend", QStringLiteral("F9 - Órarendek"),
-                                show("FR_orarendmuv", "FR_orarendmuv_butt"));
+                                ShowScreenKey("FR_orarendmuv", "FR_orarendmuv_butt"));
     sb_t_vezbeall = AddKeyButton(10, "sb_t_vezbeall", QStringLiteral("F10 - Vezérlők"),
-                                 show("FR_vezbeall", "FR_vezbeall_butt"));
-    sb_t_termek =
-        AddKeyButton(11, "sb_t_termek", QStringLiteral("F11 - Termek"), show("FR_Termek", "FR_Termekbutt"));
+                                 ShowScreenKey("FR_vezbeall", "FR_vezbeall_butt"));
+    sb_t_termek = AddKeyButton(11, "sb_t_termek", QStringLiteral("F11 - Termek"),
+                               ShowScreenKey("FR_Termek", "FR_Termekbutt"));
     sb_t_oratipusok = AddKeyButton(12, "sb_t_oratipusok", QStringLiteral("F12 - Óratípusok"),
-                                   show("FR_oratipusok", "FR_oratipusokbutt"));
+                                   ShowScreenKey("FR_oratipusok", "FR_oratipusokbutt"));
 }

@@ -11,6 +11,19 @@ constexpr quint32 FixedColor = 0x8000000Fu;
 constexpr quint32 FixedTextColor = 0x80000012u;
 } // namespace
 
+namespace {
+void takeLook(TimetableSlot& s, const ClassTypeLook& type) {
+    s.classTypeId = type.id;
+    s.classTypeName = type.name;
+    s.background = type.background;
+    s.textColor = type.textColor;
+    s.duration = type.duration;
+    s.fontSize = type.fontSize;
+    s.bold = type.bold;
+    s.italic = type.italic;
+}
+} // namespace
+
 int TimetableContext::rowCount() const {
     if (division <= 0 || hoursOpen <= 0)
         return 0;
@@ -91,8 +104,7 @@ bool TimetableGrid::Load(const TimetableEntry& e, Use use) {
         m_loaded.append(e.id);
     const int column = e.weekday + 1;
     const int row = e.weekday >= 0 && e.weekday <= 6 ? RowOfStart(e.start) : 0;
-    if (row == 0 || e.classTypeId == 0 || Slot(row, column).startsClass() ||
-        CoveringStart(row, column) != 0) {
+    if (row == 0 || e.type.id == 0 || Slot(row, column).startsClass() || CoveringStart(row, column) != 0) {
         m_notShown.append(e);
         return false;
     }
@@ -101,14 +113,7 @@ bool TimetableGrid::Load(const TimetableEntry& e, Use use) {
     (use == Use::Editor ? s.entryId : s.bookingEntryId) = e.id;
     s.instructorId = e.instructorId;
     s.instructorName = e.instructorName;
-    s.classTypeId = e.classTypeId;
-    s.classTypeName = e.classTypeName;
-    s.background = e.background;
-    s.textColor = e.textColor;
-    s.duration = e.duration;
-    s.fontSize = e.fontSize;
-    s.bold = e.bold;
-    s.italic = e.italic;
+    takeLook(s, e.type);
     s.span = e.span;
     s.start = e.start;
     s.end = e.end;
@@ -147,14 +152,7 @@ bool TimetableGrid::PlaceClass(int row, int column, const ClassTypeLook& type, i
         return false;
     TimetableSlot& s = Slot(row, column);
     s = TimetableSlot();
-    s.classTypeId = type.id;
-    s.classTypeName = type.name;
-    s.background = type.background;
-    s.textColor = type.textColor;
-    s.fontSize = type.fontSize;
-    s.bold = type.bold;
-    s.italic = type.italic;
-    s.duration = type.duration;
+    takeLook(s, type);
     s.capacity = capacity;
     s.freePlaces = capacity;
     const DayTime start = RowTime(row);

@@ -66,26 +66,6 @@ struct S_orarend {
     std::array<TimetableSlot, 7> day;
 };
 
-// A stored class (a row of kv_hetiorarend with its class type's look and its instructor's name).
-struct TimetableEntry {
-    int id = 0;
-    int weekday = 0; // 0 Monday .. 6 Sunday
-    QString start, end;
-    int instructorId = 0;
-    QString instructorName;
-    int classTypeId = 0;
-    QString classTypeName;
-    quint32 background = 0xFFFFFF;
-    quint32 textColor = 0;
-    int duration = 0;
-    int fontSize = 10;
-    bool bold = false;
-    bool italic = false;
-    int span = 0;
-    int capacity = 0;
-    int freePlaces = 0;
-};
-
 // A class type as the placement takes it from the class types list.
 struct ClassTypeLook {
     int id = 0;
@@ -96,6 +76,19 @@ struct ClassTypeLook {
     int fontSize = 10;
     bool bold = false;
     bool italic = false;
+};
+
+// A stored class (a row of kv_hetiorarend with its class type's look and its instructor's name).
+struct TimetableEntry {
+    int id = 0;
+    int weekday = 0; // 0 Monday .. 6 Sunday
+    QString start, end;
+    int instructorId = 0;
+    QString instructorName;
+    ClassTypeLook type;
+    int span = 0;
+    int capacity = 0;
+    int freePlaces = 0;
 };
 
 class TimetableGrid {

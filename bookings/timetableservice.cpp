@@ -5,14 +5,9 @@
 #include "roomservice.h"
 #include "timetablegrid.h"
 #include "transaction.h"
+#include "typednumber.h"
 
 namespace {
-int number(const QString& text, int fallback = 0) {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : fallback;
-}
-
 QString txt(const QString& s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
@@ -36,19 +31,11 @@ Sql TimetableService::ListSql() {
 
 TimetableContext TimetableService::ContextOf(const DataSet& q) {
     TimetableContext c;
+    RoomService::RecordOf(q).FillContext(c);
     c.timetableId = q.toInt(QStringLiteral("or_id"));
     c.week = {q.toInt(QStringLiteral("or_year")), q.toInt(QStringLiteral("or_week"))};
     c.roomId = q.toInt(QStringLiteral("or_terem"));
-    c.roomName = q.str(QStringLiteral("terem_name"));
-    c.capacity = q.toInt(QStringLiteral("terem_ferohely"));
-    c.opening = q.str(QStringLiteral("nyit"));
     c.closing = q.str(QStringLiteral("zar"));
-    c.division = q.toInt(QStringLiteral("terem_idohossz"));
-    c.hoursOpen = q.toInt(QStringLiteral("ido"));
-    c.openHour = q.str(QStringLiteral("nyit_ora")).toInt();
-    c.openMinute = q.str(QStringLiteral("nyit_perc")).toInt();
-    c.closeHour = q.str(QStringLiteral("zar_ora")).toInt();
-    c.closeMinute = q.str(QStringLiteral("zar_perc")).toInt();
     c.header = q.str(QStringLiteral("or_header"));
     c.footer = q.str(QStringLiteral("or_footer"));
     return c;
@@ -58,8 +45,8 @@ TimetableResult TimetableService::Save(const TimetableForm& form, int clubId) {
     m_db.clearError();
     TimetableResult r;
     const int year = IsoWeekOf(form.date).year;
-    const int week = number(form.week);
-    const int room = number(form.room);
+    const int week = NumberOr(form.week, 0);
+    const int room = NumberOr(form.room, 0);
     if (year == 0)
         r.messageKey = QStringLiteral("or_year");
     else if (week < 1 || week > IsoWeeksInYear(year))
@@ -93,7 +80,7 @@ TimetableResult TimetableService::Copy(int sourceId, const QString& destinationY
         r.messageKey = QStringLiteral("or_choose");
         return r;
     }
-    const int year = number(destinationYear, 1970);
+    const int year = NumberOr(destinationYear, 1970);
     const TypedWeek typed = ReadTypedWeek(destinationWeek, year);
     if (!typed.ok) {
         r.messageKey = QString::fromLatin1(WeekBelowOneKey);

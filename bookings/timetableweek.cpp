@@ -1,5 +1,6 @@
 #include "timetableweek.h"
 
+#include "classtypeservice.h"
 #include "dataset.h"
 #include "dbconnection.h"
 #include "transaction.h"
@@ -21,15 +22,15 @@ QString marks(int n) {
 TimetableWeek::TimetableWeek(DbConnection& connection) : m_db(connection) {}
 
 Sql TimetableWeek::LoadSql(int timetableId) {
-    return Sql(
-        QStringLiteral("select ho_id, ho_nap, ho_idopont_tol, ho_idopont_ig, ho_tanar, ho_oratipus, ho_sorok,"
-                       " ho_ferohely, ho_szabad, ot_name, ot_color, ot_hossz, ot_text_color, ot_text_size,"
-                       " ot_text_isbold, ot_text_isitalic,"
-                       " concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, '')) as tanar"
-                       " from kv_hetiorarend left join kv_oratipus on ot_id = ho_oratipus"
-                       " left join kv_users on u_id = ho_tanar"
-                       " where ho_orarendid = ? order by ho_nap, ho_idopont_tol, ho_id"),
-        {timetableId});
+    return Sql(QStringLiteral(
+                   "select ho_id, ho_nap, ho_idopont_tol, ho_idopont_ig, ho_tanar, ho_oratipus, ho_sorok,"
+                   " ho_ferohely, ho_szabad, ot_id, ot_name, ot_color, ot_hossz, ot_text_color, ot_text_size,"
+                   " ot_text_isbold, ot_text_isitalic,"
+                   " concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, '')) as tanar"
+                   " from kv_hetiorarend left join kv_oratipus on ot_id = ho_oratipus"
+                   " left join kv_users on u_id = ho_tanar"
+                   " where ho_orarendid = ? order by ho_nap, ho_idopont_tol, ho_id"),
+               {timetableId});
 }
 
 bool TimetableWeek::Load(TimetableGrid& grid, TimetableGrid::Use use) {
@@ -46,14 +47,8 @@ bool TimetableWeek::Load(TimetableGrid& grid, TimetableGrid::Use use) {
         e.end = q.str(QStringLiteral("ho_idopont_ig"));
         e.instructorId = q.toInt(QStringLiteral("ho_tanar"));
         e.instructorName = q.str(QStringLiteral("tanar"));
-        e.classTypeId = q.toInt(QStringLiteral("ho_oratipus"));
-        e.classTypeName = q.str(QStringLiteral("ot_name"));
-        e.background = quint32(q.toLongLong(QStringLiteral("ot_color")));
-        e.textColor = quint32(q.toLongLong(QStringLiteral("ot_text_color")));
-        e.duration = q.toInt(QStringLiteral("ot_hossz"));
-        e.fontSize = q.toInt(QStringLiteral("ot_text_size"));
-        e.bold = q.toInt(QStringLiteral("ot_text_isbold")) != 0;
-        e.italic = q.toInt(QStringLiteral("ot_text_isitalic")) != 0;
+        e.type = ClassTypeService::LookOf(q);
+        e.type.id = q.toInt(QStringLiteral("ho_oratipus"));
         e.span = q.toInt(QStringLiteral("ho_sorok"));
         e.capacity = q.toInt(QStringLiteral("ho_ferohely"));
         e.freePlaces = q.toInt(QStringLiteral("ho_szabad"));

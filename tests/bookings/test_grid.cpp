@@ -267,8 +267,8 @@ TEST(TimetableGridPlacement, RemovalCoveringAndTheSavesOrder) {
     booked.weekday = 2; // Wednesday: column 3
     booked.start = QStringLiteral("0900");
     booked.end = QStringLiteral("1000");
-    booked.classTypeId = 7;
-    booked.classTypeName = QStringLiteral("Pilates");
+    booked.type.id = 7;
+    booked.type.name = QStringLiteral("Pilates");
     booked.instructorId = 42;
     booked.instructorName = QStringLiteral("Kiss Anna");
     booked.span = 2;
