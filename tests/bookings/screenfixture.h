@@ -1,10 +1,10 @@
 #pragma once
 
-// The timetables' screens driven as an operator drives them: the main form of the program on the test
-// database with an operator logged in at club 3, the texts of these screens loaded, the lists loaded as
-// the login loads them, keys to the window and to the focused control, clicks on grid cells, and the
-// answers to the questions.
+// The timetables' screens driven as an operator drives them: the client screens' fixture (the main form
+// on the test database, an operator logged in at club 3, keys to the window, typing), the texts of these
+// screens, the lists loaded as the login loads them, clicks on grid cells and the answers to questions.
 
+#include "../clients/screenfixture.h"
 #include "fixture.h"
 
 #include "azonugyfelek.h"
@@ -29,10 +29,14 @@
 #include <QLineEdit>
 #include <QTest>
 
-class TimetableScreenTest : public kvtest::MainFormTest, public TimetableRows {
+class TimetableScreenTest : public ClientScreenTest, public TimetableRows {
 protected:
+    using ClientScreenTest::key;
+    using TimetableRows::exec;
+    using TimetableRows::value;
+
     void SetUp() override {
-        MainFormTest::SetUp();
+        ClientScreenTest::SetUp();
         static bool seeded = false;
         if (!seeded) {
             // The core's fixture loads only the core's texts again: these screens' texts and the weekdays'.
@@ -45,25 +49,18 @@ protected:
                 kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
             }
             seeded = true;
+            F_Main->LoadMessageTexts(F_Main->LanguageCode);
         }
         clean();
-        exec(QStringLiteral("DELETE FROM kv_users WHERE u_vezeteknev IN ('Lendület', 'Kiss')"));
         exec(QStringLiteral("DELETE FROM kv_vezerlo"));
-        env->loginAsOperator();
-        F_Main->LoadMessageTexts(F_Main->LanguageCode);
-        F_Main->ClubId = 3;
         F_Main->ClubName = QStringLiteral("Belváros");
         F_Main->EnableModuleButtons();
-        F_Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(F_Main));
     }
     void TearDown() override {
-        F_Main->ShowFrames(FR_login, FR_loginbutt);
-        kvtest::processEvents();
         for (DataSet* q : {FR_Termek->termekQ, FR_oratipusok->oratipQ, FR_orarendmuv->orQ})
             q->close();
         F_Main->DisableModuleButtons();
-        env->logout();
+        ClientScreenTest::TearDown();
         Clock::release();
     }
 
@@ -82,22 +79,10 @@ protected:
         key(Qt::Key_F12, Qt::ShiftModifier);
         env->resetMessageLine();
     }
-
-    // The operator's hands: keys to the window (function keys act on their release), keys typed into
-    // the focused control, text typed into an edit after emptying it.
-    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // A key with modifiers to the window (function keys act on their release).
+    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers) {
         QTest::keyRelease(F_Main, k, modifiers);
         kvtest::processEvents();
-    }
-    static void keys(QWidget* w, const QString& text) {
-        for (QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-        kvtest::processEvents();
-    }
-    static void type(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        edit->clear();
-        keys(edit, text);
     }
     // Enter in the quick-locate pop-up that a key opened.
     static void choose() {
@@ -134,14 +119,6 @@ protected:
         Dialogs::ScopedHandler handler;
     };
 
-    QString text(const char* key) const { return F_Main->GetLngText(QString::fromLatin1(key)); }
-    QString delref(const char* table) const {
-        return QStringLiteral("%1 (%2)").arg(text("delref"), QString::fromLatin1(table));
-    }
-    std::pair<int, QString> lastMessage() const {
-        const auto m = env->messages();
-        return m.isEmpty() ? std::make_pair(-1, QString()) : m.last();
-    }
     QStringList messageTexts() const {
         QStringList t;
         for (const auto& m : env->messages())

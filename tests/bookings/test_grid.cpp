@@ -316,6 +316,15 @@ TEST(TimetableGridPlacement, RemovalCoveringAndTheSavesOrder) {
     EXPECT_EQ(std::make_pair(cells[1].row, cells[1].column), std::make_pair(7, 1));
     EXPECT_EQ(std::make_pair(cells[2].row, cells[2].column), std::make_pair(3, 3));
 
+    // The picker the next key opens after a move: a class type on a free cell, an instructor for a
+    // class without one, as it was on a class with its instructor.
+    struct Choice {
+        int row, column, mode, after;
+    } const choices[] = {{6, 2, 1, 0}, {4, 3, 1, 0}, {5, 1, 0, 1}, {7, 1, 0, 0}, {7, 1, 1, 1}, {3, 3, 1, 1}};
+    for (const Choice& c : choices)
+        EXPECT_EQ(g.ChoiceModeOnSelect(c.row, c.column, c.mode), c.after)
+            << c.row << "," << c.column << " " << c.mode;
+
     // Removal: refused for a booked class, nothing on a free cell or inside a block.
     EXPECT_EQ(g.RemoveClass(3, 3), TimetableGrid::Removal::HasBookings);
     EXPECT_EQ(g.RemoveClass(6, 2), TimetableGrid::Removal::Nothing);
