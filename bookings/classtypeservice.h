@@ -4,9 +4,9 @@
 // which the timetable grid places a class with its duration and the look of its block. Plain
 // operations on a connection, without widgets.
 
-#include "clientdb.h"
 #include "deleteguard.h"
 #include "registerrows.h"
+#include "statementrunner.h"
 #include "timetablegrid.h"
 
 #include <QString>
@@ -61,5 +61,5 @@ public:
     DeleteResult Delete(int id);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

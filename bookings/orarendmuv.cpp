@@ -1,7 +1,6 @@
 #include "orarendmuv.h"
 
 #include "bookingsui.h"
-#include "buffetui.h"
 #include "clock.h"
 #include "controls.h"
 #include "dataset.h"
@@ -11,6 +10,7 @@
 #include "login.h"
 #include "main.h"
 #include "orarend.h"
+#include "screenhelpers.h"
 #include "termek.h"
 #include "timetablegrid.h"
 

@@ -1,7 +1,6 @@
 #include "oratipusok.h"
 
 #include "bookingsui.h"
-#include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -9,6 +8,7 @@
 #include "login.h"
 #include "main.h"
 #include "registerscreen.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "wincolor.h"
 #include "wincolorbox.h"

@@ -163,7 +163,7 @@ DeleteResult RoomService::Delete(int id) {
 }
 
 bool RoomService::LockRoom(DbConnection& connection, int roomId, QString* error) {
-    ClientDb db(connection);
+    StatementRunner db(connection);
     if (db.modify(Sql(QStringLiteral("update kv_termek set terem_rev = terem_rev + 1 where terem_id = ?"),
                       {roomId})))
         return true;

@@ -5,9 +5,9 @@
 // whose classes are booked place by place, or an individually booked room, whose sub-rooms are booked
 // by time. Plain operations on a connection, without widgets.
 
-#include "clientdb.h"
 #include "deleteguard.h"
 #include "registerrows.h"
+#include "statementrunner.h"
 
 #include <QString>
 #include <QTime>
@@ -93,5 +93,5 @@ public:
     static bool LockRoom(DbConnection& connection, int roomId, QString* error);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

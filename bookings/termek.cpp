@@ -1,7 +1,6 @@
 #include "termek.h"
 
 #include "bookingsui.h"
-#include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -9,6 +8,7 @@
 #include "klubok.h"
 #include "login.h"
 #include "main.h"
+#include "screenhelpers.h"
 #include "vezbeall.h"
 
 #include <QCheckBox>

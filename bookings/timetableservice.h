@@ -5,8 +5,8 @@
 // week, and the delete of a week without bookings. Each write is one unit of work. Plain operations
 // on a connection, without widgets; the classes of a week are TimetableWeek's (timetableweek.h).
 
-#include "clientdb.h"
 #include "isoweek.h"
+#include "statementrunner.h"
 
 #include <QDate>
 #include <QString>
@@ -63,5 +63,5 @@ public:
     TimetableResult Delete(int id);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

@@ -4,7 +4,7 @@
 // TimetableGrid: the load, and the save that writes every class of the grid anew and carries the
 // bookings of each kept class over to its new row.
 
-#include "clientdb.h"
+#include "statementrunner.h"
 #include "timetablegrid.h"
 
 #include <QString>
@@ -41,5 +41,5 @@ public:
     SaveResult Save(TimetableGrid& grid, int clubId);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };
