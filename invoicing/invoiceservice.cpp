@@ -147,17 +147,16 @@ int InvoiceService::stagingState(int type, int itemId) {
 
 StageResult InvoiceService::stage(int type, int itemId, int quantity, double vatRate, double net) {
     StageResult r;
-    // The line number is taken in the insert itself: the greatest of the staged lines plus 1.
-    Sql insert(
-        QStringLiteral("insert into kv_szla_tetelek (a_tetel_id, a_tetel_fej_id, a_tetel_sorszam, "
-                       "a_tetel_kod, a_tetel_tipus, a_tetel_menny, a_tetel_afa, a_tetel_ear_netto, "
-                       "a_tetel_login, a_tetel_workstation, kv_klubid) "
-                       "select 0, 0, ifnull(max(a_tetel_sorszam), 0) + 1, ?, ?, ?, round(?, 2), "
-                       "round(?, 2), ?, ?, ? from kv_szla_tetelek where "),
-        {itemId, type, quantity, vatRate, net, text(m_desk.login), text(m_desk.workstation), m_desk.clubId});
-    insert.append(stagedCondition());
+    // The line number is read without a lock: an insert that read its own lines with locks would hold
+    // them against another desk's save, which attaches its lines in the same index.
+    const int number = NextLineNumber();
     m_db.clearError();
-    if (!m_db.insert(insert)) {
+    if (!m_db.insert(Sql(QStringLiteral("insert into kv_szla_tetelek (a_tetel_id, a_tetel_fej_id, a_tetel_sorszam, "
+                                        "a_tetel_kod, a_tetel_tipus, a_tetel_menny, a_tetel_afa, a_tetel_ear_netto, "
+                                        "a_tetel_login, a_tetel_workstation, kv_klubid) "
+                                        "values (0, 0, ?, ?, ?, ?, round(?, 2), round(?, 2), ?, ?, ?)"),
+                         {number, itemId, type, quantity, vatRate, net, text(m_desk.login), text(m_desk.workstation),
+                          m_desk.clubId}))) {
         r.error = m_db.error();
         return r;
     }
