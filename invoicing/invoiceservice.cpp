@@ -151,12 +151,13 @@ StageResult InvoiceService::stage(int type, int itemId, int quantity, double vat
     // them against another desk's save, which attaches its lines in the same index.
     const int number = NextLineNumber();
     m_db.clearError();
-    if (!m_db.insert(Sql(QStringLiteral("insert into kv_szla_tetelek (a_tetel_id, a_tetel_fej_id, a_tetel_sorszam, "
-                                        "a_tetel_kod, a_tetel_tipus, a_tetel_menny, a_tetel_afa, a_tetel_ear_netto, "
-                                        "a_tetel_login, a_tetel_workstation, kv_klubid) "
-                                        "values (0, 0, ?, ?, ?, ?, round(?, 2), round(?, 2), ?, ?, ?)"),
-                         {number, itemId, type, quantity, vatRate, net, text(m_desk.login), text(m_desk.workstation),
-                          m_desk.clubId}))) {
+    if (!m_db.insert(
+            Sql(QStringLiteral("insert into kv_szla_tetelek (a_tetel_id, a_tetel_fej_id, a_tetel_sorszam, "
+                               "a_tetel_kod, a_tetel_tipus, a_tetel_menny, a_tetel_afa, a_tetel_ear_netto, "
+                               "a_tetel_login, a_tetel_workstation, kv_klubid) "
+                               "values (0, 0, ?, ?, ?, ?, round(?, 2), round(?, 2), ?, ?, ?)"),
+                {number, itemId, type, quantity, vatRate, net, text(m_desk.login), text(m_desk.workstation),
+                 m_desk.clubId}))) {
         r.error = m_db.error();
         return r;
     }

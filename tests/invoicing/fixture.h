@@ -27,8 +27,9 @@ protected:
     void TearDown() override { clean(); }
 
     void clean() {
-        for (const char* t : {"kv_szla_tetelek", "kv_szla_szam", "kv_szla_sorozat", "kv_szla_fej", "kv_berletek",
-                              "kv_bufe", "kv_bufehead", "kv_afa", "kv_berletmintak", "kv_cikk", "kv_ep"})
+        for (const char* t :
+             {"kv_szla_tetelek", "kv_szla_szam", "kv_szla_sorozat", "kv_szla_fej", "kv_berletek", "kv_bufe",
+              "kv_bufehead", "kv_afa", "kv_berletmintak", "kv_cikk", "kv_ep"})
             exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         exec(QStringLiteral("DELETE FROM kv_szla_tipus WHERE tipus_id > 2"));
         exec(QStringLiteral("DELETE FROM kv_fiz_mod WHERE fiz_id NOT IN (1, 2, 6, 7)"));
@@ -58,7 +59,9 @@ protected:
         EXPECT_TRUE(q.open(Sql(sql, values), &err)) << err.toStdString();
         return q.isEmpty() ? QVariant() : q.value(0);
     }
-    QString text(const QString& sql, const QVariantList& values = {}) { return value(sql, values).toString(); }
+    QString text(const QString& sql, const QVariantList& values = {}) {
+        return value(sql, values).toString();
+    }
     int count(const QString& sql, const QVariantList& values = {}) { return value(sql, values).toInt(); }
 
     // A pass of the template at a net price and a VAT rate.
@@ -73,7 +76,9 @@ protected:
                                      "(?, ?, ?, ?, ?)"),
                       {head, product, QString::fromLatin1(unitNet), vat ? vat : vat27, quantity});
     }
-    int headOf(int saleLine) { return count(QStringLiteral("SELECT b_head FROM kv_bufe WHERE b_id = ?"), {saleLine}); }
+    int headOf(int saleLine) {
+        return count(QStringLiteral("SELECT b_head FROM kv_bufe WHERE b_id = ?"), {saleLine});
+    }
 
     // A complete header of an ordinary invoice.
     static InvoiceHeader header(int type = 1, int paymentMode = 1) {

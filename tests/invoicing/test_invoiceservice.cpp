@@ -16,7 +16,8 @@ TEST_F(InvoiceTest, StagedLinesAreKeptApartPerLoginWorkstationAndClub) {
                                deskOf(desk.login, QStringLiteral("pult2"), desk.clubId),
                                deskOf(desk.login, desk.workstation, 2)};
     for (const DeskInfo& other : others) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(other.login, other.workstation).arg(other.clubId).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 %3").arg(other.login, other.workstation).arg(other.clubId).toStdString());
         InvoiceService svc(*db, other);
         EXPECT_EQ(staged(other), QString());
         EXPECT_EQ(svc.NextLineNumber(), 1);
@@ -64,12 +65,14 @@ TEST_F(InvoiceTest, AStagedLineTakesItsItemsRateAndNetRoundedToTwoDecimalsAndDel
         ASSERT_TRUE(svc.AddPassLine(p, 1).ok);
     const int line = addSaleLine("123.456", vat27, 3);
     ASSERT_TRUE(svc.AddBuffetLine(line, product, 3).ok);
-    EXPECT_EQ(text(QStringLiteral("SELECT CONCAT(a_tetel_afa, '/', a_tetel_ear_netto, '/', a_tetel_menny) FROM "
-                                  "kv_szla_tetelek WHERE a_tetel_sorszam = 1")),
-              QStringLiteral("0.05/10000.46/1"));
-    EXPECT_EQ(text(QStringLiteral("SELECT CONCAT(a_tetel_afa, '/', a_tetel_ear_netto, '/', a_tetel_menny) FROM "
-                                  "kv_szla_tetelek WHERE a_tetel_sorszam = 4")),
-              QStringLiteral("0.27/123.46/3"));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT CONCAT(a_tetel_afa, '/', a_tetel_ear_netto, '/', a_tetel_menny) FROM "
+                            "kv_szla_tetelek WHERE a_tetel_sorszam = 1")),
+        QStringLiteral("0.05/10000.46/1"));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT CONCAT(a_tetel_afa, '/', a_tetel_ear_netto, '/', a_tetel_menny) FROM "
+                            "kv_szla_tetelek WHERE a_tetel_sorszam = 4")),
+        QStringLiteral("0.27/123.46/3"));
 
     ASSERT_TRUE(svc.DeleteLine(2));
     EXPECT_EQ(text(QStringLiteral("SELECT GROUP_CONCAT(a_tetel_sorszam ORDER BY a_tetel_sorszam) FROM "
@@ -105,8 +108,8 @@ TEST_F(InvoiceTest, ATotalIsTheRoundedSumOfUnroundedLineValues) {
     EXPECT_EQ(groups.toInt(QStringLiteral("afaertek")), 0);
     EXPECT_EQ(groups.toInt(QStringLiteral("brutto")), 2);
     ASSERT_TRUE(svc.ReadTotals(0, &t));
-    EXPECT_EQ(t.net, 12);  // 10.50 + 1.20
-    EXPECT_EQ(t.vat, 1);   // 0.525 + 0.324
+    EXPECT_EQ(t.net, 12);   // 10.50 + 1.20
+    EXPECT_EQ(t.vat, 1);    // 0.525 + 0.324
     EXPECT_EQ(t.gross, 13); // 11.025 + 1.524
 
     // The lines with their kind and item name in the language, and the product's VAT class code.
@@ -127,9 +130,11 @@ TEST_F(InvoiceTest, ATotalIsTheRoundedSumOfUnroundedLineValues) {
 TEST_F(InvoiceTest, TheChecksOfASaveComeInTheirOrder) {
     InvoiceService svc(*db, desk);
     // A saved invoice without lines, printed once: every check can fail on it in turn.
-    const int printed = insert(QStringLiteral("INSERT INTO kv_szla_fej (szla_tipus_id, szla_fiz_mod, szla_ossz_print, "
-                                              "kv_klubid) VALUES (1, 1, 1, 1)"));
-    const int fund = insert(QStringLiteral("INSERT INTO kv_ep (ep_nev, ep_cim) VALUES ('Vitalitás', 'Pécs')"));
+    const int printed =
+        insert(QStringLiteral("INSERT INTO kv_szla_fej (szla_tipus_id, szla_fiz_mod, szla_ossz_print, "
+                              "kv_klubid) VALUES (1, 1, 1, 1)"));
+    const int fund =
+        insert(QStringLiteral("INSERT INTO kv_ep (ep_nev, ep_cim) VALUES ('Vitalitás', 'Pécs')"));
     InvoiceHeader h;
     struct Step {
         std::function<void()> change;
@@ -145,13 +150,15 @@ TEST_F(InvoiceTest, TheChecksOfASaveComeInTheirOrder) {
         {[&] { h.buyerName = QStringLiteral("Kovács Kft."); }, "sze_cim"},
         {[&] { h.buyerAddress = QStringLiteral("Szeged"); }, "sze_1tet"},
         {[&] {
-             exec(Sql(QStringLiteral("INSERT INTO kv_szla_tetelek (a_tetel_fej_id, a_tetel_sorszam, a_tetel_tipus, "
-                                     "a_tetel_menny) VALUES (?, 1, 1, 1)"),
+             exec(Sql(QStringLiteral(
+                          "INSERT INTO kv_szla_tetelek (a_tetel_fej_id, a_tetel_sorszam, a_tetel_tipus, "
+                          "a_tetel_menny) VALUES (?, 1, 1, 1)"),
                       {printed}));
          },
          "sze_apsz"},
         {[&] {
-             exec(Sql(QStringLiteral("UPDATE kv_szla_fej SET szla_ossz_print = 0 WHERE szla_id = ?"), {printed}));
+             exec(Sql(QStringLiteral("UPDATE kv_szla_fej SET szla_ossz_print = 0 WHERE szla_id = ?"),
+                      {printed}));
              h.fundId = fund;
          },
          "sze_ep"},
@@ -166,10 +173,11 @@ TEST_F(InvoiceTest, TheChecksOfASaveComeInTheirOrder) {
         EXPECT_EQ(r.ok, *s.key == 0) << r.error.toStdString();
     }
     // The last save rewrote the header with this desk's login and workstation.
-    EXPECT_EQ(text(QStringLiteral("SELECT CONCAT(szla_kiall_login, '/', szla_workstation, '/', szla_vevo_cegnev) "
-                                  "FROM kv_szla_fej WHERE szla_id = ?"),
-                   {printed}),
-              QStringLiteral("anna/pult1/Kovács Kft."));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT CONCAT(szla_kiall_login, '/', szla_workstation, '/', szla_vevo_cegnev) "
+                            "FROM kv_szla_fej WHERE szla_id = ?"),
+             {printed}),
+        QStringLiteral("anna/pult1/Kovács Kft."));
 }
 
 TEST_F(InvoiceTest, ASavedInvoiceChangesOnlyWhileUnprintedWithinItsSeriesAndKeepsItsClubAndNumber) {
@@ -186,24 +194,29 @@ TEST_F(InvoiceTest, ASavedInvoiceChangesOnlyWhileUnprintedWithinItsSeriesAndKeep
     h.remark = QStringLiteral("javítva");
     const SaveResult again = there.SaveInvoice(first.invoiceId, h);
     ASSERT_TRUE(again.ok) << again.error.toStdString() << again.messageKey.toStdString();
-    EXPECT_EQ(text(QStringLiteral("SELECT CONCAT_WS('/', szla_tipus_id, szla_fiz_mod, szla_szam, kv_klubid, "
-                                  "szla_kiall_login, szla_workstation, szla_megj) FROM kv_szla_fej WHERE szla_id = ?"),
+    EXPECT_EQ(text(QStringLiteral(
+                       "SELECT CONCAT_WS('/', szla_tipus_id, szla_fiz_mod, szla_szam, kv_klubid, "
+                       "szla_kiall_login, szla_workstation, szla_megj) FROM kv_szla_fej WHERE szla_id = ?"),
                    {first.invoiceId}),
               QStringLiteral("%1/6/1/1/bela/iroda/javítva").arg(shared));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_szla_tetelek WHERE a_tetel_fej_id = ?"), {first.invoiceId}),
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_szla_tetelek WHERE a_tetel_fej_id = ?"),
+                    {first.invoiceId}),
               1);
 
     // A type of another series would repeat a number of that series: refused, nothing written.
     const SaveResult other2 = there.SaveInvoice(first.invoiceId, header(2, 2));
     EXPECT_EQ(other2.messageKey, QStringLiteral("sze_sorv"));
-    EXPECT_EQ(count(QStringLiteral("SELECT szla_tipus_id FROM kv_szla_fej WHERE szla_id = ?"), {first.invoiceId}),
-              shared);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT szla_tipus_id FROM kv_szla_fej WHERE szla_id = ?"), {first.invoiceId}),
+        shared);
 
     // Printed elsewhere after the editor's check but before the save's unit: the unit refuses.
-    exec(Sql(QStringLiteral("UPDATE kv_szla_fej SET szla_ossz_print = 0 WHERE szla_id = ?"), {first.invoiceId}));
+    exec(Sql(QStringLiteral("UPDATE kv_szla_fej SET szla_ossz_print = 0 WHERE szla_id = ?"),
+             {first.invoiceId}));
     auto printer = kvtest::OpenRoot();
     db->setStatementHook([&](DbConnection::HookPoint, const Sql& sql) {
-        if (sql.text().contains(QLatin1String("for update")) && sql.text().contains(QLatin1String("kv_szla_fej")))
+        if (sql.text().contains(QLatin1String("for update")) &&
+            sql.text().contains(QLatin1String("kv_szla_fej")))
             printer->run(Sql(QStringLiteral("UPDATE kv_szla_fej SET szla_ossz_print = 1 WHERE szla_id = ?"),
                              {first.invoiceId}));
         return false;
@@ -211,7 +224,9 @@ TEST_F(InvoiceTest, ASavedInvoiceChangesOnlyWhileUnprintedWithinItsSeriesAndKeep
     const SaveResult late = there.SaveInvoice(first.invoiceId, header(1, 1));
     db->setStatementHook({});
     EXPECT_EQ(late.messageKey, QStringLiteral("sze_apsz"));
-    EXPECT_EQ(count(QStringLiteral("SELECT szla_fiz_mod FROM kv_szla_fej WHERE szla_id = ?"), {first.invoiceId}), 6);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT szla_fiz_mod FROM kv_szla_fej WHERE szla_id = ?"), {first.invoiceId}),
+        6);
 }
 
 TEST_F(InvoiceTest, ASaveAttachesTheLinesMarksEveryItemAndSaleAndRecordsItsNumber) {
@@ -224,7 +239,8 @@ TEST_F(InvoiceTest, ASaveAttachesTheLinesMarksEveryItemAndSaleAndRecordsItsNumbe
     ASSERT_TRUE(svc.AddBuffetLine(lineA, product, 1).ok);
     ASSERT_TRUE(svc.AddBuffetLine(lineB, product, 1).ok);
     InvoiceHeader h = header(2, 2);
-    const int fund = insert(QStringLiteral("INSERT INTO kv_ep (ep_nev, ep_cim) VALUES ('Vitalitás', 'Pécs')"));
+    const int fund =
+        insert(QStringLiteral("INSERT INTO kv_ep (ep_nev, ep_cim) VALUES ('Vitalitás', 'Pécs')"));
     h.fundId = fund;
     h.clientId = 12;
     h.memberCode = QStringLiteral("T-12");
@@ -233,11 +249,12 @@ TEST_F(InvoiceTest, ASaveAttachesTheLinesMarksEveryItemAndSaleAndRecordsItsNumbe
     ASSERT_TRUE(r.ok) << r.error.toStdString() << r.messageKey.toStdString();
     EXPECT_EQ(r.number, 1);
     EXPECT_EQ(staged(desk), QString());
-    EXPECT_EQ(text(QStringLiteral("SELECT CONCAT_WS('/', szla_tipus_id, szla_fiz_mod, szla_epid, szla_szam, "
-                                  "szla_kelt, szla_vevo_id, szla_vevo_ugyfelkod, szla_kiall_login, kv_klubid) FROM "
-                                  "kv_szla_fej WHERE szla_id = ?"),
-                   {r.invoiceId}),
-              QStringLiteral("2/2/%1/1/2026-03-02/12/T-12/anna/1").arg(fund));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT CONCAT_WS('/', szla_tipus_id, szla_fiz_mod, szla_epid, szla_szam, "
+                            "szla_kelt, szla_vevo_id, szla_vevo_ugyfelkod, szla_kiall_login, kv_klubid) FROM "
+                            "kv_szla_fej WHERE szla_id = ?"),
+             {r.invoiceId}),
+        QStringLiteral("2/2/%1/1/2026-03-02/12/T-12/anna/1").arg(fund));
     EXPECT_EQ(text(QStringLiteral("SELECT GROUP_CONCAT(a_tetel_sorszam ORDER BY a_tetel_sorszam) FROM "
                                   "kv_szla_tetelek WHERE a_tetel_fej_id = ?"),
                    {r.invoiceId}),
@@ -248,14 +265,16 @@ TEST_F(InvoiceTest, ASaveAttachesTheLinesMarksEveryItemAndSaleAndRecordsItsNumbe
               2);
     EXPECT_EQ(count(QStringLiteral("SELECT b_szamla FROM kv_bufe WHERE b_id = ?"), {otherLine}), 0);
     // Every sale of the invoice's lines is marked, not only the first.
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_id IN (?, ?) AND bh_szamla = ?"),
-                    {headOf(lineA), headOf(lineB), r.invoiceId}),
-              2);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_id IN (?, ?) AND bh_szamla = ?"),
+              {headOf(lineA), headOf(lineB), r.invoiceId}),
+        2);
     EXPECT_EQ(text(QStringLiteral("SELECT CONCAT_WS('/', szla_sz_szam, szla_sz_sorszamtip, kv_klubid) FROM "
                                   "kv_szla_szam WHERE szla_sz_szla_id = ?"),
                    {r.invoiceId}),
               QStringLiteral("1/2/1"));
-    EXPECT_EQ(count(QStringLiteral("SELECT szs_utolso FROM kv_szla_sorozat WHERE szs_sorszamtip = 2 AND kv_klubid = 1")),
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT szs_utolso FROM kv_szla_sorozat WHERE szs_sorszamtip = 2 AND kv_klubid = 1")),
               1);
 }
 

@@ -17,10 +17,11 @@ protected:
     // The numbers of the invoices of a series in a club, in order.
     QList<int> numbers(int series, int club) {
         DataSet q(db.get());
-        EXPECT_TRUE(q.open(Sql(QStringLiteral("SELECT f.szla_szam FROM kv_szla_fej f JOIN kv_szla_szam s ON "
-                                              "s.szla_sz_szla_id = f.szla_id AND s.szla_sz_szam = f.szla_szam WHERE "
-                                              "s.szla_sz_sorszamtip = ? AND s.kv_klubid = ? ORDER BY f.szla_szam"),
-                               {series, club})));
+        EXPECT_TRUE(
+            q.open(Sql(QStringLiteral("SELECT f.szla_szam FROM kv_szla_fej f JOIN kv_szla_szam s ON "
+                                      "s.szla_sz_szla_id = f.szla_id AND s.szla_sz_szam = f.szla_szam WHERE "
+                                      "s.szla_sz_sorszamtip = ? AND s.kv_klubid = ? ORDER BY f.szla_szam"),
+                       {series, club})));
         QList<int> n;
         for (int r = 0; r < q.recordCount(); ++r)
             n << q.valueAt(r, 0).toInt();
@@ -45,9 +46,9 @@ TEST_F(NumberingTest, NumbersRunPerSeriesAndClubAndTypesOfOneSeriesShareThem) {
         int type;
         int number;
     };
-    const Save saves[] = {{&club1, 1, 1},      {&club1, shared, 2}, {&club1, 2, 1}, {&club2, shared, 1},
-                          {&club1, 1, 3},      {&club2, 1, 2},      {&club2, 2, 1}, {&club1, 2, 2},
-                          {&club1, shared, 4}};
+    const Save saves[] = {{&club1, 1, 1},      {&club1, shared, 2}, {&club1, 2, 1},
+                          {&club2, shared, 1}, {&club1, 1, 3},      {&club2, 1, 2},
+                          {&club2, 2, 1},      {&club1, 2, 2},      {&club1, shared, 4}};
     for (const Save& s : saves) {
         const SaveResult r = saveOne(*s.desk, addPass(), 0, header(s.type, 1));
         ASSERT_TRUE(r.ok) << r.error.toStdString() << r.messageKey.toStdString();
@@ -155,7 +156,8 @@ TEST_F(NumberingTest, ASaveCutAtAnyStatementGivesTheWholeInvoiceWithTheNextNumbe
     const int pass = addPass(), line = addSaleLine();
     InvoiceService svc(*db, desk);
     svc.EnsureCounter(1);
-    exec(Sql(QStringLiteral("UPDATE kv_szla_sorozat SET szs_utolso = 6 WHERE szs_sorszamtip = 1 AND kv_klubid = 1")));
+    exec(Sql(QStringLiteral(
+        "UPDATE kv_szla_sorozat SET szs_utolso = 6 WHERE szs_sorszamtip = 1 AND kv_klubid = 1")));
     kvtest::ForEachKillPoint(
         *db,
         [&] {
@@ -182,19 +184,23 @@ TEST_F(NumberingTest, ASaveCutAtAnyStatementGivesTheWholeInvoiceWithTheNextNumbe
             if (run.ok) {
                 ASSERT_EQ(invoices, 1) << run.describe().toStdString();
                 const int id = count(QStringLiteral("SELECT szla_id FROM kv_szla_fej"));
-                EXPECT_EQ(count(QStringLiteral("SELECT szla_szam FROM kv_szla_fej")), 7) << run.describe().toStdString();
+                EXPECT_EQ(count(QStringLiteral("SELECT szla_szam FROM kv_szla_fej")), 7)
+                    << run.describe().toStdString();
                 EXPECT_EQ(counter, 7) << run.describe().toStdString();
                 EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_szla_szam WHERE szla_sz_szam = 7 AND "
                                                "szla_sz_szla_id = ?"),
                                 {id}),
                           1);
-                EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_szla_tetelek WHERE a_tetel_fej_id = ?"), {id}),
-                          2);
-                EXPECT_EQ(count(QStringLiteral("SELECT (SELECT b_szamla FROM kv_berletek WHERE b_id = ?) + (SELECT "
-                                               "b_szamla FROM kv_bufe WHERE b_id = ?) + (SELECT bh_szamla FROM "
-                                               "kv_bufehead WHERE bh_id = ?)"),
-                                {pass, line, headOf(line)}),
-                          3 * id);
+                EXPECT_EQ(
+                    count(QStringLiteral("SELECT count(*) FROM kv_szla_tetelek WHERE a_tetel_fej_id = ?"),
+                          {id}),
+                    2);
+                EXPECT_EQ(
+                    count(QStringLiteral("SELECT (SELECT b_szamla FROM kv_berletek WHERE b_id = ?) + (SELECT "
+                                         "b_szamla FROM kv_bufe WHERE b_id = ?) + (SELECT bh_szamla FROM "
+                                         "kv_bufehead WHERE bh_id = ?)"),
+                          {pass, line, headOf(line)}),
+                    3 * id);
             } else {
                 EXPECT_EQ(invoices, 0) << run.describe().toStdString();
                 EXPECT_EQ(counter, 6) << run.describe().toStdString();
@@ -241,7 +247,8 @@ TEST_F(NumberingTest, OnePassSavedAtTwoDesksAtOnceEndsOnOneInvoiceAndTheOtherKee
     EXPECT_EQ(secondResult.messageKey, QStringLiteral("szla_ber"));
     EXPECT_EQ(secondResult.refusedItem, pass);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_szla_fej")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT b_szamla FROM kv_berletek WHERE b_id = ?"), {pass}), first.invoiceId);
+    EXPECT_EQ(count(QStringLiteral("SELECT b_szamla FROM kv_berletek WHERE b_id = ?"), {pass}),
+              first.invoiceId);
     EXPECT_EQ(staged(second), QStringLiteral("1:%1").arg(pass));
     EXPECT_EQ(numbers(1, 1), oneTo(1));
 }
