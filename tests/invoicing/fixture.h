@@ -8,6 +8,7 @@
 #include "invoiceservice.h"
 #include "testdb.h"
 
+#include <QFile>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,8 +32,14 @@ protected:
              {"kv_szla_tetelek", "kv_szla_szam", "kv_szla_sorozat", "kv_szla_fej", "kv_berletek", "kv_bufe",
               "kv_bufehead", "kv_afa", "kv_berletmintak", "kv_cikk", "kv_ep"})
             exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        exec(QStringLiteral("DELETE FROM kv_szla_tipus WHERE tipus_id > 2"));
-        exec(QStringLiteral("DELETE FROM kv_fiz_mod WHERE fiz_id NOT IN (1, 2, 6, 7)"));
+        // The built-in payment methods and types as the database brings them.
+        exec(QStringLiteral("DELETE FROM kv_szla_tipus"));
+        exec(QStringLiteral("DELETE FROM kv_fiz_mod"));
+        QFile seed(kvtest::SourceDir() + QStringLiteral("/db/seed/09_invoicing.sql"));
+        ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+        QString out;
+        ASSERT_TRUE(kvtest::TestDb::get().runScript(QString::fromUtf8(seed.readAll()), &out))
+            << out.toStdString();
     }
 
     static DeskInfo deskOf(const QString& login, const QString& workstation, int club) {

@@ -42,18 +42,11 @@ class InvoiceScreenTest : public kvtest::MainFormTest {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
-        // The core's fixture loads only the core's texts again: the texts of these screens too.
-        for (const char* seed :
-             {"03_clients.sql", "04_cashdesk_cashbook.sql", "04_cashdesk_balances.sql", "05_passes_sale.sql",
-              "06_reception_desk.sql", "07_buffet_sale.sql", "09_invoicing.sql"}) {
-            QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/") + QLatin1String(seed));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
-        }
+        // The invoices and the built-in payment methods and types as the database brings them.
         kvtest::MainFormEnv::sql(QStringLiteral(
             "DELETE FROM kv_szla_tetelek; DELETE FROM kv_szla_szam; DELETE FROM kv_szla_sorozat; "
-            "DELETE FROM kv_szla_fej; DELETE FROM kv_szla_tipus WHERE tipus_id > 2; "
-            "DELETE FROM kv_fiz_mod WHERE fiz_id NOT IN (1, 2, 6, 7); DELETE FROM kv_penz_info; "
+            "DELETE FROM kv_szla_fej; DELETE FROM kv_szla_tipus; DELETE FROM kv_fiz_mod; DELETE FROM "
+            "kv_penz_info; "
             "DELETE FROM kv_ptetel; DELETE FROM kv_pzaras; DELETE FROM kv_penztarak; DELETE FROM kv_bufe; "
             "DELETE FROM kv_bufehead; DELETE FROM kv_berletek; DELETE FROM kv_berletmintak; DELETE FROM "
             "kv_ep; "
@@ -64,6 +57,14 @@ protected:
             "INSERT INTO kv_penztarak (pz_id, pz_name, kv_klubid) VALUES (1, 'Recepció', 1);"
             "INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login) VALUES "
             "(NOW(), 1, 1, 1, 'anna');"));
+        // The core's fixture loads only the core's texts again: the texts of these screens too.
+        for (const char* seed :
+             {"03_clients.sql", "04_cashdesk_cashbook.sql", "04_cashdesk_balances.sql", "05_passes_sale.sql",
+              "06_reception_desk.sql", "07_buffet_sale.sql", "09_invoicing.sql"}) {
+            QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/") + QLatin1String(seed));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+        }
         vat = exec(QStringLiteral("INSERT INTO kv_afa (afa_percent, afa_text) VALUES (0.27, '27%')"));
         passTemplate = exec(
             QStringLiteral("INSERT INTO kv_berletmintak (bm_name, bm_afa) VALUES ('Havi bérlet', ?)"), {vat});
