@@ -425,14 +425,15 @@ SaveResult InvoiceService::SaveInvoice(int invoiceId, const InvoiceHeader& h) {
 }
 
 bool InvoiceService::lockItems(const QString& table, const QList<int>& ids, const QString& refusalKey,
-                               SaveResult* r) {
+                               SaveResult* r, QList<int>* heads) {
     if (ids.isEmpty())
         return true;
     // Locked in the order of their ids, so that two desks wait for each other rather than deadlock.
-    if (!m_db.select(
-            Sql(QStringLiteral("select b_id, b_szamla from %1 where b_id in (%2) order by b_id for update")
-                    .arg(table, marks(ids.size())),
-                variants(ids)))) {
+    const QString columns =
+        heads ? QStringLiteral("b_id, b_szamla, b_head") : QStringLiteral("b_id, b_szamla");
+    if (!m_db.select(Sql(QStringLiteral("select %1 from %2 where b_id in (%3) order by b_id for update")
+                             .arg(columns, table, marks(ids.size())),
+                         variants(ids)))) {
         r->error = m_db.error();
         return m_db.error().isEmpty();
     }
@@ -442,6 +443,11 @@ bool InvoiceService::lockItems(const QString& table, const QList<int>& ids, cons
             r->messageKey = refusalKey;
             r->refusedItem = q.valueAt(row, QStringLiteral("b_id")).toInt();
             return false;
+        }
+        if (heads) {
+            const int head = q.valueAt(row, QStringLiteral("b_head")).toInt();
+            if (!heads->contains(head))
+                heads->append(head);
         }
     }
     return true;
@@ -485,8 +491,9 @@ bool InvoiceService::saveNew(Transaction&, const InvoiceHeader& h, SaveResult* r
     }
     std::sort(passes.begin(), passes.end());
     std::sort(saleLines.begin(), saleLines.end());
+    QList<int> sales;
     if (!lockItems(QStringLiteral("kv_berletek"), passes, QStringLiteral("szla_ber"), r) ||
-        !lockItems(QStringLiteral("kv_bufe"), saleLines, QStringLiteral("szla_buf"), r))
+        !lockItems(QStringLiteral("kv_bufe"), saleLines, QStringLiteral("szla_buf"), r, &sales))
         return false;
 
     QVariantList values = headerValues(h);
@@ -523,11 +530,10 @@ bool InvoiceService::saveNew(Transaction&, const InvoiceHeader& h, SaveResult* r
             return false;
         // Every sale of the lines is marked; a sale already marked by an invoice of some of its other
         // lines keeps that one.
-        if (!m_db.modify(
-                Sql(QStringLiteral("update kv_bufehead set bh_szamla = ? where bh_szamla = 0 and bh_id in "
-                                   "(select b_head from kv_bufe where b_id in (%1))")
-                        .arg(marks(ids.size())),
-                    QVariantList{id} + ids)))
+        if (!m_db.modify(Sql(
+                QStringLiteral("update kv_bufehead set bh_szamla = ? where bh_id in (%1) and bh_szamla = 0")
+                    .arg(marks(sales.size())),
+                QVariantList{id} + variants(sales))))
             return false;
     }
     // The number last, so that the series stays locked for the shortest time.

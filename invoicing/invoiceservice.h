@@ -176,8 +176,10 @@ private:
     int stagingState(int type, int itemId);
     bool saveNew(Transaction& unit, const InvoiceHeader& h, SaveResult* r);
     bool saveExisting(int invoiceId, const InvoiceHeader& h, SaveResult* r);
-    // Locks the items of one kind and refuses one already invoiced.
-    bool lockItems(const QString& table, const QList<int>& ids, const QString& refusalKey, SaveResult* r);
+    // Locks the items of one kind and refuses one already invoiced; <heads> takes the sales of buffet
+    // lines.
+    bool lockItems(const QString& table, const QList<int>& ids, const QString& refusalKey, SaveResult* r,
+                   QList<int>* heads = nullptr);
     QVariantList headerValues(const InvoiceHeader& h) const;
 
     mutable ClientDb m_db;
