@@ -6,6 +6,8 @@
 
 #include "dbgrid.h"
 
+#include <QGroupBox>
+
 namespace {
 
 using InvoiceRegisterTest = InvoiceScreenTest;
@@ -168,6 +170,29 @@ TEST_F(InvoiceRegisterTest, InvoiceTypesAreCheckedInOrderGuardedAndNamedInTheLan
 
     key(Qt::Key_F12);
     EXPECT_EQ(F_Main->ContentFrame, FR_szla);
+}
+
+TEST_F(InvoiceRegisterTest, TheInvoicingScreensShowTheirTextsInEnglish) {
+    QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/09_invoicing_lng_en.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+    F_Main->ApplyComponentTexts(QStringLiteral("EN"));
+    const std::pair<QWidget*, QString> shown[] = {
+        {FR_szla_butt->sb_szla_1, QStringLiteral("F1 - Save invoice")},
+        {FR_szla->gb_vevo, QStringLiteral("[ Buyer ]")},
+        {FR_fizmod_butt->sb_fm_5, QStringLiteral("F5 - Invoicing")},
+        {FR_szlatip->gb_szlatip, QStringLiteral("[ Invoice type ]")},
+    };
+    for (const auto& [control, caption] : shown) {
+        QString text;
+        GetControlCaption(control, text);
+        EXPECT_EQ(text, caption) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(FR_szla->dbg_szla_tetel->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Gross"));
+    F_Main->ApplyComponentTexts(QStringLiteral("HU"));
+    QString text;
+    GetControlCaption(FR_szla_butt->sb_szla_1, text);
+    EXPECT_EQ(text, QStringLiteral("F1 - Számla mentés"));
 }
 
 } // namespace
