@@ -251,7 +251,8 @@ void TFR_szla::showStageResult(const StageResult& r) {
         F_Main->AddMessage(r.messageKey, 0, true);
     else if (!r.error.isEmpty())
         F_Main->ShowDbError(r.error);
-    if (r.ok && tetelQ->isOpen() && InvoiceId == 0)
+    // The list follows at once when the editor is the screen shown; an opening screen shows it after.
+    if (r.ok && isVisible() && InvoiceId == 0)
         LoadLines(0);
 }
 

@@ -188,7 +188,8 @@ TEST_F(InvoiceRegisterTest, TheInvoicingScreensShowTheirTextsInEnglish) {
         GetControlCaption(control, text);
         EXPECT_EQ(text, caption) << control->objectName().toStdString();
     }
-    EXPECT_EQ(FR_szla->dbg_szla_tetel->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Gross"));
+    EXPECT_EQ(FR_szla->dbg_szla_tetel->model()->headerData(7, Qt::Horizontal).toString(),
+              QStringLiteral("Gross"));
     F_Main->ApplyComponentTexts(QStringLiteral("HU"));
     QString text;
     GetControlCaption(FR_szla_butt->sb_szla_1, text);
