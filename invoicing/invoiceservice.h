@@ -12,7 +12,7 @@
 // uses it, last, so the lock is short. Two desks never take one number, and a save that rolls back
 // gives its number back with everything else: the numbers of a series and club run without a gap.
 
-#include "clientdb.h"
+#include "statementrunner.h"
 #include "deskinfo.h"
 #include "sql.h"
 
@@ -182,7 +182,7 @@ private:
                    QList<int>* heads = nullptr);
     QVariantList headerValues(const InvoiceHeader& h) const;
 
-    mutable ClientDb m_db;
+    mutable StatementRunner m_db;
     DeskInfo m_desk;
     int m_missingSeries = -1;
 };
