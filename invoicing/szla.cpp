@@ -220,6 +220,7 @@ InvoiceService TFR_szla::service() const {
 // ---- Staging -----------------------------------------------------------------------------------------
 
 void TFR_szla::ClearInvoice(bool dropPending) {
+    m_started = true;
     mc->setSelectedDate(Clock::today());
     InvoiceId = 0;
     NumberingSeries = 0;
@@ -552,8 +553,13 @@ void TFR_szla::setBuyerEditable(bool editable) {
 
 void TFR_szla::FrameShown() {
     mc->hide();
-    if (F_Main->DB && F_Main->OperatorLoggedIn())
-        LoadLines(InvoiceId);
+    if (!F_Main->DB || !F_Main->OperatorLoggedIn())
+        return;
+    // Shown for the first time without an opening screen: a new invoice of this desk (its staged
+    // lines kept), with today's dates and the club's seller.
+    if (!m_started)
+        ClearInvoice(false);
+    LoadLines(InvoiceId);
     QWidget* focus = m_focusAfterShow ? m_focusAfterShow.data() : e_szla_tipname;
     m_focusAfterShow = nullptr;
     focus->setFocus();

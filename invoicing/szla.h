@@ -120,6 +120,7 @@ private:
     void receiveFromDesk(const DeskHandOver& h);
 
     QPointer<QWidget> m_focusAfterShow;
+    bool m_started = false; // ClearInvoice has run once
 };
 
 class TFR_szla_butt : public TButtonFrameBase {
