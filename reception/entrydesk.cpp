@@ -368,6 +368,9 @@ EntryDesk::ExitOutcome EntryDesk::ExitClient(int clientId) {
 }
 
 Sql EntryDesk::TodaysClassesSql(const QDate& today, int clubId, int maxLateness) {
+    // Timetables are kept by ISO week and its week-year (29 December 2025 lies in week 1 of 2026).
+    int isoYear = 0;
+    const int week = today.weekNumber(&isoYear);
     return Sql(
         "select ho_id, ho_orarendid, ho_szabad, "
         " concat(left(ho_idopont_tol, 2), ':', right(ho_idopont_tol, 2)) as tol, "
@@ -383,7 +386,7 @@ Sql EntryDesk::TodaysClassesSql(const QDate& today, int clubId, int maxLateness)
         " and date_format(addtime(str_to_date(concat(curdate(), ' ', ho_idopont_tol), '%Y-%m-%d %H%i'), "
         "   sec_to_time(? * 60)), '%H:%i') > date_format(now(), '%H:%i') "
         "order by tol",
-        {clubId, today.year(), today.weekNumber(), today.dayOfWeek() - 1, maxLateness});
+        {clubId, isoYear, week, today.dayOfWeek() - 1, maxLateness});
 }
 
 int EntryDesk::OpenTodaysClasses(DataSet& classes, int maxLateness) {

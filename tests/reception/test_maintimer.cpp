@@ -24,7 +24,7 @@ protected:
         return db;
     }
     static int addClass(int freePlaces) {
-        return exec("INSERT INTO kv_hetiorarend (ho_szabad) VALUES (?)", {freePlaces});
+        return exec("INSERT INTO kv_hetiorarend (ho_ferohely, ho_szabad) VALUES (20, ?)", {freePlaces});
     }
     static int book(int client, const QString& day, const QString& from, const QString& to, int classId,
                     int state = 0) {
