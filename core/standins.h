@@ -41,12 +41,6 @@
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(FORM, TF_print_blokk, F_print_blokk) \
     X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
-    X(CONTENT, TFR_szla, FR_szla) \
-    X(BUTTONS, TFR_szla_butt, FR_szla_butt) \
-    X(CONTENT, TFR_fizmod, FR_fizmod) \
-    X(BUTTONS, TFR_fizmod_butt, FR_fizmod_butt) \
-    X(CONTENT, TFR_szlatip, FR_szlatip) \
-    X(BUTTONS, TFR_szlatip_butt, FR_szlatip_butt) \
     X(CONTENT, TFR_szlamuv, FR_szlamuv) \
     X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
     X(CONTENT, TFR_napistat, FR_napistat) \
