@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "hulocale.h"
+
 #include "dbgrid.h"
 
 #include <QCheckBox>
@@ -203,5 +205,6 @@ QWidget* TabSheet(QTabWidget* pages, const char* name, const QString& caption) {
 QDateEdit* DateTimePicker(QWidget* parent, const char* name, const QRect& geometry) {
     auto d = Ctl<QDateEdit>(parent, name, "TDateTimePicker", geometry);
     d->setCalendarPopup(true);
+    SetHungarianDatePicker(d);
     return d;
 }

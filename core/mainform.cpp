@@ -174,6 +174,9 @@ TF_Main::TF_Main(QWidget* owner) : QWidget(owner) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     F_Main = this;
     SetQuickPopupForm(this);
+    // Numbers, dates and Qt's own dialogs follow the Hungarian conventions whatever the machine's
+    // locale is (servers and CI often have only the C locale).
+    UseHungarianLocale();
 
     buildComponents();
     // The fingerprint control, with the form for the whole run.

@@ -129,6 +129,8 @@ TFR_azon_ugyfelek::TFR_azon_ugyfelek() : TFrameBase("TFR_azon_ugyfelek", "FR_azo
                                  });
     }
     buildLayout();
+    if (F_Main)
+        connect(F_Main, &TF_Main::LanguageChanged, this, [this] { languageChanged(); });
 
     RegisterListLoader(QStringLiteral("FR_azon_ugyfelek"), QStringLiteral("OpenClientLists"),
                        [this] { OpenClientLists(); });
@@ -578,7 +580,9 @@ void TFR_azon_ugyfelek::fillClientPanel() {
     e_media->setText(c.md_media);
     (c.u_nem != 0 ? rb_no : rb_ff)->setChecked(true);
     if (!c.u_szuletett.isEmpty() && c.u_szuletett != QLatin1String("(null)")) {
-        e_aok_uszul->setText(c.u_szuletett);
+        // Stored as YYYYMMDD, shown as the short date (a save takes the separators off again).
+        const QString birth = FormatDateLocale(c.u_szuletett);
+        e_aok_uszul->setText(birth.isEmpty() ? c.u_szuletett : birth);
         e_aok_ueletkor->setText(QString::number(c.age));
     } else {
         e_aok_uszul->clear();
@@ -716,6 +720,24 @@ void TFR_azon_ugyfelek::popupNotes(int id) {
     }
 }
 
+void TFR_azon_ugyfelek::openMoneyInfo(int id) {
+    penzinfoQ->open(Sql(
+        QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, pi_ptid, b_szamla, "
+                       "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
+                       "and lt_lngcode = ? where pi_uid = ?"),
+        {F_Main->LanguageCode, id}));
+}
+
+void TFR_azon_ugyfelek::languageChanged() {
+    // The memos and the money rows' kinds are built from message texts when a client is loaded: a
+    // shown client's are written again in the new language, the rest of the desk stays as it is.
+    if (F_Main->CurrentClientId == 0 || !belepQ->isOpen())
+        return;
+    openMoneyInfo(F_Main->CurrentClientId);
+    writeMemos();
+    ShowPassInfo(true);
+}
+
 void TFR_azon_ugyfelek::ShowClient(int id) {
     TF_Main* m = F_Main;
     m->CurrentClientId = id;
@@ -736,11 +758,7 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
             {id}));
     e_ucs_egyenleg->setText(
         ugyf_ucsopQ->isEmpty() ? QString() : wholeAmount(ugyf_ucsopQ->money(QStringLiteral("ucs_egyenleg"))));
-    penzinfoQ->open(Sql(
-        QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, pi_ptid, b_szamla, "
-                       "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
-                       "and lt_lngcode = ? where pi_uid = ?"),
-        {m->LanguageCode, id}));
+    openMoneyInfo(id);
     if (FR_kiadott) {
         FR_kiadott->Filter(id, 0);
         dbg_akt_kiadott->setDataSet(FR_kiadott->kiatQ);
@@ -1302,7 +1320,8 @@ void TFR_azon_ugyfelek::jump(const char* content, const char* buttons, const Des
             FR_berletkezeles->e_berlet_uname->setText(h.clientName);
             FR_berletkezeles->NewSale();
         }
-    } else if (target == QLatin1String("FR_bufelista") && FR_bufelista && h.operation == QLatin1String("ShowSale")) {
+    } else if (target == QLatin1String("FR_bufelista") && FR_bufelista &&
+               h.operation == QLatin1String("ShowSale")) {
         // The sales list sets its filters to the sale's day once it is the screen shown.
         const int sale = h.sourceId;
         afterShown = [sale] { FR_bufelista->ShowSale(sale); };

@@ -1420,9 +1420,9 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('FR_termekek', 'TFR_termekek', 'F_Main', 'code', 'FR_termekek', '706', 'FR_termekek');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('p_termek_cim', 'TPanel', 'F_Main;FR_termekek', 'HU', '', '', 'Termékek');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('p_termek_cim', 'TPanel', 'F_Main;FR_termekek', 'code', 'p_termek_cim', '707', 'p_termek_cim');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_recnum', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'HU', '', '', '0');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_recnum', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_recnum', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'code', 'l_term_recnum', '708', 'l_term_recnum');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_delay', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'HU', '', '', '0');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_delay', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_delay', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'code', 'l_term_delay', '709', 'l_term_delay');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('dbg_cikk', 'TDBGrid', 'F_Main;FR_termekek', 'HU', 'Id;Név;Kategória;Csoport;ÁFA', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('dbg_cikk', 'TDBGrid', 'F_Main;FR_termekek', 'code', 'dbg_cikk', '710', 'dbg_cikk');
@@ -1460,7 +1460,7 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_cikk_vonalkod', 'TLabel', 'F_Main;FR_termekek', 'code', 'lc_cikk_vonalkod', '726', 'lc_cikk_vonalkod');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('e_cikk_vonalkod', 'TEdit', 'F_Main;FR_termekek', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('e_cikk_vonalkod', 'TEdit', 'F_Main;FR_termekek', 'code', 'e_cikk_vonalkod', '727', 'e_cikk_vonalkod');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_ck_vonalkodreal', 'TLabel', 'F_Main;FR_termekek', 'HU', '', '', '**');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_ck_vonalkodreal', 'TLabel', 'F_Main;FR_termekek', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_ck_vonalkodreal', 'TLabel', 'F_Main;FR_termekek', 'code', 'l_ck_vonalkodreal', '728', 'l_ck_vonalkodreal');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_cikkminmax', 'TLabel', 'F_Main;FR_termekek', 'HU', '', '', 'Min. / Max. :');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_cikkminmax', 'TLabel', 'F_Main;FR_termekek', 'code', 'lc_cikkminmax', '729', 'lc_cikkminmax');
