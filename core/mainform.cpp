@@ -177,6 +177,11 @@ TF_Main::TF_Main(QWidget* owner) : QWidget(owner) {
     // Numbers, dates and Qt's own dialogs follow the Hungarian conventions whatever the machine's
     // locale is (servers and CI often have only the C locale).
     UseHungarianLocale();
+    // The screens are laid out for an 8-point sans-serif face of Arial's widths (the build installs
+    // Liberation Sans, which has them); the system's default face is wider and cuts their texts.
+    QFont font(QStringLiteral("Arial"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
 
     buildComponents();
     // The fingerprint control, with the form for the whole run.

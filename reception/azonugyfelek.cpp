@@ -304,7 +304,7 @@ void TFR_azon_ugyfelek::buildClientPanel() {
     e_aok_ueletkor->setReadOnly(true);
     rb_ff = Ctl<QRadioButton>(p, "rb_ff", "TRadioButton", QRect(210, y, 60, 21));
     rb_ff->setText(QStringLiteral("Férfi"));
-    rb_no = Ctl<QRadioButton>(p, "rb_no", "TRadioButton", QRect(274, y, 60, 21));
+    rb_no = Ctl<QRadioButton>(p, "rb_no", "TRadioButton", QRect(274, y, 72, 21));
     rb_no->setText(QStringLiteral("Nő"));
     rb_ff->setChecked(true);
     y += 24;

@@ -133,12 +133,16 @@ TEST_F(PrintScreenTest, F7TakesTheListsClientAndTheSheetShowsTheChosenClients) {
 
     // F7 here: the sheet of the chosen client in the preview.
     rpt::Document sheet;
+    QString title;
     onModal = [&](QDialog* d) {
         auto preview = qobject_cast<rpt::PreviewDialog*>(d);
         ASSERT_NE(preview, nullptr);
         sheet = preview->document();
+        title = preview->windowTitle();
     };
     key(Qt::Key_F7);
+    // The sheet has no title of its own: the preview takes the screen's caption.
+    EXPECT_EQ(title, QStringLiteral("Ügyfél etikett nyomtatás"));
     EXPECT_EQ(sheet.texts(QStringLiteral("dbt_etikett")),
               QStringList{QStringLiteral("%1 - Kovács Anna").arg(anna)});
     EXPECT_EQ(sheet.items(QStringLiteral("dbt_vonalkod")).size(), size_t(1));

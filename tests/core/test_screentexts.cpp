@@ -17,17 +17,26 @@
 #include "testdb.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QTimer>
 #include <memory>
 #include <unistd.h>
 
@@ -348,11 +357,18 @@ Fit FitOf(QWidget* w, const QString& cls) {
         if (button->text().isEmpty())
             return f;
         f.text = button->text();
-        // The text and its icon with a few pixels of frame on either side.
-        f.needed = WidestLine(fm, WithoutMnemonic(f.text)) + 8;
+        // The text and its icon within the room the style leaves inside the button's frame.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = f.text;
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        if (button->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        f.needed = WidestLine(fm, WithoutMnemonic(f.text));
         if (!button->icon().isNull())
             f.needed += button->iconSize().width() + 4;
-        f.has = button->width();
+        f.has = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
     } else if (auto memo = qobject_cast<QPlainTextEdit*>(w)) {
         f.text = memo->toPlainText();
         if (f.text.isEmpty())
@@ -368,6 +384,11 @@ Fit FitOf(QWidget* w, const QString& cls) {
 
 TEST_F(ScreenTextsTest, EveryLabelAndButtonTextFitsItsControlInBothLanguages) {
     const QList<QWidget*> controls = ScreenControls();
+    // A form lays its controls out when it is first shown; lay every one out at its own size now.
+    for (QWidget* form : AllForms()) {
+        QResizeEvent resize(form->size(), form->size());
+        QCoreApplication::sendEvent(form, &resize);
+    }
     QStringList cut;
     int measured = 0;
     for (const char* language : {"HU", "EN"}) {
@@ -391,6 +412,55 @@ TEST_F(ScreenTextsTest, EveryLabelAndButtonTextFitsItsControlInBothLanguages) {
     EXPECT_GT(measured, 0);
     EXPECT_TRUE(cut.isEmpty()) << cut.size() << " texts do not fit their controls:\n"
                                << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ScreenTextsTest, EveryDatePickerShowsTheHungarianShortDateAndCalendar) {
+    const QDate day(2026, 12, 18);
+    int pickers = 0;
+    QStringList foreign;
+    for (QWidget* w : ScreenControls()) {
+        auto picker = qobject_cast<QDateEdit*>(w);
+        if (!picker || ControlClassName(w) != QLatin1String("TDateTimePicker"))
+            continue;
+        if (!(picker->displayedSections() & QDateTimeEdit::DaySection))
+            continue; // a picker of the time of day
+        ++pickers;
+        const QDate kept = picker->date();
+        picker->setDate(day);
+        const QCalendarWidget* calendar = picker->calendarWidget();
+        const QString month = calendar ? calendar->locale().standaloneMonthName(12) : QString();
+        if (picker->text() != QStringLiteral("2026. 12. 18.") || month != QStringLiteral("december") ||
+            calendar->firstDayOfWeek() != Qt::Monday)
+            foreign
+                << QStringLiteral("%1: \"%2\", calendar month \"%3\"").arg(KeyOf(w), picker->text(), month);
+        picker->setDate(kept);
+    }
+    EXPECT_GT(pickers, 0);
+    EXPECT_TRUE(foreign.isEmpty()) << foreign.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ScreenTextsTest, QtsOwnDialogsSpeakTheInterfaceLanguage) {
+    // The real question box, not the tests' answers.
+    Dialogs::ScopedHandler realBoxes{Dialogs::Handler()};
+    struct Case {
+        const char* language;
+        const char* yes;
+        const char* no;
+    } cases[] = {{"HU", "Igen", "Nem"}, {"EN", "Yes", "No"}, {"HU", "Igen", "Nem"}};
+    for (const Case& c : cases) {
+        chooseLanguage(QString::fromLatin1(c.language));
+        QString yes, no;
+        QTimer::singleShot(0, [&] {
+            auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            yes = WithoutMnemonic(box->button(QMessageBox::Yes)->text());
+            no = WithoutMnemonic(box->button(QMessageBox::No)->text());
+            box->button(QMessageBox::No)->click();
+        });
+        EXPECT_FALSE(Dialogs::AskYesNo(F_Main, QStringLiteral("?"), QStringLiteral("?")));
+        EXPECT_EQ(yes, QString::fromLatin1(c.yes)) << c.language;
+        EXPECT_EQ(no, QString::fromLatin1(c.no)) << c.language;
+    }
 }
 
 } // namespace
