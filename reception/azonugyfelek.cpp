@@ -298,8 +298,9 @@ void TFR_azon_ugyfelek::buildClientPanel() {
     e_aok_ukeresztnev = Edit(p, "e_aok_ukeresztnev", QRect(208, y, 140, 21));
     y += 24;
     row("l_aok_szul", QStringLiteral("Született"), e_aok_uszul, "e_aok_uszul", 4, 90);
+    // Digits, and the separators of the short date that a stored birth date is shown with.
     e_aok_uszul->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9. ]*")), this));
     e_aok_ueletkor = Edit(p, "e_aok_ueletkor", QRect(160, y, 40, 21));
     e_aok_ueletkor->setReadOnly(true);
     rb_ff = Ctl<QRadioButton>(p, "rb_ff", "TRadioButton", QRect(210, y, 60, 21));
