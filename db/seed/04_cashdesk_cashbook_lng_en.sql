@@ -3,6 +3,7 @@
 
 -- Loaded again over itself, it replaces its own rows and no others.
 DELETE FROM kv_lng WHERE l_lngcode = 'EN' AND CONCAT(l_parents, ';', l_component) IN (
+  'F_Main;FR_penztar;l_pt_hint',
   'F_Main;FR_penztar;p_penztar',
   'F_Main;FR_penztar;gb_pt_szures',
   'F_Main;FR_penztar;gb_pt_szures;l_pt_datum',
@@ -48,6 +49,7 @@ DELETE FROM kv_lng WHERE l_lngcode = 'EN' AND CONCAT(l_parents, ';', l_component
   'VegyesFizDlg;CancelBtn');
 
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES
+  ('l_pt_hint', 'TLabel', 'F_Main;FR_penztar', 'EN', '', '', 'Double click on a row: the items of its client'),
   ('p_penztar', 'TPanel', 'F_Main;FR_penztar', 'EN', '', '', 'Cash register'),
   ('gb_pt_szures', 'TGroupBox', 'F_Main;FR_penztar', 'EN', '', '', '[ Filter ]'),
   ('l_pt_datum', 'TLabel', 'F_Main;FR_penztar;gb_pt_szures', 'EN', '', '', 'Date :'),
