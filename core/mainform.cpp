@@ -456,6 +456,7 @@ void TF_Main::FormShow() {
     dg_msg->setColumnWidth(1, 400);
     dg_msg->setColumnWidth(2, 60);
     AttachFrames();
+    ApplyQtTranslation(LanguageCode);
     // Without the pre-login connection nothing can be read: no message texts, the design texts, no
     // database version; the text of the failed connection is shown below.
     const bool connected = DB->isOpen();
