@@ -87,7 +87,7 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
   ('dbg_crm_tipusok', 'TDBGrid', 'F_Main;FR_CRM_Kerdoiv;gb_crm_tipusok', 'EN', 'Id;Answer', '', ''),
   ('lc_crm_tipusid', 'TLabel', 'F_Main;FR_CRM_Kerdoiv;gb_crm_tipusok', 'EN', '', '', 'Number :'),
   ('lc_crm_tipusszoveg', 'TLabel', 'F_Main;FR_CRM_Kerdoiv;gb_crm_tipusok', 'EN', '', '', 'Text :'),
-  ('gb_crmkmuv', 'TGroupBox', 'F_Main;FR_CRM_KerdoivButt', 'EN', '', '', '[ CRM questionnaire operations ]'),
+  ('gb_crmkmuv', 'TGroupBox', 'F_Main;FR_CRM_KerdoivButt', 'EN', '', '', '[ Questionnaire operations ]'),
   ('sb_crmk_1', 'TSpeedButton', 'F_Main;FR_CRM_KerdoivButt;gb_crmkmuv', 'EN', '', '', 'F1 - New questionnaire'),
   ('sb_crmk_2', 'TSpeedButton', 'F_Main;FR_CRM_KerdoivButt;gb_crmkmuv', 'EN', '', '', 'F2 - Save questionnaire'),
   ('sb_crmk_3', 'TSpeedButton', 'F_Main;FR_CRM_KerdoivButt;gb_crmkmuv', 'EN', '', '', 'F3 - New question'),

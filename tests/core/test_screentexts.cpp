@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QMessageBox>
@@ -35,6 +36,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTextDocument>
 #include <QTimer>
 #include <memory>
@@ -369,6 +371,32 @@ Fit FitOf(QWidget* w, const QString& cls) {
         if (!button->icon().isNull())
             f.needed += button->iconSize().width() + 4;
         f.has = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    } else if (auto box = qobject_cast<QGroupBox*>(w)) {
+        // A group box's title where the style puts it over the frame.
+        if (box->title().isEmpty())
+            return f;
+        f.text = box->title();
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = f.text;
+        option.textAlignment = box->alignment();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (box->isCheckable())
+            option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        // The title starts where the style puts it and needs as much room on its right.
+        const int left =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box).left();
+        f.needed = 2 * left + fm.horizontalAdvance(WithoutMnemonic(f.text));
+        f.has = box->width();
+    } else if (cls == QLatin1String("TPanel")) {
+        QString caption;
+        GetControlCaption(w, caption);
+        if (caption.isEmpty())
+            return f;
+        f.text = caption;
+        f.needed = WidestLine(fm, caption);
+        f.has = static_cast<QFrame*>(w)->contentsRect().width();
     } else if (auto memo = qobject_cast<QPlainTextEdit*>(w)) {
         f.text = memo->toPlainText();
         if (f.text.isEmpty())
