@@ -1,7 +1,8 @@
 // Every screen the program creates (the stand-ins still listed in core/standins.h aside), walked in both
 // languages on a database holding just the schema and the seed: each component text that has a
-// Hungarian row has an English one, the English texts stay on every screen once it is shown, and no
-// label or button text is wider than its control.
+// Hungarian row has an English one, the English texts stay on every screen once it is shown, no label,
+// button, title or memo text is wider (a memo's: taller) than its control, every date picker shows the
+// Hungarian short date and calendar, and Qt's own dialogs follow the interface language.
 
 #include "controls.h"
 #include "dataset.h"
@@ -39,8 +40,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTextDocument>
 #include <QTimer>
-#include <memory>
-#include <unistd.h>
+#include <stdexcept>
 
 using kvtest::MainFormEnv;
 using kvtest::processEvents;
