@@ -7,8 +7,8 @@
 // "Y " on their names. Nobody is deleted. No widgets: the import screen, the tests and the benchmark
 // call these directly.
 
-#include "clientdb.h"
 #include "deskinfo.h"
+#include "statementrunner.h"
 
 #include <QList>
 #include <QString>
@@ -128,6 +128,6 @@ private:
     // the outcome's errors.
     void learnName(int sex, const QString& givenName, Outcome& outcome);
 
-    ClientDb m_db;
+    StatementRunner m_db;
     qlonglong m_lockSession = 0; // the server session that holds the group's lock
 };
