@@ -424,6 +424,7 @@ private:
                               const char* messageKey);
     bool importLanguageFile(bool componentTexts);
     bool previewKeyRelease(QObject* watched, QEvent* event);
+    bool previewAccelerator(QObject* watched, QEvent* event);
     void createFingerControl();
     void createReaders();
     QString serialDevice(int portIndex) const;
