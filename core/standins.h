@@ -71,6 +71,9 @@ KV_STANDINS(KV_DECLARE_STANDIN)
 
 #undef KV_DECLARE_STANDIN
 
+// Whether the form or frame of that instance name is still a stand-in of this list.
+bool IsStandIn(const QString& instanceName);
+
 // The logins and rights screen; for now only the operator's own password change.
 class TFR_jogosultsag : public TFrameBase {
 public:

@@ -1108,8 +1108,8 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('e_penztar_uname', 'TEdit', 'F_Main;FR_penztar;gb_pt_szures', 'code', 'e_penztar_uname', '550', 'e_penztar_uname');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('sb_pzusrfilter', 'TSpeedButton', 'F_Main;FR_penztar;gb_pt_szures', 'HU', '', '', 'Szűr');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('sb_pzusrfilter', 'TSpeedButton', 'F_Main;FR_penztar;gb_pt_szures', 'code', 'sb_pzusrfilter', '551', 'sb_pzusrfilter');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_pt_hint', 'TStaticText', 'F_Main;FR_penztar', 'HU', '', '', 'Dupla kattintás egy soron: a tétel ügyfelének tételei');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_pt_hint', 'TStaticText', 'F_Main;FR_penztar', 'code', 'l_pt_hint', '552', 'l_pt_hint');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_pt_hint', 'TLabel', 'F_Main;FR_penztar', 'HU', '', '', 'Dupla kattintás egy soron: a tétel ügyfelének tételei');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_pt_hint', 'TLabel', 'F_Main;FR_penztar', 'code', 'l_pt_hint', '552', 'l_pt_hint');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('dbg_ptetel', 'TDBGrid', 'F_Main;FR_penztar', 'HU', 'Id;Irány;Dátum;Idő;Befizette / Felvette;Összeg;Hivatkozás;Állapot;Átvette / Átadta;pt_okid;type', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('dbg_ptetel', 'TDBGrid', 'F_Main;FR_penztar', 'code', 'dbg_ptetel', '553', 'dbg_ptetel');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_pt_recnum', 'TStaticText', 'F_Main;FR_penztar', 'HU', '', '', '');
@@ -1422,9 +1422,9 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('FR_termekek', 'TFR_termekek', 'F_Main', 'code', 'FR_termekek', '707', 'FR_termekek');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('p_termek_cim', 'TPanel', 'F_Main;FR_termekek', 'HU', '', '', 'Termékek');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('p_termek_cim', 'TPanel', 'F_Main;FR_termekek', 'code', 'p_termek_cim', '708', 'p_termek_cim');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_recnum', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'HU', '', '', '0');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_recnum', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_recnum', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'code', 'l_term_recnum', '709', 'l_term_recnum');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_delay', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'HU', '', '', '0');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_delay', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_term_delay', 'TLabel', 'F_Main;FR_termekek;p_termek_cim', 'code', 'l_term_delay', '710', 'l_term_delay');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('dbg_cikk', 'TDBGrid', 'F_Main;FR_termekek', 'HU', 'Id;Név;Kategória;Csoport;ÁFA', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('dbg_cikk', 'TDBGrid', 'F_Main;FR_termekek', 'code', 'dbg_cikk', '711', 'dbg_cikk');
@@ -1462,7 +1462,7 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_cikk_vonalkod', 'TLabel', 'F_Main;FR_termekek', 'code', 'lc_cikk_vonalkod', '727', 'lc_cikk_vonalkod');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('e_cikk_vonalkod', 'TEdit', 'F_Main;FR_termekek', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('e_cikk_vonalkod', 'TEdit', 'F_Main;FR_termekek', 'code', 'e_cikk_vonalkod', '728', 'e_cikk_vonalkod');
-INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_ck_vonalkodreal', 'TLabel', 'F_Main;FR_termekek', 'HU', '', '', '**');
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_ck_vonalkodreal', 'TLabel', 'F_Main;FR_termekek', 'HU', '', '', '');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('l_ck_vonalkodreal', 'TLabel', 'F_Main;FR_termekek', 'code', 'l_ck_vonalkodreal', '729', 'l_ck_vonalkodreal');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_cikkminmax', 'TLabel', 'F_Main;FR_termekek', 'HU', '', '', 'Min. / Max. :');
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES ('lc_cikkminmax', 'TLabel', 'F_Main;FR_termekek', 'code', 'lc_cikkminmax', '730', 'lc_cikkminmax');

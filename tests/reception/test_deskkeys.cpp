@@ -396,9 +396,10 @@ TEST_F(DeskKeysTest, AltWithAButtonsLetterRunsItOnceAlsoAfterABox) {
     const int plain = addClient(QStringLiteral("Sima"), QStringLiteral("Sára"));
     QHash<QString, int> runs;
     for (const char* frame : {"FR_bufelista", "FR_orafoglalas"}) {
-        receivers << QString::fromLatin1(frame);
-        RegisterDeskReceiver(QString::fromLatin1(frame),
-                             [&runs, frame](const DeskHandOver&) { ++runs[QString::fromLatin1(frame)]; });
+        const DeskReceiver before = RegisterDeskReceiver(
+            QString::fromLatin1(frame), [&runs, frame](const DeskHandOver&) { ++runs[QString::fromLatin1(frame)]; });
+        if (!replaced.contains(QString::fromLatin1(frame)))
+            replaced.insert(QString::fromLatin1(frame), before);
     }
     struct Case {
         const char* name;
