@@ -5,6 +5,8 @@
 #include "screenfixture.h"
 
 #include "dbgrid.h"
+#include "pdfcopies.h"
+#include "printszla.h"
 #include "szlamuv.h"
 
 #include <QCheckBox>
@@ -217,6 +219,21 @@ TEST_F(InvoiceListTest, F3LoadsF5CopiesAndF8ReversesAfterTheirQuestionsAndTheEdi
                              "szla_id = ?"),
               {ordinary}),
         QStringLiteral("2/%1").arg(made));
+    // Printed (F2), the storno invoice says what it reverses and its total in words begins with the minus.
+    PdfCopies pdf;
+    InvoiceDeviceOverride() = pdf.device();
+    F_Main->InvoiceFormKind = 0;
+    F_Main->ReceiptPrinterIndex = 0;
+    key(Qt::Key_F2);
+    InvoiceDeviceOverride() = {};
+    ASSERT_EQ(pdf.count(), 2);
+    const QString printed = pdf.text(0);
+    for (const QString& expected :
+         {text("storno"), text("elozmeny") + QStringLiteral("3"), QStringLiteral("-12700"),
+          QStringLiteral("mínusz tizenkétezerhétszáz forint")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
+    ASSERT_EQ(F_Main->ContentFrame, s);
+    showEditor();
     key(Qt::Key_F10);
     ASSERT_EQ(F_Main->ContentFrame, s);
     EXPECT_EQ(listed(), QList<int>({5, 4, 3, 2, 1}));
