@@ -278,7 +278,7 @@ void TFR_bevtelezes::productChanged() {
     if (m_presetting)
         return;
     const int product = m_product->id();
-    e_bevet_bear->setText(product == 0 ? QString() : FR_termekek->GetLastPurchasePrice(product).toString(2));
+    e_bevet_bear->setText(product == 0 ? QString() : FR_termekek->GetLastPurchasePrice(product).toString(4));
     recomputeLineTotal();
     e_bevet_menny->setFocus();
 }
