@@ -466,11 +466,17 @@ SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int scree
         const int saleRegister = m_db.q().toInt(QStringLiteral("bh_penztar"));
         if (ownClubOnly && m_db.q().toInt(QStringLiteral("kv_klubid")) != desk.clubId)
             return refuse(r, "stornown");
+        // The registers are locked before the head; a closed one is refused only after the sale's own
+        // refusals, which come first.
         int registerId = 0;
+        bool noRegister = false;
         if (mode != BuffetMode::Balance) {
             registerId = book.ReversalRegister(saleRegister, screenRegisterId);
-            if (registerId == 0)
-                return bookFailed(book, r, m_db);
+            if (registerId == 0) {
+                if (!book.lastError().isEmpty())
+                    return bookFailed(book, r, m_db);
+                noRegister = true;
+            }
         }
 
         // The head locked and tested again: a second reversal, here or at another desk, finds it done.
@@ -482,6 +488,8 @@ SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int scree
         const DataSet& h = m_db.q();
         if (h.toInt(QStringLiteral("bh_storno")) != 0 || h.toInt(QStringLiteral("bh_stornozott")) != 0)
             return refuse(r, "ebu_all");
+        if (noRegister)
+            return bookFailed(book, r, m_db);
         if (h.toInt(QStringLiteral("bh_kp")) != mode) {
             m_db.setError(QStringLiteral("The sale changed during its reversal"));
             return false;

@@ -364,11 +364,26 @@ TEST_F(SaleTest, StornoRefusesAnotherClubsSaleAndBooksWhereTheRegistersAreOpen) 
     DeskInfo other = desk;
     other.clubId = 3;
     EXPECT_EQ(svc->StornoSale(other, s.saleId, 1, true).messageKey, QStringLiteral("stornown"));
+    put(eva, cola, "1", 300);
+    const SaleResult reversed = svc->Sell(desk, pay(eva, BuffetMode::Cash));
+    ASSERT_TRUE(svc->StornoSale(desk, reversed.saleId, 1, false).ok);
     // The sale's register closed: the counter-item goes to the reversing screen's open register; with
-    // none open, nothing is written.
+    // none open, nothing is written, and the sale's own refusals come first all the same.
     setRegister(1, false);
     const QString before = saleState();
-    EXPECT_EQ(svc->StornoSale(desk, s.saleId, 2, false).messageKey, QStringLiteral("e_pznn"));
+    struct Case {
+        const char* name;
+        int sale;
+        const DeskInfo& desk;
+        bool ownClubOnly;
+        const char* key;
+    };
+    const Case cases[] = {{"another club's sale", s.saleId, other, true, "stornown"},
+                          {"a reversed sale", reversed.saleId, desk, false, "ebu_all"},
+                          {"a sale that may be reversed", s.saleId, desk, false, "e_pznn"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(svc->StornoSale(c.desk, c.sale, 2, c.ownClubOnly).messageKey, QString::fromLatin1(c.key))
+            << c.name;
     EXPECT_EQ(saleState(), before);
     setRegister(2, true);
     const SaleResult r = svc->StornoSale(desk, s.saleId, 2, false);

@@ -198,7 +198,7 @@ TEST_F(BalanceTest, AMixedPayInBooksOneItemPerPartInTheFixedOrder) {
     // Parts that do not make up the amount book nothing and leave the balance alone.
     r = pay->PayBalance(client2, 1, M("1000.5"), BalancePaymentMode::Mixed, {{4, M("400")}, {12, M("600")}});
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(r.messageKey, QStringLiteral("vf_nemegyezik"));
     EXPECT_EQ(itemsOf(client2), QStringLiteral("4:400,12:600"));
     EXPECT_EQ(balanceOf(client2), M("1000"));
 }
@@ -217,10 +217,12 @@ TEST_F(BalanceTest, TheChecksComeInOrderAndARefusalBooksNothing) {
         {"no register before anything", 0, 0, "0", "e_nopz"},
         {"no client before the amount", 0, 1, "0", "ue_nousr"},
         {"an amount of 0", -1, 1, "0", "ue_noossz"},
+        {"an amount beyond its column", -1, 1, "1000000000000", "ossz_tulnagy"},
+        {"a pay-out beyond its column", -1, 1, "-1000000000000", "ossz_tulnagy"},
         {"a pay-out whose whole part is more than the balance", -1, 1, "-500", "ue_kifiz"},
         {"a closed register", -1, 2, "100", "e_pznn"},
         {"a register never opened", -1, 3, "100", "e_pznn"},
-        {"a closed register before the pay-out check", -1, 2, "-900", "e_pznn"},
+        {"the pay-out check before a closed register", -1, 2, "-900", "ue_kifiz"},
         {"an unknown client", 999999, 1, "100", "ue_nousr"},
     };
     for (const Case& c : cases) {
@@ -232,7 +234,7 @@ TEST_F(BalanceTest, TheChecksComeInOrderAndARefusalBooksNothing) {
         EXPECT_EQ(count(), 0);
         EXPECT_EQ(balanceOf(client), M("499.99"));
         // The screen's check before the dialog says the same where it can tell.
-        if (c.reg != 2 && c.reg != 3 && who != 999999) {
+        if (QLatin1String(c.key) != QLatin1String("e_pznn") && who != 999999) {
             EXPECT_EQ(pay->PaymentRefusal(who, c.reg, M(c.amount)), QString::fromLatin1(c.key));
         }
     }
@@ -242,6 +244,24 @@ TEST_F(BalanceTest, TheChecksComeInOrderAndARefusalBooksNothing) {
     ASSERT_TRUE(r.ok) << r.messageKey.toStdString();
     EXPECT_EQ(itemsOf(client2), QStringLiteral("5:-499.99"));
     EXPECT_EQ(balanceOf(client2), M("-0.49"));
+}
+
+// The pay-out checked under the client's lock: the whole credit may go, one unit more may not.
+TEST_F(BalanceTest, APayoutOfTheWholeCreditIsPaidAndOneUnitMoreIsRefused) {
+    struct Case {
+        const char* balance;
+        const char* payout;
+        bool paid;
+    };
+    const Case cases[] = {{"1000", "-1000", true}, {"1000", "-1001", false}, {"0.5", "-1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.balance << " " << c.payout);
+        setBalance(client, c.balance);
+        const BalanceOutcome r = pay->PayBalance(client, 1, M(c.payout), BalancePaymentMode::Cash);
+        EXPECT_EQ(r.ok, c.paid) << r.messageKey.toStdString() << r.error.toStdString();
+        EXPECT_EQ(r.messageKey, c.paid ? QString() : QStringLiteral("ue_kifiz"));
+        EXPECT_EQ(balanceOf(client), c.paid ? M(c.balance) + M(c.payout) : M(c.balance));
+    }
 }
 
 TEST_F(BalanceTest, TheDebtIsProposedAsAWholeAmountRoundedTo5OnRequest) {
