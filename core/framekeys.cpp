@@ -7,7 +7,9 @@
 #include "login.h"
 #include "myutil.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -162,7 +164,16 @@ void TF_Main::FormKeyUp(int key, Qt::KeyboardModifiers shift) {
 bool TF_Main::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease)
         previewKeyRelease(watched, event);
-    return false; // the key is not swallowed: the control still receives it
+    // A function key is the frame's whatever control has the focus: a box or a date picker would open
+    // its list on the press (F4) and take the release with it.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k >= Qt::Key_F1 && k <= Qt::Key_F12 &&
+            (qobject_cast<QComboBox*>(watched) || qobject_cast<QDateTimeEdit*>(watched)))
+            return true;
+    }
+    return false; // the key is not swallowed otherwise: the control still receives it
 }
 
 bool TF_Main::previewKeyRelease(QObject* watched, QEvent* event) {
