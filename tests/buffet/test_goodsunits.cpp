@@ -6,7 +6,9 @@
 #include "corecontext.h"
 #include "goodsfixture.h"
 #include "killhelper.h"
+#include "otherdesk.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -142,9 +144,8 @@ TEST_F(GoodsTest, LinesAddedByTheSameLoginDuringACommitAreNeitherLostNorBookedTw
         products << addProduct(QStringLiteral("Termék %1").arg(i), group);
     std::atomic<bool> adding{true};
     std::atomic<int> failed{0};
-    std::thread second([&] {
-        auto db = kvtest::OpenRoot();
-        ReceiptService svc(*db);
+    kvtest::OtherDesk second([&](DbConnection& db) {
+        ReceiptService svc(db);
         for (int i = 0; i < products.size(); ++i)
             if (!svc.AddPendingLine(desk, buffet, products[i], Money::fromInt(i + 1), Q("10")).ok)
                 ++failed;
@@ -152,14 +153,19 @@ TEST_F(GoodsTest, LinesAddedByTheSameLoginDuringACommitAreNeitherLostNorBookedTw
     });
     ReceiptService svc(*conn);
     int commits = 0;
-    while (adding.load() || count(QStringLiteral("SELECT count(*) FROM kv_bevet_temp")) > 0) {
+    // Every line is committed in a few rounds; a commit that leaves its lines pending must fail the
+    // test, not keep it committing for ever.
+    QDeadlineTimer deadline(30000);
+    while ((adding.load() || count(QStringLiteral("SELECT count(*) FROM kv_bevet_temp")) > 0) &&
+           !deadline.hasExpired()) {
         const GoodsResult r = svc.Commit(desk, 1, 1, PaidInCash);
         if (r.ok)
             ++commits;
         else
             EXPECT_EQ(r.messageKey, QStringLiteral("bevet_se")) << r.error.toStdString();
     }
-    second.join();
+    EXPECT_FALSE(deadline.hasExpired()) << "the pending lines were not all committed within 30 s";
+    ASSERT_TRUE(second.finish());
     EXPECT_EQ(failed.load(), 0);
     EXPECT_GT(commits, 0);
     for (int i = 0; i < products.size(); ++i) {

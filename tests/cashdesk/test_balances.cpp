@@ -47,9 +47,10 @@ protected:
             .toString();
     }
 
-    // Runs the operation at two desks at once: a third session holds the client's row until both are
-    // under way, so that they meet at the lock.
-    std::array<BalanceOutcome, 2> atTwoDesksAtOnce(const std::function<BalanceOutcome(BalancePayments&)>& op);
+    // Runs the operation at two desks at once (the desk's number, 0 or 1, given to it): a third session
+    // holds the client's row until both are under way, so that they meet at the lock.
+    std::array<BalanceOutcome, 2>
+    atTwoDesksAtOnce(const std::function<BalanceOutcome(BalancePayments&, int desk)>& op);
 
     std::unique_ptr<BalancePayments> pay;
 };
@@ -116,14 +117,14 @@ bool waitForLockWaits(int n) {
 }
 
 std::array<BalanceOutcome, 2>
-BalanceTest::atTwoDesksAtOnce(const std::function<BalanceOutcome(BalancePayments&)>& op) {
+BalanceTest::atTwoDesksAtOnce(const std::function<BalanceOutcome(BalancePayments&, int desk)>& op) {
     RowHolder holder(QStringLiteral("SELECT u_id FROM kv_users WHERE u_id = ? FOR UPDATE"), {client});
     std::array<BalanceOutcome, 2> results;
     QThread* desks[2];
     for (int i = 0; i < 2; ++i) {
         desks[i] = onDesk([&, i](DbConnection& c) {
             BalancePayments p(c, desk);
-            results[size_t(i)] = op(p);
+            results[size_t(i)] = op(p, i);
         });
         desks[i]->start();
     }
@@ -321,16 +322,23 @@ TEST_F(BalanceTest, APaymentWaitsForAClosingOfItsRegisterAndIsThenRefused) {
     EXPECT_EQ(balanceOf(client), M("100"));
 }
 
+// On one register, or on two, where nothing but the client's row keeps the pay-outs apart.
 TEST_F(BalanceTest, TwoDesksPayingOutTheSameCreditPayItOnce) {
-    setBalance(client, "1000");
-    const std::array<BalanceOutcome, 2> results = atTwoDesksAtOnce(
-        [&](BalancePayments& p) { return p.PayBalance(client, 1, M("-800"), BalancePaymentMode::Cash); });
-    const int paid = int(results[0].ok) + int(results[1].ok);
-    EXPECT_EQ(paid, 1);
-    const BalanceOutcome& refused = results[0].ok ? results[1] : results[0];
-    EXPECT_EQ(refused.messageKey, QStringLiteral("ue_kifiz"));
-    EXPECT_EQ(itemsOf(client), QStringLiteral("5:-800"));
-    EXPECT_EQ(balanceOf(client), M("200"));
+    openRegister(2);
+    for (int secondRegister : {1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "registers 1 and " << secondRegister);
+        exec(QStringLiteral("DELETE FROM kv_ptetel"));
+        setBalance(client, "1000");
+        const std::array<BalanceOutcome, 2> results = atTwoDesksAtOnce([&](BalancePayments& p, int d) {
+            return p.PayBalance(client, d == 0 ? 1 : secondRegister, M("-800"), BalancePaymentMode::Cash);
+        });
+        const int paid = int(results[0].ok) + int(results[1].ok);
+        EXPECT_EQ(paid, 1);
+        const BalanceOutcome& refused = results[0].ok ? results[1] : results[0];
+        EXPECT_EQ(refused.messageKey, QStringLiteral("ue_kifiz"));
+        EXPECT_EQ(itemsOf(client), QStringLiteral("5:-800"));
+        EXPECT_EQ(balanceOf(client), M("200"));
+    }
 }
 
 // ---- Reversals ------------------------------------------------------------------------------------------
@@ -386,7 +394,7 @@ TEST_F(BalanceTest, TwoDesksReversingOneItemAtOnceBookOneCounterRow) {
     const BalanceOutcome in = pay->PayBalance(client, 1, M("900"), BalancePaymentMode::Cash);
     ASSERT_TRUE(in.ok);
     const std::array<BalanceOutcome, 2> results =
-        atTwoDesksAtOnce([&](BalancePayments& p) { return p.StornoBalanceEntry(in.itemIds[0], 1); });
+        atTwoDesksAtOnce([&](BalancePayments& p, int) { return p.StornoBalanceEntry(in.itemIds[0], 1); });
     EXPECT_EQ(int(results[0].ok) + int(results[1].ok), 1);
     EXPECT_EQ((results[0].ok ? results[1] : results[0]).messageKey, QStringLiteral("er_pzs"));
     EXPECT_EQ(count("pt_storno = 1"), 1);
