@@ -24,12 +24,12 @@
 // locks the register, then the head (its state tested again under the lock), and writes everything
 // in one unit too.
 
-#include "clientdb.h"
 #include "deskinfo.h"
 #include "goodsunit.h"
 #include "money.h"
 #include "pricing.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QDate>
 #include <QList>
@@ -179,5 +179,5 @@ private:
     // Locks the client's row, which orders every change of his cart (client 0 or unknown: nothing).
     bool lockCart(int clientId);
 
-    ClientDb m_db;
+    StatementRunner m_db;
 };
