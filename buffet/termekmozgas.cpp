@@ -172,6 +172,8 @@ void TFR_termekmozgas::CloseTransfer() {
     const GoodsResult r = Service().Close(CurrentDesk(), CurrentTransferId);
     if (!ShowGoodsOutcome(r))
         return;
+    if (CurrentTransferId == 0)
+        return; // none yet (right after F4): the screen stays without one, off the list's row
     RereadList(rmheadQ, [this] { OpenTransfers(); });
     OpenTransferItems();
     if (r.rows > 0 && FR_raktar)
@@ -190,8 +192,16 @@ void TFR_termekmozgas::NewTransfer() {
 }
 
 void TFR_termekmozgas::PrintTransfer() {
-    if (!rmtetelQ->isOpen())
+    // The screen's own transfer, whatever row the list stands on; none yet (right after F4): nothing.
+    if (!rmtetelQ->isOpen() || CurrentTransferId == 0 || !rmheadQ->isOpen())
         return;
+    if (rmheadQ->recNo() < 0 || rmheadQ->toInt(QStringLiteral("tmh_id")) != CurrentTransferId) {
+        const int id = CurrentTransferId;
+        if (!rmheadQ->locate(QStringLiteral("tmh_id"), id))
+            return;
+        CurrentTransferId = id;
+        OpenTransferItems();
+    }
     F_print_tmozg->Preview(rmheadQ, rmtetelQ);
 }
 

@@ -316,6 +316,11 @@ void TFR_penztar::SaveManualEntry() {
         e_penztar_osszeg->setFocus();
         return;
     }
+    if (!amount.fitsColumn()) {
+        m->AddMessage(QStringLiteral("ossz_tulnagy"), 0, true);
+        e_penztar_osszeg->setFocus();
+        return;
+    }
     NewEntryFlag = false;
     const int id = AddManualCash(RegisterFilter, clientId, amount, comment, 0);
     if (id == 0)
