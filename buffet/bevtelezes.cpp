@@ -54,7 +54,7 @@ TFR_bevtelezes::TFR_bevtelezes() : TFrameBase("TFR_bevtelezes", "FR_bevtelezes")
                             [](const CashItem& item) {
                                 FR_bevtelezes->LocateReceipt(item.documentId);
                                 showPair();
-                                FR_bevetelezes_butt->sb_be_8Click(FR_bevetelezes_butt->sb_be_8);
+                                FR_bevetelezes_butt->PressKey(8);
                             }});
 
     betempQ = ScreenList(this, "betempQ", "bet_id");

@@ -354,11 +354,12 @@ void TF_Main::EnableAllComponents() {
             AddMessage(error, 3, false);
         return;
     }
+    // Every control is free of the rights again; one that its screen switched off stays off.
     QHash<QString, QWidget*> cache;
     for (int r = 0; r < lngQ->recordCount(); ++r)
         if (QWidget* w = ResolveControl(lngQ->valueAt(r, QStringLiteral("l_parents")).toString(),
                                         lngQ->valueAt(r, QStringLiteral("l_component")).toString(), &cache))
-            w->setEnabled(true);
+            SetRightsDisabled(w, false);
 }
 
 void TF_Main::ApplyVisualPrivileges(const QString& login) {
@@ -370,11 +371,12 @@ void TF_Main::ApplyVisualPrivileges(const QString& login) {
             AddMessage(error, 3, false);
         return;
     }
+    // Marked, so that no screen enables them again while this list is in force (SetControlEnabled).
     QHash<QString, QWidget*> cache;
     for (int r = 0; r < lngQ->recordCount(); ++r)
         if (QWidget* w = ResolveControl(lngQ->valueAt(r, QStringLiteral("vp_parents")).toString(),
                                         lngQ->valueAt(r, QStringLiteral("vp_component")).toString(), &cache))
-            w->setEnabled(false);
+            SetRightsDisabled(w, true);
 }
 
 void TF_Main::HookFocusColors(QWidget* control) {
@@ -408,7 +410,7 @@ void TF_Main::FormMouseDown(QWidget* sender, Qt::MouseButton, Qt::KeyboardModifi
         const QString cls = ControlClassName(sender);
         if (isOneOf(cls, {"TGroupBox", "TPanel", "TDBGrid"}))
             return; // containers and data grids cannot be restricted
-        sender->setEnabled(false);
+        SetRightsDisabled(sender, true);
         if (!SqlInsert(lngQ,
                        Sql("insert into kv_visual_priv (vp_id, vp_component, vp_classname, vp_parents, "
                            "vp_loginname) "
@@ -437,7 +439,7 @@ void TF_Main::FormMouseDown(QWidget* sender, Qt::MouseButton, Qt::KeyboardModifi
         AddMessage(QStringLiteral("ojnem"), 0, true);
         return;
     }
-    child->setEnabled(true);
+    SetRightsDisabled(child, false);
     if (!SqlDelete(
             lngQ,
             Sql("delete from kv_visual_priv where vp_component = ? and vp_classname = ? and vp_parents = ? "
