@@ -6,6 +6,11 @@
 namespace {
 const QString Root = QStringLiteral("root");
 
+// A text column's value: an empty text, never NULL.
+QString text(const QString& value) {
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 // The client of a login: NULL for none.
 QVariant clientValue(const LoginForm& form) {
     return form.clientId ? QVariant(form.clientId) : QVariant(QMetaType::fromType<int>());
@@ -76,8 +81,8 @@ int LoginAdmin::InsertLogin(const LoginForm& form, const QString& storedPassword
         if (!m_db.insert(
                 Sql(QStringLiteral("insert into kv_quicklogin (ql_id, ql_name, ql_pwd, ql_fingerid, "
                                    "ql_vonalkod, ql_uid, ql_jogosultsagmod) values (0, ?, ?, ?, ?, ?, ?)"),
-                    {form.name, Secret(storedPassword), form.fingerId, form.barcode, clientValue(form),
-                     form.rightsFlag ? 1 : 0}))) {
+                    {form.name, Secret(text(storedPassword)), form.fingerId, text(form.barcode),
+                     clientValue(form), form.rightsFlag ? 1 : 0}))) {
             duplicate = connection().lastErrorCode() == 1062; // another desk saved the name meanwhile
             return false;
         }
@@ -104,8 +109,8 @@ bool LoginAdmin::UpdateLogin(const LoginForm& form, const QString& storedPasswor
         return m_db.modify(
             Sql(QStringLiteral("update kv_quicklogin set ql_fingerid = ?, ql_vonalkod = ?, ql_uid = ?, "
                                "ql_jogosultsagmod = ?, ql_pwd = ? where ql_id = ?"),
-                {form.fingerId, form.barcode, clientValue(form), form.rightsFlag ? 1 : 0,
-                 Secret(storedPassword), form.id}));
+                {form.fingerId, text(form.barcode), clientValue(form), form.rightsFlag ? 1 : 0,
+                 Secret(text(storedPassword)), form.id}));
     });
 }
 
