@@ -142,14 +142,12 @@ LoginAdmin& TFR_jogosultsag::Admin() {
     return *m_admin;
 }
 
-void TFR_jogosultsag::tell(bool ok) {
+void TFR_jogosultsag::tell() {
     LoginAdmin& a = Admin();
     if (!a.LastMessageKey().isEmpty())
         F_Main->AddMessage(a.LastMessageKey(), 0, true);
     else if (!a.LastError().isEmpty())
         F_Main->ShowDbError(a.LastError());
-    else if (!ok && !F_Main->LastError.isEmpty())
-        F_Main->ShowDbError(F_Main->LastError);
 }
 
 int TFR_jogosultsag::idOf(const QLineEdit* edit) const {
@@ -159,20 +157,17 @@ int TFR_jogosultsag::idOf(const QLineEdit* edit) const {
 // ---- Lists ------------------------------------------------------------------------------------------
 
 void TFR_jogosultsag::LoadLogins() {
+    // A list that fails is shown by SqlRun as a database message (and is left closed); the links are not
+    // read after a failed list of logins.
     F_Main->SqlText =
         Sql("select q.*, concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, '')) as name "
             "from kv_quicklogin q left outer join kv_users on u_id = ql_uid order by ql_id");
-    F_Main->LastError.clear();
     F_Main->SqlRun(qlQ);
-    if (!F_Main->LastError.isEmpty()) {
-        F_Main->ShowDbError(F_Main->LastError);
+    if (!qlQ->isOpen())
         return;
-    }
     F_Main->SqlText = Sql("select lw_loginid, lw_muid, mu_name from kv_login_workstation "
                           "join kv_munkaallomasok on mu_id = lw_muid order by mu_id");
     F_Main->SqlRun(lwsQ);
-    if (!F_Main->LastError.isEmpty())
-        F_Main->ShowDbError(F_Main->LastError);
     ShowLogin();
 }
 
@@ -319,7 +314,7 @@ void TFR_jogosultsag::UpdateLogin() {
     const QString plain = typed ? e_j_pwd->text() : PlainPassword;
     const QString stored = typed ? F_Main->lr.EncryptString(plain) : StoredPassword;
     if (!Admin().UpdateLogin(form, stored)) {
-        tell(false);
+        tell();
         return;
     }
     PlainPassword = plain;
@@ -340,7 +335,7 @@ void TFR_jogosultsag::InsertLogin() {
     const QString stored = F_Main->lr.EncryptString(plain);
     const int id = Admin().InsertLogin(form, stored);
     if (id == 0) {
-        tell(false);
+        tell();
         return;
     }
     reloadLogins(id);
@@ -352,7 +347,7 @@ void TFR_jogosultsag::SyncAccountPasswords(int loginId, const QString& login) {
     if (!RightsAdminOrRefuse())
         return;
     if (!Admin().SyncAccountPasswords(loginId, login, PlainPassword) || !Admin().LastError().isEmpty())
-        tell(false);
+        tell();
 }
 
 void TFR_jogosultsag::DeleteLogin() {
@@ -360,7 +355,7 @@ void TFR_jogosultsag::DeleteLogin() {
         return;
     const int id = idOf(e_j_id);
     const bool ok = Admin().DeleteLogin(id, e_j_name->text());
-    tell(ok);
+    tell();
     refreshLinks();
     reloadLogins(id);
     if (ok)
@@ -407,7 +402,7 @@ void TFR_jogosultsag::AddWorkstationLink(int workstationId, const QString& host,
         return;
     const bool ok =
         Admin().AddWorkstationLink({workstationId, host}, loginId, login, PlainPassword, ShownRightsFlag);
-    tell(ok);
+    tell();
     if (ok)
         F_Main->AddMessage(QStringLiteral("ws_add"), 1, true);
 }
@@ -417,7 +412,7 @@ void TFR_jogosultsag::RemoveWorkstationLink(int workstationId, int loginId) {
         return;
     const bool ok =
         Admin().RemoveWorkstationLink({workstationId, e_j_muname->text()}, loginId, e_j_name->text());
-    tell(ok);
+    tell();
     if (ok)
         F_Main->AddMessage(QStringLiteral("ws_del"), 1, true);
 }
@@ -433,15 +428,13 @@ void TFR_jogosultsag::ToggleWorkstation() {
     const int loginId = idOf(e_j_id);
     const LoginAdmin::Toggled done =
         Admin().ToggleWorkstation(w, loginId, e_j_name->text(), PlainPassword, ShownRightsFlag);
-    tell(done != LoginAdmin::Toggled::Failed);
+    tell();
     if (done == LoginAdmin::Toggled::Added)
         F_Main->AddMessage(QStringLiteral("ws_add"), 1, true);
     else if (done == LoginAdmin::Toggled::Removed)
         F_Main->AddMessage(QStringLiteral("ws_del"), 1, true);
     refreshLinks();
-    // The boxes keep the workstation just toggled.
-    e_j_muid->setText(w.id ? QString::number(w.id) : QString());
-    e_j_muname->setText(w.name);
+    ShowWorkstationLink();
 }
 
 void TFR_jogosultsag::AllowAllWorkstations() {
@@ -452,9 +445,8 @@ void TFR_jogosultsag::AllowAllWorkstations() {
         return;
     }
     QList<Workstation> added;
-    const bool ok =
-        Admin().AllowAllWorkstations(idOf(e_j_id), e_j_name->text(), PlainPassword, ShownRightsFlag, &added);
-    tell(ok);
+    Admin().AllowAllWorkstations(idOf(e_j_id), e_j_name->text(), PlainPassword, ShownRightsFlag, &added);
+    tell();
     for (int i = 0; i < added.size(); ++i)
         F_Main->AddMessage(QStringLiteral("ws_add"), 1, true);
     refreshLinks();
@@ -463,13 +455,15 @@ void TFR_jogosultsag::AllowAllWorkstations() {
 void TFR_jogosultsag::GrantPreLoginAccess(const QString& host) {
     if (!RightsAdminOrRefuse())
         return;
-    tell(Admin().GrantPreLoginAccess(host, F_Main->PreLoginUser, F_Main->PreLoginPassword));
+    Admin().GrantPreLoginAccess(host, F_Main->PreLoginUser, F_Main->PreLoginPassword);
+    tell();
 }
 
 void TFR_jogosultsag::RevokePreLoginAccess(const QString& host) {
     if (!RightsAdminOrRefuse())
         return;
-    tell(Admin().RevokePreLoginAccess(host, F_Main->PreLoginUser));
+    Admin().RevokePreLoginAccess(host, F_Main->PreLoginUser);
+    tell();
 }
 
 bool TFR_jogosultsag::SetOwnPassword(const QString& password) {
@@ -507,7 +501,7 @@ void TFR_jogosultsag::CopyVisualRights() {
     if (!RightsAdminOrRefuse())
         return;
     const bool ok = Admin().CopyVisualRights(e_vcs_loginname->text(), e_vcd_loginname->text());
-    tell(ok);
+    tell();
     if (ok)
         F_Main->AddMessage(QStringLiteral("vjog_cpy"), 1, true);
 }

@@ -106,7 +106,7 @@ protected:
 
 private:
     // Shows what the operations left: the program's key or the database's text.
-    void tell(bool ok);
+    void tell();
     bool tellAccounts(bool ok);
     void setNameEditable(bool editable);
     void refreshLinks();

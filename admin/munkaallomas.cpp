@@ -76,9 +76,7 @@ void TFR_munkaallomas::tell() {
 }
 
 void TFR_munkaallomas::OpenWorkstations() {
-    F_Main->LastError.clear();
-    if (!LoadList() && !F_Main->LastError.isEmpty())
-        F_Main->ShowDbError(F_Main->LastError);
+    LoadList(); // a failure is shown as a database message
 }
 
 void TFR_munkaallomas::ShowWorkstation() {

@@ -246,12 +246,42 @@ TF_Main::LanguageRow TF_Main::LanguageRowOf(const QWidget* w) {
     return row;
 }
 
+namespace {
+// Every descendant of a container under "<prefix><name>", in the order of FindChildWinControl's
+// search (a name's first control wins), so that a run resolving thousands of controls of one container
+// walks it once.
+void indexDescendants(QWidget* container, const QString& prefix, QHash<QString, QWidget*>* cache) {
+    for (QObject* o : container->children()) {
+        QWidget* w = qobject_cast<QWidget*>(o);
+        if (!w)
+            continue;
+        const QString key = prefix + w->objectName();
+        if (!cache->contains(key)) // a name found earlier keeps its control
+            cache->insert(key, w);
+        indexDescendants(w, prefix, cache);
+    }
+}
+} // namespace
+
 QWidget* TF_Main::ResolveControl(const QString& parents, const QString& name,
                                  QHash<QString, QWidget*>* cache) {
+    // A descendant of the container of a path, through the index of the container's descendants.
+    auto find = [cache](QWidget* container, const QString& path, const QString& child) -> QWidget* {
+        if (!cache || !container)
+            return FindChildWinControl(container, child);
+        // Keys of their own: no name holds these characters.
+        const QString prefix = path + QChar(0x1f), indexed = path + QChar(0x1e);
+        if (!cache->contains(indexed)) {
+            cache->insert(indexed, container);
+            indexDescendants(container, prefix, cache);
+        }
+        return cache->value(prefix + child);
+    };
     QWidget* container = nullptr;
     QString path;
     const QStringList parts = parents.split(QLatin1Char(';'));
     for (const QString& part : parts) {
+        const QString containerPath = path;
         path += QLatin1Char(';') + part;
         if (cache) {
             const auto it = cache->constFind(path);
@@ -262,13 +292,13 @@ QWidget* TF_Main::ResolveControl(const QString& parents, const QString& name,
                 continue;
             }
         }
-        container = FindChildWinControl(container, part);
+        container = find(container, containerPath, part);
         if (cache)
             cache->insert(path, container);
         if (!container)
             return nullptr;
     }
-    return FindChildWinControl(container, name);
+    return find(container, path, name);
 }
 
 void TF_Main::ApplyComponentTexts(const QString& languageCode) {
