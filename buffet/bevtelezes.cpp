@@ -157,7 +157,7 @@ TFR_bevtelezes::TFR_bevtelezes() : TFrameBase("TFR_bevtelezes", "FR_bevtelezes")
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        AddReceiptItem();
+        FR_bevetelezes_butt->PressKey(5); // F5's action, only while F5 may
         return true;
     });
 

@@ -3,6 +3,7 @@
 
 #include "adminfixture.h"
 
+#include "berletmintak.h"
 #include "crm.h"
 #include "crmugyfel.h"
 #include "dbgrid.h"
@@ -209,7 +210,8 @@ TEST_F(AdminTest, AScreenThatSwitchesItsOwnButtonNeverEnablesOneTheRightsDisable
 }
 
 // A button that the rights disabled: neither its key, nor a click, a double click, another screen's
-// hand-over, nor a double click or Enter in the list whose row it opens runs its action.
+// hand-over, a double click or Enter in the list whose row it opens, nor Enter in an edit that stands
+// for it runs its action.
 TEST_F(AdminTest, NoRouteRunsTheActionOfAButtonTheRightsDisabled) {
     const QString who = login("k");
     exec(QStringLiteral("INSERT INTO kv_quicklogin (ql_name, ql_pwd) VALUES ('%1', '');").arg(who));
@@ -217,6 +219,7 @@ TEST_F(AdminTest, NoRouteRunsTheActionOfAButtonTheRightsDisabled) {
     QPushButton* openContact = FR_CRM_Butt->sb_crm_1;
     disableFor(newLogin, who);
     disableFor(openContact, who);
+    disableFor(FR_berletmintakbutt->sb_bm3, who);
     showLogins();
     chooseLogin(who);
     TFR_jogosultsag* s = FR_jogosultsag;
@@ -265,6 +268,18 @@ TEST_F(AdminTest, NoRouteRunsTheActionOfAButtonTheRightsDisabled) {
              kvtest::processEvents();
          },
          contactOpened},
+        // Enter in the price edit of the pass templates is F3 (a price added: without a template, a
+        // message that says so).
+        {"Enter in an edit",
+         [&] {
+             F_Main->ShowFrames(FR_berletmintak, FR_berletmintakbutt);
+             kvtest::processEvents();
+             env->resetMessageLine();
+             FR_berletmintak->e_ar->setFocus();
+             QTest::keyClick(FR_berletmintak->e_ar, Qt::Key_Return);
+             kvtest::processEvents();
+         },
+         [&] { return !messages().isEmpty(); }},
     };
     for (bool disabled : {true, false}) {
         if (disabled)
