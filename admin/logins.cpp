@@ -22,7 +22,7 @@ bool sameLogin(const QString& a, const QString& b) {
 }
 } // namespace
 
-bool RunUnit(ClientDb& db, const std::function<bool()>& work) {
+bool RunUnit(StatementRunner& db, const std::function<bool()>& work) {
     QString err;
     const bool ok = RunInTransaction(
         db.connection(), [&](Transaction&) { return work(); }, err);

@@ -12,7 +12,7 @@
 // written in one unit of work.
 
 #include "accounts.h"
-#include "clientdb.h"
+#include "statementrunner.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,7 @@
 class DbConnection;
 
 // Runs the work as one unit of work on the connection of <db>; a failure leaves its text in db.error().
-bool RunUnit(ClientDb& db, const std::function<bool()>& work);
+bool RunUnit(StatementRunner& db, const std::function<bool()>& work);
 
 // The login form as it is saved.
 struct LoginForm {
@@ -107,7 +107,7 @@ private:
     bool copyRights(const QString& source, const QString& target);
     bool preLogin(bool done);
 
-    ClientDb m_db;
+    StatementRunner m_db;
     DbAccounts m_accounts;
     QString m_sessionLogin;
     QString m_key;

@@ -49,7 +49,7 @@ private:
     void takeFailure();
 
     LoginAdmin m_logins;
-    ClientDb m_db;
+    StatementRunner m_db;
     QString m_preUser, m_prePassword;
     QString m_key;
 };

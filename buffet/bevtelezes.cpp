@@ -1,6 +1,5 @@
 #include "bevtelezes.h"
 
-#include "buffetui.h"
 #include "cashlist.h"
 #include "controls.h"
 #include "dataset.h"
@@ -17,6 +16,7 @@
 #include "productservice.h"
 #include "pzaras.h"
 #include "raktar.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "termekek.h"
 

@@ -1,7 +1,6 @@
 #include "bufe.h"
 
 #include "bufelista.h"
-#include "buffetui.h"
 #include "clientservice.h"
 #include "controls.h"
 #include "dataset.h"
@@ -16,6 +15,7 @@
 #include "productservice.h"
 #include "pzaras.h"
 #include "raktar.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "termekcsop.h"
 #include "termekek.h"

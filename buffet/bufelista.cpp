@@ -1,7 +1,6 @@
 #include "bufelista.h"
 
 #include "bufe.h"
-#include "buffetui.h"
 #include "cashbook.h"
 #include "cashlist.h"
 #include "controls.h"
@@ -15,6 +14,7 @@
 #include "myutil.h"
 #include "raktar.h"
 #include "rowcolors.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "users.h"
 

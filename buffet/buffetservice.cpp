@@ -39,7 +39,7 @@ bool byStoreAndProduct(const StockLine& a, const StockLine& b) {
     return a.store != b.store ? a.store < b.store : a.product < b.product;
 }
 
-bool bookFailed(const CashBook& book, SaleResult& r, ClientDb& db) {
+bool bookFailed(const CashBook& book, SaleResult& r, StatementRunner& db) {
     if (!book.lastMessageKey().isEmpty())
         r.messageKey = book.lastMessageKey();
     else
@@ -53,7 +53,7 @@ bool refuse(SaleResult& r, const char* key) {
     return false;
 }
 
-bool balanceChanged(ClientDb& db, int clientId, Money amount) {
+bool balanceChanged(StatementRunner& db, int clientId, Money amount) {
     QString err;
     const BalanceChange c = ChangeBalance(db.connection(), ClientBalance, clientId, amount, &err);
     if (c == BalanceChange::Changed)

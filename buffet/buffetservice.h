@@ -18,12 +18,12 @@
 // locks the register, then the head (its state tested again under the lock), and writes everything
 // in one unit too.
 
-#include "clientdb.h"
 #include "deskinfo.h"
 #include "goodsunit.h"
 #include "money.h"
 #include "pricing.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QDate>
 #include <QList>
@@ -169,5 +169,5 @@ public:
 private:
     bool runUnit(SaleResult& r, const std::function<bool()>& work);
 
-    ClientDb m_db;
+    StatementRunner m_db;
 };

@@ -1,11 +1,11 @@
 #include "goodsui.h"
 
-#include "buffetui.h"
 #include "clock.h"
 #include "dataset.h"
 #include "dbgrid.h"
 #include "main.h"
 #include "report.h"
+#include "screenhelpers.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -4,9 +4,9 @@
 // them, the report of a goods operation on the message line, the rows of reversals in their colours,
 // and the day filter of a document list.
 
-#include "buffetui.h"
 #include "goodsunit.h"
 #include "money.h"
+#include "screenhelpers.h"
 
 #include <QDate>
 #include <QObject>

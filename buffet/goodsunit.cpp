@@ -1,11 +1,11 @@
 #include "goodsunit.h"
 
-#include "clientdb.h"
 #include "dbconnection.h"
 #include "registerrows.h"
+#include "statementrunner.h"
 #include "transaction.h"
 
-bool RunGoodsUnit(ClientDb& db, GoodsResult& result, const std::function<bool(Transaction&)>& work) {
+bool RunGoodsUnit(StatementRunner& db, GoodsResult& result, const std::function<bool(Transaction&)>& work) {
     db.clearError();
     result = GoodsResult();
     if (db.connection().readOnly()) {

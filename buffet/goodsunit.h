@@ -10,7 +10,7 @@
 #include <QVariantList>
 #include <functional>
 
-class ClientDb;
+class StatementRunner;
 class Transaction;
 
 // The outcome of a goods operation, as the screen reports it: on success the information's message
@@ -32,7 +32,7 @@ struct GoodsResult {
 // after putting a refusal's key into result.messageKey (or leaving the database's text in db.error()).
 // A unit cut by a lost connection or a deadlock runs again from its start, so <work> starts from a
 // clean result each time. A read-only database refuses with "db_rosave" before anything runs.
-bool RunGoodsUnit(ClientDb& db, GoodsResult& result, const std::function<bool(Transaction&)>& work);
+bool RunGoodsUnit(StatementRunner& db, GoodsResult& result, const std::function<bool(Transaction&)>& work);
 
 // Sets the refusal's key and returns false (for `return refuse(r, "bev_nor");`).
 inline bool Refuse(GoodsResult& result, const char* key) {

@@ -43,7 +43,7 @@ QList<MovedLine> readLines(const DataSet& q) {
 
 // Moves the stock of every line by its quantity read as a whole number, in store and product order
 // (the order of every writer of stock, so that two desks lock the rows alike).
-bool moveStock(StockService& stock, QList<MovedLine> lines, const DeskInfo& desk, ClientDb& db) {
+bool moveStock(StockService& stock, QList<MovedLine> lines, const DeskInfo& desk, StatementRunner& db) {
     std::sort(lines.begin(), lines.end(), [](const MovedLine& a, const MovedLine& b) {
         return std::tie(a.store, a.product, a.id) < std::tie(b.store, b.product, b.id);
     });
@@ -57,7 +57,7 @@ bool moveStock(StockService& stock, QList<MovedLine> lines, const DeskInfo& desk
 }
 
 // Why the cash book refused: its key as the refusal, or its database text as the failure.
-bool cashBookFailed(const CashBook& book, GoodsResult& r, ClientDb& db) {
+bool cashBookFailed(const CashBook& book, GoodsResult& r, StatementRunner& db) {
     if (!book.lastMessageKey().isEmpty())
         r.messageKey = book.lastMessageKey();
     else
@@ -69,7 +69,7 @@ bool cashBookFailed(const CashBook& book, GoodsResult& r, ClientDb& db) {
 // Books the cash item of a head for the desk login's client, text "-", on the register (locked by the
 // caller), links it to the item it reverses (when one is given), and writes it into the head's
 // beh_ptetel. False, with the reason in the result or in db, when any of it fails.
-bool bookHeadItem(CashBook& book, ClientDb& db, GoodsResult& r, const DeskInfo& desk, int registerId,
+bool bookHeadItem(CashBook& book, StatementRunner& db, GoodsResult& r, const DeskInfo& desk, int registerId,
                   Money amount, int type, int head, int reversedItem = 0) {
     QString err;
     const int client = LoginClientId(db.connection(), desk.login, &err);

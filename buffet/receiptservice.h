@@ -14,11 +14,11 @@
 // money are stored together or not at all. The storno locks the register (the cash book's lock order)
 // and then the head, tests its state again, and reverses money only where the receipt booked some.
 
-#include "clientdb.h"
 #include "deskinfo.h"
 #include "goodsunit.h"
 #include "money.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QDate>
 #include <QString>
@@ -85,6 +85,6 @@ public:
     GoodsResult Storno(const DeskInfo& desk, int headId, int screenRegisterId);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
     QString m_languageCode;
 };

@@ -1,7 +1,6 @@
 #include "standolas.h"
 
 #include "bevtelezes.h"
-#include "buffetui.h"
 #include "clientservice.h"
 #include "clock.h"
 #include "controls.h"
@@ -14,6 +13,7 @@
 #include "main.h"
 #include "printstand.h"
 #include "raktar.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "standuj.h"
 

@@ -1,12 +1,12 @@
 #include "standuj.h"
 
-#include "buffetui.h"
 #include "clientutil.h"
 #include "controls.h"
 #include "dataset.h"
 #include "goodsui.h"
 #include "main.h"
 #include "quicklocate.h"
+#include "screenhelpers.h"
 #include "standolas.h"
 #include "termekek.h"
 

@@ -12,11 +12,11 @@
 // the stocktaking and tests its state and that no newer one of the store is open, again under the
 // lock, so two desks cannot close it twice.
 
-#include "clientdb.h"
 #include "deskinfo.h"
 #include "goodsunit.h"
 #include "money.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QDate>
 #include <QList>
@@ -90,5 +90,5 @@ public:
     GoodsResult Void(const DeskInfo& desk, int stocktakingId);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

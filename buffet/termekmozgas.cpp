@@ -1,6 +1,5 @@
 #include "termekmozgas.h"
 
-#include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -9,6 +8,7 @@
 #include "main.h"
 #include "printtmozg.h"
 #include "raktar.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "termekek.h"
 

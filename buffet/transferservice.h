@@ -10,11 +10,11 @@
 // exactly once, and a line added while another desk closes the transfer is refused rather than left
 // unmoved.
 
-#include "clientdb.h"
 #include "deskinfo.h"
 #include "goodsunit.h"
 #include "money.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QString>
 
@@ -60,5 +60,5 @@ public:
     GoodsResult Close(const DeskInfo& desk, int transferId);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

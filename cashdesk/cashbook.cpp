@@ -1,10 +1,10 @@
 #include "cashbook.h"
 
-#include "clientdb.h"
 #include "dataset.h"
 #include "dbconnection.h"
 #include "sql.h"
 #include "sqlhelpers.h"
+#include "statementrunner.h"
 #include "transaction.h"
 
 #include <QHash>
@@ -98,7 +98,7 @@ void readItem(const DataSet& q, CashItem* item) {
 } // namespace
 
 CashBook::CashBook(DbConnection& connection, const DeskInfo& desk)
-    : m_connection(connection), m_desk(desk), m_db(std::make_unique<ClientDb>(connection)) {}
+    : m_connection(connection), m_desk(desk), m_db(std::make_unique<StatementRunner>(connection)) {}
 
 CashBook::~CashBook() = default;
 

@@ -53,7 +53,7 @@
 #include <functional>
 #include <memory>
 
-class ClientDb;
+class StatementRunner;
 class DbConnection;
 
 // The cash item type codes (pt_type), 1 to 27: the means of payment and what was paid for.
@@ -266,7 +266,7 @@ private:
 
     DbConnection& m_connection;
     DeskInfo m_desk;
-    std::unique_ptr<ClientDb> m_db;
+    std::unique_ptr<StatementRunner> m_db;
     class Transaction* m_unit = nullptr; // the unit the current work runs in
     int m_lockedOpening = 0;             // the opening found by the last register test
     QString m_messageKey;

@@ -1,10 +1,10 @@
 #include "closings.h"
 
-#include "clientdb.h"
 #include "clientutil.h"
 #include "dataset.h"
 #include "dbconnection.h"
 #include "report.h"
+#include "statementrunner.h"
 #include "transaction.h"
 
 #include <QSet>
@@ -51,15 +51,6 @@ Money CountedTotal(const QList<DenominationCount>& counts) {
     return total;
 }
 
-QString PlainAmountText(Money amount) {
-    QString s = amount.toString(4);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    return s;
-}
-
 Money TypedAmount(const QString& text) {
     Money amount;
     return ParseAmount(text, &amount) ? amount : Money();
@@ -98,7 +89,7 @@ const char* const SumGroups = " group by pt_type, pt_irany, pt_storno, pt_storno
 } // namespace
 
 ClosingStore::ClosingStore(DbConnection& connection, const DeskInfo& desk)
-    : m_connection(connection), m_desk(desk), m_db(std::make_unique<ClientDb>(connection)) {}
+    : m_connection(connection), m_desk(desk), m_db(std::make_unique<StatementRunner>(connection)) {}
 
 ClosingStore::~ClosingStore() = default;
 

@@ -35,7 +35,7 @@
 #include <functional>
 #include <memory>
 
-class ClientDb;
+class StatementRunner;
 class DbConnection;
 
 // The cash items totalled by closing group: the cash of types 1-6 and 14 by direction, the other means
@@ -136,7 +136,7 @@ protected:
 
     DbConnection& m_connection;
     DeskInfo m_desk;
-    std::unique_ptr<ClientDb> m_db;
+    std::unique_ptr<StatementRunner> m_db;
     QString m_messageKey;
     QString m_error;
 };
@@ -200,7 +200,5 @@ public:
     static Sql RowSql(int summaryId);
 };
 
-// A plain number that an amount edit reads back ("20000", "-12.5").
-QString PlainAmountText(Money amount);
 // An amount typed into an opening or left-for-opening edit; 0 when the text is not a number.
 Money TypedAmount(const QString& text);

@@ -1,7 +1,7 @@
 #include "registers.h"
 
-#include "clientdb.h"
 #include "dbconnection.h"
+#include "statementrunner.h"
 #include "transaction.h"
 
 const QList<RefColumn> RegisterRefTables = {
@@ -10,7 +10,7 @@ const QList<RefColumn> RegisterRefTables = {
 };
 
 CashRegisterService::CashRegisterService(DbConnection& connection)
-    : m_db(std::make_unique<ClientDb>(connection)) {}
+    : m_db(std::make_unique<StatementRunner>(connection)) {}
 
 CashRegisterService::~CashRegisterService() = default;
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <memory>
 
-class ClientDb;
+class StatementRunner;
 class DbConnection;
 
 // The tables that refer to a register, in the order the delete guard counts them.
@@ -39,5 +39,5 @@ public:
     Result Delete(int id);
 
 private:
-    std::unique_ptr<ClientDb> m_db;
+    std::unique_ptr<StatementRunner> m_db;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "clientdb.h"
 #include "clientservice.h"
 #include "money.h"
+#include "statementrunner.h"
 
 #include <QList>
 #include <QString>
@@ -90,5 +90,5 @@ public:
     ClientService::DeleteResult DeleteGroup(int groupId);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

@@ -42,7 +42,7 @@ QString txt(const QString& s) {
 } // namespace
 
 int GetDefaultPriceCategory(DbConnection& connection) {
-    ClientDb db(connection);
+    StatementRunner db(connection);
     if (!db.select(
             Sql(QStringLiteral("select ak_id from kv_arkategoriak where ak_default = 1 order by ak_id"))))
         return 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "clientdb.h"
 #include "deleteguard.h"
 #include "money.h"
 #include "sclient.h"
+#include "statementrunner.h"
 
 #include <QImage>
 #include <QString>
@@ -210,6 +210,6 @@ private:
     int FindActiveBy(const char* column, const QVariant& value);
     bool writePhoto(const QImage& photo, const QString& path, QString* error);
 
-    ClientDb m_db;
+    StatementRunner m_db;
     QString m_languageCode;
 };

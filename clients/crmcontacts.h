@@ -4,8 +4,8 @@
 // club sees every contact), its list by the folded initial of the surname with its letter bar, and
 // the card's reading and saving.
 
-#include "clientdb.h"
 #include "dataset.h"
+#include "statementrunner.h"
 
 #include <QChar>
 #include <QList>
@@ -38,7 +38,7 @@ public:
     int SaveContact(int contactId, const QVariantMap& values);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };
 
 // The contact list usrQ of one surname initial (the columns the list shows: cu_id, cu_vezeteknev,

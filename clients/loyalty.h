@@ -6,8 +6,8 @@
 // other client loses one. Nothing records which periods were awarded: a period awarded twice counts
 // twice.
 
-#include "clientdb.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QDate>
 #include <QString>
@@ -48,5 +48,5 @@ public:
     Outcome AwardPoints(const AwardRule& rule);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

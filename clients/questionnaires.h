@@ -4,8 +4,8 @@
 // and when), its questions with their answer types, and the answer options of each question. No club
 // column: every club sees every questionnaire. An answer type n is the language text "ktip_<n>".
 
-#include "clientdb.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,5 +46,5 @@ private:
     bool save(int id, const Sql& update, const Sql& insert);
     bool deleteAll(const QList<Sql>& statements);
 
-    ClientDb m_db;
+    StatementRunner m_db;
 };

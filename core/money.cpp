@@ -181,3 +181,12 @@ qint64 RoundTo5(qint64 amount) {
         return amount + 5 - r;
     return amount;
 }
+
+QString PlainAmountText(Money amount) {
+    QString s = amount.toString(4);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
+}

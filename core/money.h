@@ -83,3 +83,6 @@ Q_DECLARE_METATYPE(Money)
 // to the next multiple of 5; a multiple of 5 and any negative amount stay as they are. Callers first
 // cut the amount to a whole number toward zero.
 qint64 RoundTo5(qint64 amount);
+
+// A plain number that an amount edit reads back ("20000", "-12.5").
+QString PlainAmountText(Money amount);

@@ -2,7 +2,6 @@
 
 #include "berletmintak.h"
 #include "berletreszletfiz.h"
-#include "buffetui.h"
 #include "cashlist.h"
 #include "clock.h"
 #include "controls.h"
@@ -17,6 +16,7 @@
 #include "penztar.h"
 #include "pickers.h"
 #include "pzaras.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "standins.h"
 #include "ugyfelcsop.h"

@@ -2,7 +2,6 @@
 
 #include "arkepzes.h"
 #include "berletkezeles.h"
-#include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -11,6 +10,7 @@
 #include "main.h"
 #include "pbm.h"
 #include "quicklocate.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "standins.h"
 #include "termekcsop.h"

@@ -1,7 +1,6 @@
 #include "berletreszletfiz.h"
 
 #include "berletkezeles.h"
-#include "buffetui.h"
 #include "clock.h"
 #include "controls.h"
 #include "dataset.h"
@@ -9,6 +8,7 @@
 #include "main.h"
 #include "maintimer.h"
 #include "passsale.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 
 #include <QLineEdit>

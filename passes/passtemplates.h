@@ -9,9 +9,9 @@
 // so two desks saving at once get two codes; a code typed that another template carries is refused
 // ("bm_vkdup"), and the unique index on bm_vonalkod stands behind both.
 
-#include "clientdb.h"
 #include "productservice.h"
 #include "registerrows.h"
+#include "statementrunner.h"
 
 #include <QList>
 #include <QString>
@@ -91,5 +91,5 @@ public:
 
 private:
     int readInt(const char* column, int templateId);
-    ClientDb m_db;
+    StatementRunner m_db;
 };

@@ -1387,12 +1387,8 @@ void TFR_azon_ugyfelek::Consumption() {
 void TFR_azon_ugyfelek::Photo() {
     if (!keyEnabled(9) || !FR_fenykep)
         return;
-    FR_fenykep->CallerFrame = this;
-    FR_fenykep->CallerButtons = nullptr;
-    FR_fenykep->TargetImage = i_aok;
-    FR_fenykep->ReturnAndSave = [this] { ReturnAndSave(); };
     PhotoTaken = true;
-    F_Main->ShowFrames(FR_fenykep, FR_fenykep_butt);
+    FR_fenykep->OpenFor(this, nullptr, i_aok, [this] { ReturnAndSave(); });
 }
 
 void TFR_azon_ugyfelek::EntryList() {

@@ -5,9 +5,9 @@
 // memos beside them say, and the quick client form's save. The desk screen (azonugyfelek.h) and the
 // tests call it with a connection of their own.
 
-#include "clientdb.h"
 #include "entryrules.h"
 #include "money.h"
+#include "statementrunner.h"
 
 #include <QDate>
 #include <QImage>
@@ -128,5 +128,5 @@ public:
                                       const QString& pictureDir, const QDate& today);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

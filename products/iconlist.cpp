@@ -3,9 +3,12 @@
 #include "controls.h"
 #include "dataset.h"
 #include "main.h"
+#include "productgroups.h"
 #include "sqlhelpers.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPixmap>
@@ -112,4 +115,18 @@ TFR_IconList_butt::TFR_IconList_butt() : TButtonFrameBase("TFR_IconList_butt", "
                             [](QObject*) { FR_IconList->ClearGroups(); });
     sb_ikm_9 = AddKeyButton(9, "sb_ikm_9", QStringLiteral("F9 - Nem választ"),
                             [](QObject*) { FR_IconList->ReturnWithoutChoice(); });
+}
+
+// ---- Icons -------------------------------------------------------------------------------------------
+
+void ShowIconPicture(QAbstractButton* button, const QString& iconDir, const QString& storedName) {
+    QString path = IconFilePath(iconDir, storedName);
+    if (storedName.isEmpty() || !QFileInfo(path).isFile())
+        path = iconDir + QStringLiteral("noicon.bmp");
+    QPixmap picture;
+    if (QFileInfo(path).isFile())
+        picture.load(path);
+    button->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+    button->setIconSize(button->size() - QSize(6, 6));
+    button->setProperty("iconFile", picture.isNull() ? QString() : path);
 }

@@ -4,8 +4,8 @@
 // stock screens and the pass templates. Plain operations on a connection, without widgets; the
 // product groups screen (TFR_termekcsop) calls them.
 
-#include "clientdb.h"
 #include "productservice.h"
+#include "statementrunner.h"
 
 #include <QList>
 #include <QString>
@@ -52,5 +52,5 @@ public:
     DeleteResult DeleteGroup(int groupId);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

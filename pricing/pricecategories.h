@@ -4,8 +4,8 @@
 // keeps, and the list every price-category field picks from. Plain operations on a connection,
 // without widgets.
 
-#include "clientdb.h"
 #include "registerrows.h"
+#include "statementrunner.h"
 
 #include <QList>
 #include <QString>
@@ -46,5 +46,5 @@ public:
     DeleteResult DeleteCategory(int categoryId);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

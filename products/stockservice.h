@@ -14,11 +14,11 @@
 //
 // Quantities are exact four-decimal values (Money), as the DECIMAL(15,4) columns hold them.
 
-#include "clientdb.h"
 #include "deskinfo.h"
 #include "money.h"
 #include "registerrows.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QString>
 #include <functional>
@@ -92,5 +92,5 @@ public:
     std::function<void()> afterSumsRead;
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

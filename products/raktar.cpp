@@ -1,11 +1,11 @@
 #include "raktar.h"
 
-#include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
 #include "login.h"
 #include "main.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "termekcsop.h"
 #include "termekek.h"

@@ -1,7 +1,6 @@
 #include "kedvezmenyek.h"
 
 #include "arkepzes.h"
-#include "buffetui.h"
 #include "clock.h"
 #include "controls.h"
 #include "dataset.h"
@@ -11,6 +10,7 @@
 #include "main.h"
 #include "pontkiosztas.h"
 #include "quicklocate.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "termekcsop.h"
 #include "termekek.h"

@@ -118,3 +118,7 @@ public:
 
 extern TFR_termekek* FR_termekek;
 extern TFR_termekekbutt* FR_termekekbutt;
+
+// The device types of the timed device channels (mat_id, mat_type_name): the device-type screen's
+// list once it is built, else a list of the products screen's own.
+DataSet* DeviceTypeList();

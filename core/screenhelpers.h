@@ -1,8 +1,7 @@
 #pragma once
 
-// Small pieces that the screens of the buffet, products and stock share: the id and name pair of a
-// pick field, the yes/no pictures of flag columns, the icon shown for a product or group, and the
-// lists of other subsystems that the pick fields read.
+// Small pieces that the screens of every subsystem share: messages and lists, focus and keys, the id
+// and name pair of a pick field and the yes/no pictures of flag columns.
 
 #include "registerrows.h"
 
@@ -15,7 +14,6 @@
 
 class DataSet;
 class DbGrid;
-class QAbstractButton;
 class QEvent;
 class QKeyEvent;
 class QLineEdit;
@@ -118,11 +116,3 @@ private:
     QStringList m_fields;
     bool m_noPicture;
 };
-
-// Shows on the button the picture of the icon folder's file (a stored name "group\file"), else the
-// folder's "noicon.bmp", else no picture.
-void ShowIconPicture(QAbstractButton* button, const QString& iconDir, const QString& storedName);
-
-// The device types of the timed device channels (mat_id, mat_type_name): the device-type screen's
-// list once it is built, else a list of the products screen's own.
-DataSet* DeviceTypeList();

@@ -10,10 +10,10 @@
 // statement is left in lastError() (empty after an operation without failure). Writes of more than one
 // row run in one transaction of their own, or join the caller's.
 
-#include "clientdb.h"
 #include "money.h"
 #include "registerrows.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QList>
 #include <QString>
@@ -151,6 +151,6 @@ public:
     ToggleOutcome ToggleStoreRestriction(int productId, int storeId, bool moveAllowed, bool receiveAllowed);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
     QString m_languageCode;
 };

@@ -1,12 +1,12 @@
 #include "arkepzes.h"
 
-#include "buffetui.h"
 #include "clientservice.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
 #include "login.h"
 #include "main.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 
 #include <QCheckBox>

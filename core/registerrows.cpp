@@ -4,14 +4,14 @@
 #include "dbconnection.h"
 #include "transaction.h"
 
-bool RefuseOnReadOnly(ClientDb& db) {
+bool RefuseOnReadOnly(StatementRunner& db) {
     if (!db.connection().readOnly())
         return false;
     db.setError(Core().text(QString::fromLatin1(ReadOnlyRefusal)));
     return true;
 }
 
-bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QString* refTable) {
+bool CountReferences(StatementRunner& db, const QList<RefColumn>& guards, int id, QString* refTable) {
     QString err;
     const QString table = FirstReferencingTable(&db.q(), guards, id, &err);
     db.setError(err);
@@ -20,7 +20,7 @@ bool CountReferences(ClientDb& db, const QList<RefColumn>& guards, int id, QStri
     return !table.isEmpty();
 }
 
-DeleteResult GuardedDelete(ClientDb& db, const GuardedRow& guarded, int id) {
+DeleteResult GuardedDelete(StatementRunner& db, const GuardedRow& guarded, int id) {
     DeleteResult r;
     db.clearError();
     if (id <= 0)
@@ -70,7 +70,7 @@ DeleteResult GuardedDelete(ClientDb& db, const GuardedRow& guarded, int id) {
     return r;
 }
 
-RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, const Sql& update,
+RegisterSaveResult SaveRegisterRow(StatementRunner& db, int id, const Sql& insert, const Sql& update,
                                    const QString& insertedKey, const QString& updatedKey) {
     RegisterSaveResult r;
     if (db.connection().readOnly()) {
@@ -90,7 +90,7 @@ RegisterSaveResult SaveRegisterRow(ClientDb& db, int id, const Sql& insert, cons
     return r;
 }
 
-bool SaveRowInUnit(ClientDb& db, RegisterSaveResult& result, const std::function<bool()>& work) {
+bool SaveRowInUnit(StatementRunner& db, RegisterSaveResult& result, const std::function<bool()>& work) {
     QString err;
     const bool ok = RunInTransaction(
         db.connection(),
@@ -108,7 +108,7 @@ bool SaveRowInUnit(ClientDb& db, RegisterSaveResult& result, const std::function
     return ok;
 }
 
-ToggleOutcome ToggleRow(ClientDb& db, const Sql& find, const QString& table, const QString& keyColumn,
+ToggleOutcome ToggleRow(StatementRunner& db, const Sql& find, const QString& table, const QString& keyColumn,
                         const Sql& insert) {
     if (RefuseOnReadOnly(db))
         return ToggleOutcome::Failed;

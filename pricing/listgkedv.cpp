@@ -1,11 +1,11 @@
 #include "listgkedv.h"
 
-#include "buffetui.h"
 #include "controls.h"
 #include "dbgrid.h"
 #include "framemsg.h"
 #include "main.h"
 #include "myutil.h"
+#include "screenhelpers.h"
 
 #include <QCoreApplication>
 #include <QHash>

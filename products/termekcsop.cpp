@@ -1,6 +1,5 @@
 #include "termekcsop.h"
 
-#include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -8,6 +7,7 @@
 #include "login.h"
 #include "main.h"
 #include "quicklocate.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "termekek.h"
 

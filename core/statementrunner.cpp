@@ -1,11 +1,11 @@
-#include "clientdb.h"
+#include "statementrunner.h"
 
 #include "dbconnection.h"
 #include "sqlhelpers.h"
 
-ClientDb::ClientDb(DbConnection& connection) : m_connection(connection), m_q(&connection) {}
+StatementRunner::StatementRunner(DbConnection& connection) : m_connection(connection), m_q(&connection) {}
 
-bool ClientDb::select(const Sql& sql) {
+bool StatementRunner::select(const Sql& sql) {
     QString err;
     const bool found = SqlSelect(&m_q, sql, err);
     if (!err.isEmpty())
@@ -13,7 +13,7 @@ bool ClientDb::select(const Sql& sql) {
     return found;
 }
 
-bool ClientDb::modify(const Sql& sql) {
+bool StatementRunner::modify(const Sql& sql) {
     QString err;
     if (SqlModify(&m_q, sql, err))
         return true;
@@ -21,7 +21,7 @@ bool ClientDb::modify(const Sql& sql) {
     return false;
 }
 
-bool ClientDb::insert(const Sql& sql) {
+bool StatementRunner::insert(const Sql& sql) {
     QString err;
     if (SqlInsert(&m_q, sql, err))
         return true;
@@ -29,7 +29,7 @@ bool ClientDb::insert(const Sql& sql) {
     return false;
 }
 
-bool ClientDb::remove(const Sql& sql) {
+bool StatementRunner::remove(const Sql& sql) {
     m_q.close(); // a delete re-reads an open data set
     QString err;
     if (SqlDelete(&m_q, sql, err))
@@ -38,11 +38,11 @@ bool ClientDb::remove(const Sql& sql) {
     return false;
 }
 
-int ClientDb::rowsAffected() const {
+int StatementRunner::rowsAffected() const {
     return m_connection.lastRowsAffected();
 }
 
-int ClientDb::lastInsertId() {
+int StatementRunner::lastInsertId() {
     if (m_connection.insertIdVoid())
         return 0;
     if (!select(Sql(QStringLiteral("select LAST_INSERT_ID() as id"))))
@@ -50,7 +50,7 @@ int ClientDb::lastInsertId() {
     return m_q.toInt(QStringLiteral("id"));
 }
 
-int ClientDb::count(const Sql& sql) {
+int StatementRunner::count(const Sql& sql) {
     QString err;
     if (!SqlSelect(&m_q, sql, err)) {
         m_error = err.isEmpty() ? QStringLiteral("No result") : err;
@@ -59,7 +59,7 @@ int ClientDb::count(const Sql& sql) {
     return m_q.toInt(QStringLiteral("c"));
 }
 
-bool ClientDb::readMoney(const BalanceColumn& where, int id, Money* value) {
+bool StatementRunner::readMoney(const BalanceColumn& where, int id, Money* value) {
     QString err;
     const bool found = ReadBalance(m_connection, where, id, value, &err);
     if (!err.isEmpty())

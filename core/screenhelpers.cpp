@@ -1,19 +1,14 @@
-#include "buffetui.h"
+#include "screenhelpers.h"
 
-#include "closings.h"
 #include "dataset.h"
 #include "dbgrid.h"
 #include "deleteguard.h"
 #include "forms.h"
 #include "main.h"
-#include "productgroups.h"
 #include "quicklocate.h"
 #include "sqlhelpers.h"
-#include "users.h"
 
-#include <QAbstractButton>
 #include <QEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -256,28 +251,4 @@ void FlagColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawPixmap(option.rect.right() - 18,
                             option.rect.top() + (option.rect.height() - pic.height()) / 2, pic);
     }
-}
-
-// ---- Icons -------------------------------------------------------------------------------------------
-
-void ShowIconPicture(QAbstractButton* button, const QString& iconDir, const QString& storedName) {
-    QString path = IconFilePath(iconDir, storedName);
-    if (storedName.isEmpty() || !QFileInfo(path).isFile())
-        path = iconDir + QStringLiteral("noicon.bmp");
-    QPixmap picture;
-    if (QFileInfo(path).isFile())
-        picture.load(path);
-    button->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
-    button->setIconSize(button->size() - QSize(6, 6));
-    button->setProperty("iconFile", picture.isNull() ? QString() : path);
-}
-
-// ---- Lists of other subsystems ------------------------------------------------------------------------
-
-DataSet* DeviceTypeList() {
-    // The device-type screen keeps the device types in its query btipQ once it is built.
-    return ScreenListOrOwn(
-        QStringLiteral("FR_berendtip"), QStringLiteral("btipQ"), QStringLiteral("buffet_btipQ"),
-        QStringLiteral("mat_id"),
-        Sql(QStringLiteral("select mat_id, mat_type_name from kv_machine_type order by mat_type_name")));
 }

@@ -4,9 +4,9 @@
 // keeps. Which rules apply to a sale, and what they do to its price, is the price routine's
 // (pricing.h). Plain operations on a connection, without widgets.
 
-#include "clientdb.h"
 #include "deskinfo.h"
 #include "registerrows.h"
+#include "statementrunner.h"
 
 #include <QDate>
 #include <QString>
@@ -46,5 +46,5 @@ public:
     RegisterSaveResult DeleteRule(int ruleId);
 
 private:
-    ClientDb m_db;
+    StatementRunner m_db;
 };

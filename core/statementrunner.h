@@ -9,12 +9,12 @@
 
 class DbConnection;
 
-// The statements of the client services, run through the SQL helpers (logged, read-only respected,
+// The statements of the services, run through the SQL helpers (logged, read-only respected,
 // foreign-key failures as message texts) on a scratch data set of the service's own connection. The
 // database's text of the last failure stays in error(); a select that finds no row is no failure.
-class ClientDb {
+class StatementRunner {
 public:
-    explicit ClientDb(DbConnection& connection);
+    explicit StatementRunner(DbConnection& connection);
 
     DbConnection& connection() const { return m_connection; }
     // A select into the scratch data set: true when it returned at least one row.

@@ -1,6 +1,5 @@
 #include "termekek.h"
 
-#include "buffetui.h"
 #include "clientutil.h"
 #include "controls.h"
 #include "dataset.h"
@@ -13,6 +12,7 @@
 #include "printcikk.h"
 #include "quicklocate.h"
 #include "raktar.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "termekcsop.h"
 #include "users.h"
@@ -546,4 +546,14 @@ TFR_termekekbutt::TFR_termekekbutt() : TButtonFrameBase("TFR_termekekbutt", "FR_
     sb_term_m11 = AddKeyButton(11, "sb_term_m11", QStringLiteral("F11 - Termék csoportok"),
                                [](QObject*) { F_Main->ShowFrames(FR_termekcsop, FR_termekcsopbutt); });
     sb_term_m12 = key(12, "sb_term_m12", "F12 - Vonalkód", &TFR_termekek::ToggleBarcode);
+}
+
+// ---- Lists of other subsystems ------------------------------------------------------------------------
+
+DataSet* DeviceTypeList() {
+    // The device-type screen keeps the device types in its query btipQ once it is built.
+    return ScreenListOrOwn(
+        QStringLiteral("FR_berendtip"), QStringLiteral("btipQ"), QStringLiteral("buffet_btipQ"),
+        QStringLiteral("mat_id"),
+        Sql(QStringLiteral("select mat_id, mat_type_name from kv_machine_type order by mat_type_name")));
 }

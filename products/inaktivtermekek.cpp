@@ -1,11 +1,11 @@
 #include "inaktivtermekek.h"
 
-#include "buffetui.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
 #include "main.h"
 #include "productservice.h"
+#include "screenhelpers.h"
 #include "sqlhelpers.h"
 #include "termekek.h"
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class DataSet;
+class QAbstractButton;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -68,3 +69,7 @@ public:
 
 extern TFR_IconList* FR_IconList;
 extern TFR_IconList_butt* FR_IconList_butt;
+
+// Shows on the button the picture of the icon folder's file (a stored name "group\file"), else the
+// folder's "noicon.bmp", else no picture.
+void ShowIconPicture(QAbstractButton* button, const QString& iconDir, const QString& storedName);
