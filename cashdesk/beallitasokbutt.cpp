@@ -22,6 +22,7 @@ const SettingsKey SettingsKeys[] = {
     {6, "sb_beall_6", "F6 - Munkaállomások", "FR_munkaallomas", "FR_munkaallomas_butt"},
     {7, "sb_beall_7", "F7 - Pénztárak", "FR_penztarak", "FR_penztarak_butt"},
     {8, "sb_beall_8", "F8 - Csúcsdők", "FR_csucsido", "FR_csucsido_butt"},
+    {11, "sb_beall_11", "F11 - Órarend súlyozás", "FR_orasuly", "FR_orasuly_butt"},
 };
 } // namespace
 
