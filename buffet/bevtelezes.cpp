@@ -61,7 +61,7 @@ TFR_bevtelezes::TFR_bevtelezes() : TFrameBase("TFR_bevtelezes", "FR_bevtelezes")
                                     F_Main->AddMessage(QStringLiteral("bstr_noid"), 0, true);
                                     return;
                                 }
-                                FR_bevetelezes_butt->sb_be_8Click(FR_bevetelezes_butt->sb_be_8);
+                                FR_bevetelezes_butt->PressKey(8);
                             }});
 
     betempQ = ScreenList(this, "betempQ", "bet_id");
@@ -164,7 +164,7 @@ TFR_bevtelezes::TFR_bevtelezes() : TFrameBase("TFR_bevtelezes", "FR_bevtelezes")
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        AddReceiptItem();
+        FR_bevetelezes_butt->PressKey(5); // F5's action, only while F5 may
         return true;
     });
 

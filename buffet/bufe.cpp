@@ -199,7 +199,7 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
             return false;
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            AddItem();
+            FR_bufebutt->PressKey(2); // F2's action, only while F2 may
             e_bufe_cname->setFocus();
             return true;
         }

@@ -145,8 +145,7 @@ TFR_bufelista::TFR_bufelista() : TFrameBase("TFR_bufelista", "FR_bufelista") {
                                                                              true);
                                                           return;
                                                       }
-                                                      FR_bufelista_butt->sb_bufl_8Click(
-                                                          FR_bufelista_butt->sb_bufl_8);
+                                                      FR_bufelista_butt->PressKey(8);
                                                   }});
 }
 
@@ -337,12 +336,5 @@ void TFR_bufelista_butt::sb_bufl_8Click(QObject*) {
 void TFR_bufelista_butt::FrameShown() {
     TButtonFrameBase::FrameShown();
     // Disabled while there is no invoice editor; a button that the operator's rights disabled stays so.
-    const bool editor = InvoiceHooks().complete();
-    if (!editor && sb_bufl_3->isEnabled()) {
-        sb_bufl_3->setEnabled(false);
-        sb_bufl_3->setProperty("waitsForInvoiceEditor", true);
-    } else if (editor && sb_bufl_3->property("waitsForInvoiceEditor").toBool()) {
-        sb_bufl_3->setEnabled(true);
-        sb_bufl_3->setProperty("waitsForInvoiceEditor", false);
-    }
+    SetControlEnabled(sb_bufl_3, InvoiceHooks().complete());
 }

@@ -78,7 +78,7 @@ TFR_termekmozgas::TFR_termekmozgas() : TFrameBase("TFR_termekmozgas", "FR_termek
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        AddTransferItem();
+        FR_termekmozgas_butt->PressKey(9); // F9's action, only while F9 may
         e_tm_cname->setFocus();
         return true;
     });

@@ -593,15 +593,7 @@ void TFR_penztarbutt::sb_pm_3Click(QObject*) {
 }
 
 void TFR_penztarbutt::FrameShown() {
-    // Disabled here while there is no invoice editor, enabled again here once there is one; a button
-    // that the operator's rights disabled stays as it is.
-    const bool editor = InvoiceHooks().complete();
-    if (!editor && sb_pm_3->isEnabled()) {
-        sb_pm_3->setEnabled(false);
-        sb_pm_3->setProperty("waitsForInvoiceEditor", true);
-    } else if (editor && sb_pm_3->property("waitsForInvoiceEditor").toBool()) {
-        sb_pm_3->setEnabled(true);
-        sb_pm_3->setProperty("waitsForInvoiceEditor", false);
-    }
+    // Disabled while there is no invoice editor; a button that the operator's rights disabled stays so.
+    SetControlEnabled(sb_pm_3, InvoiceHooks().complete());
     TButtonFrameBase::FrameShown();
 }

@@ -324,7 +324,7 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
                                 berlet_read_timer->stop();
                                 ShowPass(item.documentId);
                                 if (FR_berletkezelesbutt)
-                                    FR_berletkezelesbutt->sb_berlet_m8Click();
+                                    FR_berletkezelesbutt->PressKey(8);
                             }});
     NewSale();
 }
@@ -995,7 +995,7 @@ void TFR_berletkezeles::FrameShown() {
     } else {
         NewSale();
     }
-    dtp_berlet_ig->setEnabled(e_berlet_napok->isEnabled());
+    SetControlEnabled(dtp_berlet_ig, e_berlet_napok->isEnabled());
     if (EditNumber(e_berlet_uid) == 0)
         e_berlet_uname->setFocus();
     else
