@@ -1152,7 +1152,7 @@ void TFR_azon_ugyfelek::e_fg_oridChange() {
     e_fg_szabad->setText(QString::number(free));
     EntryDesk& entry = Entry();
     if (entry.BookChosenClass(classId, free, F_Main->CurrentClientId) == EntryDesk::ClassBooking::NoFreePlace)
-        F_Main->AddMessage(QStringLiteral("noszabad"), 3, true);
+        F_Main->AddMessage(QStringLiteral("noszabad"), 0, true);
     else if (!entry.error().isEmpty())
         F_Main->AddMessage(entry.error(), 3, false);
 }
