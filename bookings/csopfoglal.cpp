@@ -115,11 +115,13 @@ void TFR_csopfoglal::FrameShown() {
     e_csf_terem->setFocus();
 }
 
-void TFR_csopfoglal::showWeek(const IsoWeek& week) {
+void TFR_csopfoglal::showWeek(const IsoWeek& week, bool showNumber) {
     m_week = week;
-    m_setting = true;
-    e_csf_week->setText(QString::number(week.week));
-    m_setting = false;
+    if (showNumber) {
+        m_setting = true;
+        e_csf_week->setText(QString::number(week.week));
+        m_setting = false;
+    }
     m_timetableId = FindTimetable(week.week, m_room.id, week.year);
     LoadWeekGrid();
 }
@@ -171,7 +173,7 @@ void TFR_csopfoglal::e_csf_teremidChange() {
         e_csf_idooszt->setText(QString::number(m_room.division));
         e_maxszabad->setText(QString::number(m_room.capacity));
     }
-    showWeek(m_week);
+    showWeek(m_week, false);
 }
 
 void TFR_csopfoglal::e_csf_weekChange() {
@@ -186,7 +188,8 @@ void TFR_csopfoglal::e_csf_weekChange() {
     m_setting = true;
     dt_het->setDate(MondayOf(week));
     m_setting = false;
-    showWeek(week);
+    // What was typed stays, unless the year has no such week.
+    showWeek(week, typed.changed);
 }
 
 void TFR_csopfoglal::dt_hetChange() {

@@ -60,8 +60,9 @@ private:
     void e_csf_teremidChange();
     void e_csf_weekChange();
     void dt_hetChange();
-    // Shows the week: the timetable found for it, the grid built for the room and loaded.
-    void showWeek(const IsoWeek& week);
+    // Shows the week: the timetable found for it, the grid built for the room and loaded; the week edit
+    // shows its number when <showNumber>.
+    void showWeek(const IsoWeek& week, bool showNumber = true);
     bool loadGrid();
     bool clientKey(QKeyEvent* key);
     // The row at or above the current cell where a class starts in its column; 0 when none does.

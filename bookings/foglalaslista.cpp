@@ -86,8 +86,21 @@ bool pendingToday(DbConnection& db, int clientId, bool classes) {
     return found;
 }
 
-// What the core and the reception reach the bookings through.
-void installHooks() {
+BookingService service() {
+    return BookingService(*F_Main->DB, CurrentDesk());
+}
+
+// A question to the bookings on the workstation's connection; a database error is shown.
+template <class Ask> auto ask(Ask question) {
+    BookingService s = service();
+    const auto answer = question(s);
+    ShowDbErrorText(s.error());
+    return answer;
+}
+
+} // namespace
+
+void InstallBookingHooks() {
     BookingHooks& h = EntryBookingHooks();
     h.hasPendingClassBookingToday = [](DbConnection& db, int clientId) {
         return pendingToday(db, clientId, true);
@@ -127,22 +140,8 @@ void installHooks() {
     };
 }
 
-BookingService service() {
-    return BookingService(*F_Main->DB, CurrentDesk());
-}
-
-// A question to the bookings on the workstation's connection; a database error is shown.
-template <class Ask> auto ask(Ask question) {
-    BookingService s = service();
-    const auto answer = question(s);
-    ShowDbErrorText(s.error());
-    return answer;
-}
-
-} // namespace
-
 TFR_foglalaslista::TFR_foglalaslista() : TFrameBase("TFR_foglalaslista", "FR_foglalaslista") {
-    installHooks();
+    InstallBookingHooks();
     RegisterListLoader(QStringLiteral("FR_foglalaslista"), QStringLiteral("LoadBookingList"),
                        [this] { LoadBookingList(); });
     // After an entry the desk hands over the client with his pending bookings of today: of group

@@ -81,5 +81,9 @@ public:
     QPushButton *sb_fl_1, *sb_fl_2, *sb_fl_3, *sb_fl_7, *sb_fl_8, *sb_fl_9, *sb_fl_10;
 };
 
+// Sets the hooks through which the core and the reception reach the bookings (core/bookinghooks.h):
+// the booking list does when it is created, and the list's destructor takes them away.
+void InstallBookingHooks();
+
 extern TFR_foglalaslista* FR_foglalaslista;
 extern TFR_foglist_butt* FR_foglist_butt;
