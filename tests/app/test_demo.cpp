@@ -70,6 +70,16 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     EXPECT_EQ(GroupBalanceLists::Sum(&payIns, &passes).computed(),
               group.money(QStringLiteral("ucs_egyenleg")));
     EXPECT_FALSE(payIns.isEmpty());
+
+    // The bookings stand in every state, and every class's free places are its capacity less its
+    // bookings that hold a place.
+    DataSet bookings(root.get());
+    ASSERT_TRUE(bookings.open(Sql(QStringLiteral(
+        "select (select count(distinct f_ok) from kv_foglalas) as states, (select count(*) from kv_hetiorarend h"
+        " where ho_ferohely - ho_szabad <> (select count(*) from kv_foglalas where f_orarendid = h.ho_id"
+        " and f_ok in (0, 1, 2))) as wrong"))));
+    EXPECT_EQ(bookings.toInt(QStringLiteral("states")), 4);
+    EXPECT_EQ(bookings.toInt(QStringLiteral("wrong")), 0);
 }
 
 // Each table and view has one definition: a second CREATE TABLE IF NOT EXISTS of the same name (two
