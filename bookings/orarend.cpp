@@ -52,8 +52,8 @@ TFR_orarend::TFR_orarend() : TFrameBase("TFR_orarend", "FR_orarend") {
     label("lc_ord_perc", QStringLiteral("( perc )"), 118, 32, 50);
     label("lc_ord_ora", QStringLiteral("Óra :"), 180, 32, 40);
     e_oraid = edit("e_oraid", 222, 32, 36);
-    e_oraname = edit("e_oraname", 262, 32, 140);
-    label("lc_ord_tanar", QStringLiteral("Oktató :"), 410, 32, 50);
+    e_oraname = edit("e_oraname", 262, 32, 136);
+    label("lc_ord_tanar", QStringLiteral("Oktató :"), 404, 32, 56);
     e_tanarid = edit("e_tanarid", 462, 32, 36);
     e_tanarname = edit("e_tanarname", 502, 32, 160);
 

@@ -35,12 +35,6 @@
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
-    X(CONTENT, TFR_szla, FR_szla) \
-    X(BUTTONS, TFR_szla_butt, FR_szla_butt) \
-    X(CONTENT, TFR_fizmod, FR_fizmod) \
-    X(BUTTONS, TFR_fizmod_butt, FR_fizmod_butt) \
-    X(CONTENT, TFR_szlatip, FR_szlatip) \
-    X(BUTTONS, TFR_szlatip_butt, FR_szlatip_butt) \
     X(CONTENT, TFR_szlamuv, FR_szlamuv) \
     X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
     X(CONTENT, TFR_napistat, FR_napistat) \
@@ -74,6 +68,9 @@
 KV_STANDINS(KV_DECLARE_STANDIN)
 
 #undef KV_DECLARE_STANDIN
+
+// Whether the form or frame of that instance name is still a stand-in of this list.
+bool IsStandIn(const QString& instanceName);
 
 // The logins and rights screen; for now only the operator's own password change.
 class TFR_jogosultsag : public TFrameBase {

@@ -46,6 +46,11 @@ void TF_print_eblokk::Prepare(const EntrySlip& s) {
 }
 
 bool TF_print_eblokk::PrintOnReceiptPrinter(const QString& setting, QString* error) {
+    bool isIndex = false;
+    if (setting.toInt(&isIndex) < 0 && isIndex)
+        return true;
+    if (ReceiptOutput)
+        return ReceiptOutput(qr_blokk, setting, error);
     return ::PrintOnReceiptPrinter(qr_blokk, setting, error);
 }
 
