@@ -12,6 +12,7 @@
 #include "foglalaslista.h"
 #include "killhelper.h"
 #include "maintimer.h"
+#include "transaction.h"
 
 #include <QScopeGuard>
 #include <atomic>
@@ -464,6 +465,52 @@ TEST_F(StatesTest, TheSweepADeleteAndATakeBackOfOneBookingGiveItsPlaceBackOnce) 
         EXPECT_EQ(freePlaces(), 2);
         EXPECT_EQ(placesAgree(), QString());
         EXPECT_EQ(count(QStringLiteral("kv_foglalas"), QStringLiteral("f_ok <> 3")), 0);
+    }
+}
+
+// A court's hour wanted at once by two desks: one validating a not attended booking of it, the other
+// booking it in a unit of its own that asks IsRoomSlotFree first (as the room grid's saves do). Both
+// lock the room first, so one of them finds the hour taken.
+TEST_F(StatesTest, TwoDesksWantingOneCourtHourAtOnceGetItOnce) {
+    const int court =
+        addRoom(QStringLiteral("Squash"), 3, QStringLiteral("070000"), QStringLiteral("220000"), 60, 1, 0);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        exec(QStringLiteral("DELETE FROM kv_foglalas"));
+        const int absent = roomBooking(court, "20260302", "1000", "1100", 1, BookingNotAttended, anna);
+        std::latch start(2);
+        BookingResult validated;
+        bool booked = false;
+        QString error;
+        std::thread other([&] {
+            auto db = kvtest::OpenRoot();
+            start.arrive_and_wait();
+            validated = BookingService(*db, desk).Validate(absent, BookingValid);
+        });
+        auto db = kvtest::OpenRoot();
+        start.arrive_and_wait();
+        const bool committed = RunInTransaction(
+            *db,
+            [&](Transaction&) {
+                BookingService s(*db, desk);
+                booked = s.IsRoomSlotFree(court, QStringLiteral("20260302"), QStringLiteral("1030"),
+                                          QStringLiteral("1130"), 1);
+                if (!s.error().isEmpty())
+                    return false;
+                return !booked ||
+                       db->run(Sql(QStringLiteral("INSERT INTO kv_foglalas (f_user, f_date, f_terem,"
+                                                  " f_szoba, f_tol, f_ig) VALUES (?, '20260302', ?, 1,"
+                                                  " '1030', '1130')"),
+                                   {bela, court}),
+                               nullptr, &error);
+            },
+            error);
+        other.join();
+        ASSERT_TRUE(committed) << error.toStdString();
+        ASSERT_TRUE(validated.error.isEmpty()) << validated.error.toStdString();
+        EXPECT_NE(booked, validated.ok);
+        EXPECT_EQ(validated.messageKey, validated.ok ? QStringLiteral("erv_ok") : QStringLiteral("noszabad"));
+        EXPECT_EQ(count(QStringLiteral("kv_foglalas"), QStringLiteral("f_ok <> 3")), 1);
     }
 }
 
