@@ -206,11 +206,14 @@ int main(int argc, char** argv) {
     }
     report("... the days through DATE_FORMAT", slow, QStringLiteral("%1 rows").arg(list.recordCount()));
 
-    // Four desks booking one class at once; its places made many enough for every try.
+    // Four desks booking one class (of the oldest week, so that the week's list above stays as it is)
+    // at once; its places made many enough for every try.
     const int tries = rounds * 4;
-    if (!q.open(Sql(QStringLiteral("select max(ho_id) as m from kv_hetiorarend"))))
+    if (!q.open(
+            Sql(QStringLiteral("select ho_id from kv_hetiorarend join kv_orarendek on or_id = ho_orarendid"
+                               " order by or_year, or_week, ho_id limit 1"))))
         return 1;
-    const int classId = q.toInt(QStringLiteral("m"));
+    const int classId = q.toInt(QStringLiteral("ho_id"));
     run(c,
         QStringLiteral("update kv_hetiorarend set ho_ferohely = ho_ferohely + %1, ho_szabad = ho_szabad + %1"
                        " where ho_id = %2")
