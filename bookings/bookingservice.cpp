@@ -530,10 +530,11 @@ Sql BookingService::ListSql(const BookingListFilter& f, const QStringList& weekd
     Sql sql(
         QStringLiteral("select kv_foglalas.*, u_vezeteknev, u_keresztnev, terem_name, terem_orarendben, ") +
             nameOf("kv_users") +
-            QStringLiteral(" as name, cast(case when terem_orarendben = 1 then elt(f_nap + 1, ?, ?, ?, ?, ?, ?, ?)"
-                           " else elt(f_nap + 1, ?, ?, ?, ?, ?, ?, ?) end as char(40)) as nap,"
-                           " concat(left(f_date, 4), '.', substr(f_date, 5, 2), '.', substr(f_date, 7, 2))"
-                           " as datum, ") +
+            QStringLiteral(
+                " as name, cast(case when terem_orarendben = 1 then elt(f_nap + 1, ?, ?, ?, ?, ?, ?, ?)"
+                " else elt(f_nap + 1, ?, ?, ?, ?, ?, ?, ?) end as char(40)) as nap,"
+                " concat(left(f_date, 4), '.', substr(f_date, 5, 2), '.', substr(f_date, 7, 2))"
+                " as datum, ") +
             labelOf("f_tol") + QStringLiteral(" as tol, ") + labelOf("f_ig") +
             QStringLiteral(" as ig from kv_foglalas left join kv_users on u_id = f_user"
                            " left join kv_termek on terem_id = f_terem where 1 = 1"),
