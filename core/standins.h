@@ -14,15 +14,11 @@
 
 // clang-format off
 #define KV_STANDINS(X) \
-    X(FORM, TF_rep, F_rep) \
-    X(FORM, TF_grafprint, F_grafprint) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
     X(FORM, TF_printcsoplista, F_printcsoplista) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(CONTENT, TFR_statisztika, FR_statisztika) \
-    X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
     X(CONTENT, TFR_orarend, FR_orarend) \
     X(BUTTONS, TFR_orarendbutt, FR_orarendbutt) \
