@@ -129,8 +129,12 @@ rpt::Control& TF_rep::runTime(rpt::Band& band, rpt::Control& control) {
 void TF_rep::AddFilterLine(int y, const QString& caption, const QString& value) {
     rpt::Band& title = qr.title();
     const QFont bold = rpt::font(10, rpt::Bold);
-    runTime(title, title.text(caption, {at(20), at(y + 40), px(178), px(17)})).font(bold);
-    runTime(title, title.text(value, {at(200), at(y + 40), 0, px(17)})).font(rpt::font(10));
+    runTime(title, title.text(caption, {at(20), at(y + 40), px(178), px(17)}))
+        .font(bold)
+        .name(QStringLiteral("qrf_caption"));
+    runTime(title, title.text(value, {at(200), at(y + 40), 0, px(17)}))
+        .font(rpt::font(10))
+        .name(QStringLiteral("qrf_value"));
 }
 
 bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered, const QList<FilterLine>& gridLines,
@@ -147,15 +151,19 @@ bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered, co
     double x = 0;
     for (const S_stat_cols& c : d.columns) {
         runTime(header, header.text(c.label, {at(x + 4), at(30), px(textPixels(c.label, headerFont) + 2), px(18)}))
-            .font(headerFont);
+            .font(headerFont)
+            .name(QStringLiteral("qrh_") + c.field);
         if (c.picture) {
             runTime(detail, detail.field(c.field, {at(x + 4), at(2), px(signatureSize), px(signatureSize)}))
-                .picture(rpt::ImageFit::Clip);
+                .picture(rpt::ImageFit::Clip)
+                .name(QStringLiteral("qrd_") + c.field);
             detail.height(px(signatureSize));
         } else {
             const double next = x + c.width * 1.1;
             const double width = qMax(1.0, std::trunc(next) - std::trunc(x + 4));
-            runTime(detail, detail.field(c.field, {at(x + 4), at(2), px(width), px(15)})).font(rpt::font(8));
+            runTime(detail, detail.field(c.field, {at(x + 4), at(2), px(width), px(15)}))
+                .font(rpt::font(8))
+                .name(QStringLiteral("qrd_") + c.field);
         }
         x += c.width * 1.1;
     }
@@ -178,7 +186,8 @@ bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered, co
             const int left = int(std::trunc(xs + 10));
             lefts << left;
             runTime(summary, summary.text(s.label, {at(left), at(30), px(qMax(1, s.width + 40)), px(20)}))
-                .font(captionFont);
+                .font(captionFont)
+                .name(QStringLiteral("qrs_caption"));
             xs += s.width + 50;
         }
         int y = 0;
@@ -189,8 +198,10 @@ bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered, co
                 const int column = sumQ->fieldIndex(d.sums[i].field);
                 const QString value =
                     DataSetModel::displayText(sumQ->valueAt(r, column), sumQ->fieldType(column), -1);
-                runTime(summary, summary.text(value, {at(lefts[i]), at(y + 60), px(qMax(1, d.sums[i].width + 40)), px(17)}))
-                    .font(rpt::font(10, rpt::Bold));
+                runTime(summary,
+                        summary.text(value, {at(lefts[i]), at(y + 60), px(qMax(1, d.sums[i].width + 40)), px(17)}))
+                    .font(rpt::font(10, rpt::Bold))
+                    .name(QStringLiteral("qrs_value"));
             }
         }
         summary.height(px(y + 70));
@@ -199,11 +210,13 @@ bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered, co
         int y = 0;
         for (const S_sum_cols& s : d.sums) {
             const int w = textPixels(s.label, captionFont);
-            runTime(summary, summary.text(s.label, {at(200 - w), at(y + 30), px(w), px(20)})).font(captionFont);
+            runTime(summary, summary.text(s.label, {at(200 - w), at(y + 30), px(w), px(20)}))
+                .font(captionFont)
+                .name(QStringLiteral("qrs_caption"));
             rpt::Control& value = s.field.trimmed().isEmpty()
                                       ? summary.text(QString(), {at(200 + w), at(y + 33), px(200), px(17)})
                                       : summary.expr(s.field, {at(200 + w), at(y + 33), px(200), px(17)});
-            runTime(summary, value).font(rpt::font(10, rpt::Bold));
+            runTime(summary, value).font(rpt::font(10, rpt::Bold)).name(QStringLiteral("qrs_value"));
             y += 23;
         }
         summary.height(d.sums.isEmpty() ? 0 : px(y + 40));
@@ -227,9 +240,12 @@ bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered, co
     const QFont groupFont = rpt::font(12, rpt::Bold);
     if (!d.l2Fields.trimmed().isEmpty())
         runTime(qr.groupHeader(2), qr.groupHeader(2).field(d.l2Fields.trimmed(), {at(4), at(26), 0, px(20)}))
-            .font(groupFont);
+            .font(groupFont)
+            .name(QStringLiteral("qrg_outer"));
     if (!d.l1Fields.trimmed().isEmpty())
-        runTime(header, header.field(d.l1Fields.trimmed(), {at(4), at(2), 0, px(20)})).font(groupFont);
+        runTime(header, header.field(d.l1Fields.trimmed(), {at(4), at(2), 0, px(20)}))
+            .font(groupFont)
+            .name(QStringLiteral("qrg_inner"));
     return true;
 }
 
