@@ -147,6 +147,9 @@ protected:
         QTreeWidget* tree = FR_statisztika->tv_stat;
         QTreeWidgetItem* item = node(captions);
         ASSERT_TRUE(item) << captions.join(QLatin1Char('/')).toStdString();
+        // The mouse over the tree widens it first.
+        QTest::mouseMove(tree->viewport(), QPoint(2, 2));
+        kvtest::processEvents();
         for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
             p->setExpanded(true);
         tree->scrollToItem(item);
