@@ -8,7 +8,8 @@ constexpr double ContentWidth = 210 - 2 * 10;
 constexpr double TitleHeight = 10;
 } // namespace
 
-TF_grafprint::TF_grafprint() : TFormBase("TF_grafprint", "F_grafprint"), qr_graph(QStringLiteral("TF_grafprint")) {
+TF_grafprint::TF_grafprint()
+    : TFormBase("TF_grafprint", "F_grafprint"), qr_graph(QStringLiteral("TF_grafprint")) {
     qr_graph.setPage(rpt::PageSetup::a4(10));
     auto& band = qr_graph.title().name(QStringLiteral("qr_detail")).height(TitleHeight);
     band.text(QString(), {0, 0, 0, TitleHeight - 2})

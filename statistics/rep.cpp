@@ -33,7 +33,8 @@ void setExpression(rpt::Band& band, const QString& name, const QString& expressi
         rect = old->rect();
         band.remove(old);
     }
-    rpt::Control& c = expression.trimmed().isEmpty() ? band.text(QString(), rect) : band.expr(expression, rect);
+    rpt::Control& c =
+        expression.trimmed().isEmpty() ? band.text(QString(), rect) : band.expr(expression, rect);
     c.name(name).font(font).align(align);
 }
 
@@ -53,7 +54,8 @@ TF_rep::TF_rep() : TFormBase("TF_rep", "F_rep"), qr(QStringLiteral("TF_rep")) {
         .font(rpt::font(12, rpt::Bold))
         .align(Qt::AlignRight | Qt::AlignTop);
 
-    auto& title = qr.title().name(QStringLiteral("qr_title")).height(px(61)).frame(rpt::Bottom, Qt::black, 0.6);
+    auto& title =
+        qr.title().name(QStringLiteral("qr_title")).height(px(61)).frame(rpt::Bottom, Qt::black, 0.6);
     title.text(QStringLiteral("Filter settings"), {px(8), px(8), px(400), px(24)})
         .name(QStringLiteral("l_qrfilter"))
         .className(QStringLiteral("TQRLabel"))
@@ -81,7 +83,10 @@ TF_rep::TF_rep() : TFormBase("TF_rep", "F_rep"), qr(QStringLiteral("TF_rep")) {
         .name(QStringLiteral("qrtopgsumexpr"))
         .font(rpt::font(11, rpt::Bold));
 
-    qr.summary().name(QStringLiteral("qr_summary")).height(px(45)).frame(rpt::Top | rpt::Bottom, Qt::black, 0.6);
+    qr.summary()
+        .name(QStringLiteral("qr_summary"))
+        .height(px(45))
+        .frame(rpt::Top | rpt::Bottom, Qt::black, 0.6);
 
     qr.pageFooter()
         .name(QStringLiteral("qr_footer"))
@@ -137,8 +142,9 @@ void TF_rep::AddFilterLine(int y, const QString& caption, const QString& value) 
         .name(QStringLiteral("qrf_value"));
 }
 
-bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered, const QList<FilterLine>& gridLines,
-                   const QList<FilterLine>& panelLines, int signatureSize, QString* error) {
+bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered,
+                   const QList<FilterLine>& gridLines, const QList<FilterLine>& panelLines, int signatureSize,
+                   QString* error) {
     ClearRunTime();
     qr.setTitle(d.title);
     qr.page().setLandscape(d.isLandscape());
@@ -150,7 +156,8 @@ bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered, co
     const QFont headerFont = rpt::font(10, rpt::Bold | rpt::Italic);
     double x = 0;
     for (const S_stat_cols& c : d.columns) {
-        runTime(header, header.text(c.label, {at(x + 4), at(30), px(textPixels(c.label, headerFont) + 2), px(18)}))
+        runTime(header,
+                header.text(c.label, {at(x + 4), at(30), px(textPixels(c.label, headerFont) + 2), px(18)}))
             .font(headerFont)
             .name(QStringLiteral("qrh_") + c.field);
         if (c.picture) {
@@ -198,8 +205,8 @@ bool TF_rep::Build(const StatDefinition& d, DataSet* sumQ, bool gridFiltered, co
                 const int column = sumQ->fieldIndex(d.sums[i].field);
                 const QString value =
                     DataSetModel::displayText(sumQ->valueAt(r, column), sumQ->fieldType(column), -1);
-                runTime(summary,
-                        summary.text(value, {at(lefts[i]), at(y + 60), px(qMax(1, d.sums[i].width + 40)), px(17)}))
+                runTime(summary, summary.text(value, {at(lefts[i]), at(y + 60),
+                                                      px(qMax(1, d.sums[i].width + 40)), px(17)}))
                     .font(rpt::font(10, rpt::Bold))
                     .name(QStringLiteral("qrs_value"));
             }

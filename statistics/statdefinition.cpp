@@ -19,7 +19,9 @@ public:
     QString text(const char* section, const QString& key) const {
         return m_ini.value(QString::fromLatin1(section), key).left(MaxValueLength);
     }
-    QString text(const char* section, const char* key) const { return text(section, QString::fromLatin1(key)); }
+    QString text(const char* section, const char* key) const {
+        return text(section, QString::fromLatin1(key));
+    }
     int number(const char* section, const QString& key, int defaultValue) const {
         return WorkstationSettings::ReadNumber(text(section, key), defaultValue);
     }
@@ -48,7 +50,7 @@ uint32_t colourValue(const QString& text) {
 
 QString StatPanelName(StatPanel panel) {
     static const char* const names[StatPanelCount] = {"arkat", "date",  "penztar", "ucsop", "onedt",
-                                                       "rakt",  "login", "klub",    "cikk",  "tanar"};
+                                                      "rakt",  "login", "klub",    "cikk",  "tanar"};
     return QString::fromLatin1(names[int(panel)]);
 }
 
@@ -138,8 +140,8 @@ QList<StatFolderEntry> StatFolderEntries(const QString& folder) {
     const QDir dir(folder);
     if (!dir.exists())
         return entries;
-    const QFileInfoList infos =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList infos = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& info : infos) {
         const QString name = info.fileName();
         if (name.startsWith(QLatin1Char('.')))

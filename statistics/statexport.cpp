@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <xlsxwriter.h>
 
 namespace {
@@ -83,7 +83,8 @@ QStringList StatExportTitles(const DataSet& ds, DbGrid* grid) {
             int best = -1;
             for (int c = 0; c < m->columnCount(); ++c)
                 if (m->fieldColumn(c) == f && !grid->isColumnHidden(c) &&
-                    (best < 0 || grid->horizontalHeader()->visualIndex(c) < grid->horizontalHeader()->visualIndex(best)))
+                    (best < 0 ||
+                     grid->horizontalHeader()->visualIndex(c) < grid->horizontalHeader()->visualIndex(best)))
                     best = c;
             if (best >= 0)
                 title = m->headerData(best, Qt::Horizontal).toString();
@@ -110,7 +111,8 @@ bool WriteStatWorkbook(const QString& path, const DataSet& ds, const QStringList
     std::error_code ec;
     std::filesystem::create_directories(target.absolutePath().toStdString(), ec);
     if (ec)
-        return fail(QStringLiteral("%1: %2").arg(target.absolutePath(), QString::fromLocal8Bit(ec.message().c_str())));
+        return fail(QStringLiteral("%1: %2").arg(target.absolutePath(),
+                                                 QString::fromLocal8Bit(ec.message().c_str())));
 
     // A name of its own beside the target, taken now so that no other export writes it meanwhile.
     QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +

@@ -128,7 +128,8 @@ TFR_statisztika::TFR_statisztika() : TFrameBase("TFR_statisztika", "FR_statiszti
     SetShowsData(l_stat_title);
     cb_point = CheckBox(p_grafopt, "cb_point", QStringLiteral("Pontok"), QRect(316, 5, 70, 18));
     cb_line = CheckBox(p_grafopt, "cb_line", QStringLiteral("Vonal"), QRect(390, 5, 60, 18));
-    cb_lagrange = CheckBox(p_grafopt, "cb_lagrange", QStringLiteral("Lagrange görbe"), QRect(454, 5, 110, 18));
+    cb_lagrange =
+        CheckBox(p_grafopt, "cb_lagrange", QStringLiteral("Lagrange görbe"), QRect(454, 5, 110, 18));
     cb_bezier = CheckBox(p_grafopt, "cb_bezier", QStringLiteral("Bézier görbe"), QRect(568, 5, 104, 18));
     cb_line->setChecked(true);
     for (QCheckBox* box : {cb_point, cb_line, cb_lagrange, cb_bezier})
@@ -141,8 +142,10 @@ TFR_statisztika::TFR_statisztika() : TFrameBase("TFR_statisztika", "FR_statiszti
     SetShowsData(tv_stat);
     connect(tv_stat, &QTreeWidget::itemClicked, this, [this] { tv_statClick(); });
     connect(tv_stat, &QTreeWidget::itemActivated, this, [this] { tv_statClick(); });
-    connect(tv_stat, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* i) { i->setIcon(0, treeIcon(3)); });
-    connect(tv_stat, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* i) { i->setIcon(0, treeIcon(1)); });
+    connect(tv_stat, &QTreeWidget::itemExpanded, this,
+            [](QTreeWidgetItem* i) { i->setIcon(0, treeIcon(3)); });
+    connect(tv_stat, &QTreeWidget::itemCollapsed, this,
+            [](QTreeWidgetItem* i) { i->setIcon(0, treeIcon(1)); });
 
     dbg_stat = DBGrid(this, "dbg_stat", QRect());
     dbg_stat->setDataSet(statQ);
@@ -153,8 +156,8 @@ TFR_statisztika::TFR_statisztika() : TFrameBase("TFR_statisztika", "FR_statiszti
     I_graf->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     p_graf->hide();
 
-    for (QWidget* w : {static_cast<QWidget*>(dbg_stat->viewport()), static_cast<QWidget*>(tv_stat->viewport()),
-                       static_cast<QWidget*>(I_graf)}) {
+    for (QWidget* w : {static_cast<QWidget*>(dbg_stat->viewport()),
+                       static_cast<QWidget*>(tv_stat->viewport()), static_cast<QWidget*>(I_graf)}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
@@ -164,8 +167,8 @@ TFR_statisztika::TFR_statisztika() : TFrameBase("TFR_statisztika", "FR_statiszti
 TFR_statisztika::~TFR_statisztika() = default;
 
 KvPanel* TFR_statisztika::pickPanel(const char* panel, const char* label, const QString& caption,
-                                    const char* idEdit, const char* nameEdit, QLabel** labelOut, QLineEdit** id,
-                                    QLineEdit** name) {
+                                    const char* idEdit, const char* nameEdit, QLabel** labelOut,
+                                    QLineEdit** id, QLineEdit** name) {
     const bool wide = QByteArray(panel) == "p_arkat" || QByteArray(panel) == "p_ugyfcsop" ||
                       QByteArray(panel) == "p_felhasznalo";
     const int w = wide ? 249 : 227;
@@ -174,13 +177,15 @@ KvPanel* TFR_statisztika::pickPanel(const char* panel, const char* label, const 
     *id = Edit(p, idEdit, QRect(4, 19, 40, 21));
     *name = Edit(p, nameEdit, QRect(47, 19, w - 51, 21));
     (*id)->setText(QStringLiteral("0"));
-    (*id)->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: #404040; font-weight: bold; }"));
+    (*id)->setStyleSheet(
+        QStringLiteral("QLineEdit { color: white; background: #404040; font-weight: bold; }"));
     (*name)->setReadOnly(true);
     return p;
 }
 
 void TFR_statisztika::buildFilterBar() {
-    p_stat_filter = ::Panel(this, "p_stat_filter", QString(), QRect(0, HeadHeight, FrameWidth, PanelHeight + 4));
+    p_stat_filter =
+        ::Panel(this, "p_stat_filter", QString(), QRect(0, HeadHeight, FrameWidth, PanelHeight + 4));
 
     p_onedate = ::Panel(p_stat_filter, "p_onedate", QString(), QRect(0, 0, 168, PanelHeight));
     l_onedate = Label(p_onedate, "l_onedate", QStringLiteral("Nap :"), QRect(4, 2, 160, 16));
@@ -203,52 +208,60 @@ void TFR_statisztika::buildFilterBar() {
         connect(b, &QPushButton::clicked, this, [this] { RefreshStatistic(); });
     }
 
-    p_tanar = pickPanel("p_tanar", "l_tanar", QStringLiteral("Oktató :"), "e_tanar_id", "e_tanar_name", &l_tanar,
-                        &e_tanar_id, &e_tanar_name);
+    p_tanar = pickPanel("p_tanar", "l_tanar", QStringLiteral("Oktató :"), "e_tanar_id", "e_tanar_name",
+                        &l_tanar, &e_tanar_id, &e_tanar_name);
     p_felhasznalo = pickPanel("p_felhasznalo", "l_felhasznalo", QStringLiteral("Felhasználó :"), "e_felhaszn",
                               "e_felhaszn_name", &l_felhasznalo, &e_felhaszn, &e_felhaszn_name);
-    p_arkat = pickPanel("p_arkat", "l_arkat", QStringLiteral("Árkategória :"), "e_stat_arkatid", "e_stat_arkatname",
-                        &l_arkat, &e_stat_arkatid, &e_stat_arkatname);
+    p_arkat = pickPanel("p_arkat", "l_arkat", QStringLiteral("Árkategória :"), "e_stat_arkatid",
+                        "e_stat_arkatname", &l_arkat, &e_stat_arkatid, &e_stat_arkatname);
     psf_raktar = pickPanel("psf_raktar", "l_raktar", QStringLiteral("Raktár :"), "e_raktid", "e_raktname",
                            &l_raktar, &e_raktid, &e_raktname);
     p_ugyfcsop = pickPanel("p_ugyfcsop", "l_ugyfcsop", QStringLiteral("Ügyfélcsoport :"), "e_s_ucsop",
                            "e_s_ucsopname", &l_ugyfcsop, &e_s_ucsop, &e_s_ucsopname);
-    p_cikk = pickPanel("p_cikk", "l_cikk", QStringLiteral("Termék :"), "e_scikk", "e_scikkname", &l_cikk, &e_scikk,
-                       &e_scikkname);
-    p_penztar = pickPanel("p_penztar", "l_penztar", QStringLiteral("Pénztár :"), "e_penztar", "e_penztar_name",
-                          &l_penztar, &e_penztar, &e_penztar_name);
-    p_klub = pickPanel("p_klub", "l_klub", QStringLiteral("Klub :"), "e_klubid", "e_klubname", &l_klub, &e_klubid,
-                       &e_klubname);
+    p_cikk = pickPanel("p_cikk", "l_cikk", QStringLiteral("Termék :"), "e_scikk", "e_scikkname", &l_cikk,
+                       &e_scikk, &e_scikkname);
+    p_penztar = pickPanel("p_penztar", "l_penztar", QStringLiteral("Pénztár :"), "e_penztar",
+                          "e_penztar_name", &l_penztar, &e_penztar, &e_penztar_name);
+    p_klub = pickPanel("p_klub", "l_klub", QStringLiteral("Klub :"), "e_klubid", "e_klubname", &l_klub,
+                       &e_klubid, &e_klubname);
 
     // The look-ups run over the lists of the screens that own them, asked for when a key opens one.
     auto pick = [this](QLineEdit* id, QLineEdit* name, std::function<DataSet*()> list, const char* key,
                        const char* display) {
-        auto p = new PickField(id, name, std::move(list), QString::fromLatin1(key), QString::fromLatin1(display),
-                               this);
+        auto p = new PickField(id, name, std::move(list), QString::fromLatin1(key),
+                               QString::fromLatin1(display), this);
         connect(p, &PickField::changed, this, [this] { RefreshStatistic(); });
         m_picks << p;
         return p;
     };
-    pick(e_tanar_id, e_tanar_name, [] { return FR_azon_ugyfelek ? FR_azon_ugyfelek->ao_dolgozok : nullptr; },
-         "u_id", "name")
+    pick(
+        e_tanar_id, e_tanar_name, [] { return FR_azon_ugyfelek ? FR_azon_ugyfelek->ao_dolgozok : nullptr; },
+        "u_id", "name")
         ->setQuickFilter(QStringLiteral("uk_id=5 OR uk_id=6 OR uk_id=7"));
     pick(
         e_felhaszn, e_felhaszn_name,
         [] {
             // The logins' screen keeps the logins in its qlQ once it is built.
-            return ScreenListOrOwn(QStringLiteral("FR_jogosultsag"), QStringLiteral("qlQ"),
-                                   QStringLiteral("statistics_qlQ"), QStringLiteral("ql_id"),
-                                   Sql(QStringLiteral("select ql_id, ql_name from kv_quicklogin order by ql_name")));
+            return ScreenListOrOwn(
+                QStringLiteral("FR_jogosultsag"), QStringLiteral("qlQ"), QStringLiteral("statistics_qlQ"),
+                QStringLiteral("ql_id"),
+                Sql(QStringLiteral("select ql_id, ql_name from kv_quicklogin order by ql_name")));
         },
         "ql_id", "ql_name");
-    pick(e_stat_arkatid, e_stat_arkatname, [] { return PriceCategoryList(); }, "ak_id", "ak_nev");
-    pick(e_raktid, e_raktname, [] { return FR_raktar ? FR_raktar->raktQ : nullptr; }, "rakt_id", "rakt_name");
-    pick(e_s_ucsop, e_s_ucsopname, [] { return FR_ugyfelcsop ? FR_ugyfelcsop->ucsopQ : nullptr; }, "ucs_id",
-         "ucs_csoport");
-    pick(e_scikk, e_scikkname, [] { return FR_termekek ? FR_termekek->cikkQ : nullptr; }, "c_id", "c_name");
-    pick(e_penztar, e_penztar_name, [] { return FR_penztarak ? FR_penztarak->penztarakQ : nullptr; }, "pz_id",
-         "pz_name");
-    pick(e_klubid, e_klubname, [] { return FR_klubok ? FR_klubok->klubQ : nullptr; }, "ki_id", "ki_name");
+    pick(
+        e_stat_arkatid, e_stat_arkatname, [] { return PriceCategoryList(); }, "ak_id", "ak_nev");
+    pick(
+        e_raktid, e_raktname, [] { return FR_raktar ? FR_raktar->raktQ : nullptr; }, "rakt_id", "rakt_name");
+    pick(
+        e_s_ucsop, e_s_ucsopname, [] { return FR_ugyfelcsop ? FR_ugyfelcsop->ucsopQ : nullptr; }, "ucs_id",
+        "ucs_csoport");
+    pick(
+        e_scikk, e_scikkname, [] { return FR_termekek ? FR_termekek->cikkQ : nullptr; }, "c_id", "c_name");
+    pick(
+        e_penztar, e_penztar_name, [] { return FR_penztarak ? FR_penztarak->penztarakQ : nullptr; }, "pz_id",
+        "pz_name");
+    pick(
+        e_klubid, e_klubname, [] { return FR_klubok ? FR_klubok->klubQ : nullptr; }, "ki_id", "ki_name");
 
     for (KvPanel* p : panels())
         p->hide();
@@ -257,7 +270,8 @@ void TFR_statisztika::buildFilterBar() {
 
 QList<KvPanel*> TFR_statisztika::panels() const {
     // In the order in which they stand in the bar.
-    return {p_onedate, p_stat_date, p_tanar, p_felhasznalo, p_arkat, psf_raktar, p_ugyfcsop, p_cikk, p_penztar, p_klub};
+    return {p_onedate,  p_stat_date, p_tanar, p_felhasznalo, p_arkat,
+            psf_raktar, p_ugyfcsop,  p_cikk,  p_penztar,     p_klub};
 }
 
 void TFR_statisztika::relayout() {
@@ -378,9 +392,9 @@ void TFR_statisztika::LoadDefinition(const QString& path) {
     const QList<KvPanel*> all = panels();
     // The panels in the order in which a filter entry is tested against their names.
     const QList<std::pair<StatPanel, KvPanel*>> byName = {
-        {StatPanel::Arkat, p_arkat}, {StatPanel::Date, p_stat_date}, {StatPanel::Penztar, p_penztar},
-        {StatPanel::Ucsop, p_ugyfcsop}, {StatPanel::Onedt, p_onedate}, {StatPanel::Rakt, psf_raktar},
-        {StatPanel::Login, p_felhasznalo}, {StatPanel::Klub, p_klub}, {StatPanel::Cikk, p_cikk},
+        {StatPanel::Arkat, p_arkat},       {StatPanel::Date, p_stat_date}, {StatPanel::Penztar, p_penztar},
+        {StatPanel::Ucsop, p_ugyfcsop},    {StatPanel::Onedt, p_onedate},  {StatPanel::Rakt, psf_raktar},
+        {StatPanel::Login, p_felhasznalo}, {StatPanel::Klub, p_klub},      {StatPanel::Cikk, p_cikk},
         {StatPanel::Tanar, p_tanar}};
     for (KvPanel* p : all)
         p->hide();
@@ -436,8 +450,9 @@ bool TFR_statisztika::FillPlaceholders(const QString& text, const QString& key, 
     QString refused;
     if (StatSql::Fill(text, FilterValues(), out, &refused))
         return true;
-    F_Main->AddMessage(QStringLiteral("stat_glued"), 0, true,
-                       QStringLiteral(" (%1, %2: %3)").arg(QFileInfo(Definition.path).fileName(), key, refused));
+    F_Main->AddMessage(
+        QStringLiteral("stat_glued"), 0, true,
+        QStringLiteral(" (%1, %2: %3)").arg(QFileInfo(Definition.path).fileName(), key, refused));
     return false;
 }
 
@@ -554,23 +569,29 @@ void TFR_statisztika::PrintList() {
     if (gridFiltered)
         for (const KV_FF& row : FR_filter->FilterRows())
             if (row.label && row.from && row.to)
-                gridLines.append({row.label->text(), row.from->text() + QStringLiteral(" - ") + row.to->text()});
+                gridLines.append(
+                    {row.label->text(), row.from->text() + QStringLiteral(" - ") + row.to->text()});
     if (!p_stat_filter->isHidden()) {
-        auto idName = [](QLineEdit* id, QLineEdit* name) { return id->text() + QStringLiteral(" - ") + name->text(); };
+        auto idName = [](QLineEdit* id, QLineEdit* name) {
+            return id->text() + QStringLiteral(" - ") + name->text();
+        };
         if (!p_tanar->isHidden())
-            panelLines.append({F_Main->GetLngText(QStringLiteral("sta_tanar")), idName(e_tanar_id, e_tanar_name)});
+            panelLines.append(
+                {F_Main->GetLngText(QStringLiteral("sta_tanar")), idName(e_tanar_id, e_tanar_name)});
         if (!p_stat_date->isHidden())
-            panelLines.append({F_Main->GetLngText(QStringLiteral("datum")),
-                               HuShortDate(dt_stat_tol->date()) + QStringLiteral(" - ") +
-                                   HuShortDate(dt_stat_ig->date())});
+            panelLines.append(
+                {F_Main->GetLngText(QStringLiteral("datum")),
+                 HuShortDate(dt_stat_tol->date()) + QStringLiteral(" - ") + HuShortDate(dt_stat_ig->date())});
         if (!p_ugyfcsop->isHidden())
-            panelLines.append({F_Main->GetLngText(QStringLiteral("ucsop")), idName(e_s_ucsop, e_s_ucsopname)});
+            panelLines.append(
+                {F_Main->GetLngText(QStringLiteral("ucsop")), idName(e_s_ucsop, e_s_ucsopname)});
         if (!p_klub->isHidden())
             panelLines.append({F_Main->GetLngText(QStringLiteral("sta_klub")), idName(e_klubid, e_klubname)});
     }
     QString missing;
     F_rep->qr.setDataSet(statQ);
-    if (!F_rep->Build(Definition, sumQ, gridFiltered, gridLines, panelLines, F_Main->SignatureSize, &missing)) {
+    if (!F_rep->Build(Definition, sumQ, gridFiltered, gridLines, panelLines, F_Main->SignatureSize,
+                      &missing)) {
         F_Main->AddMessage(QStringLiteral("stat_nofld"), 0, true, QStringLiteral(" (%1)").arg(missing));
         return;
     }
@@ -578,7 +599,8 @@ void TFR_statisztika::PrintList() {
         rpt::PreviewDialog dialog(F_rep->qr, QString(), F_Main);
         dialog.setWindowTitle(Definition.title);
         if (dialog.pageCount() == 0)
-            F_Main->AddMessage(QStringLiteral("stat_rep"), 0, true, QStringLiteral(" (%1)").arg(dialog.message()));
+            F_Main->AddMessage(QStringLiteral("stat_rep"), 0, true,
+                               QStringLiteral(" (%1)").arg(dialog.message()));
         else
             Dialogs::RunModal(&dialog);
     }
@@ -641,7 +663,8 @@ void TFR_statisztika::LoadChart() {
         }
         const int xi = q->fieldIndex(QStringLiteral("x")), yi = q->fieldIndex(QStringLiteral("y"));
         if (xi < 0 || yi < 0) {
-            F_Main->AddMessage(QStringLiteral("stat_xy"), 0, true, QStringLiteral(" (%1: %2)").arg(key, s.name));
+            F_Main->AddMessage(QStringLiteral("stat_xy"), 0, true,
+                               QStringLiteral(" (%1: %2)").arg(key, s.name));
             return chartFailed();
         }
         if (!series.append(rows, s.colour, s.name, CurveFlags())) {
@@ -720,7 +743,8 @@ void TFR_statisztika::PrintGraph() {
 
 TFR_statisztikabutt::TFR_statisztikabutt() : TButtonFrameBase("TFR_statisztikabutt", "FR_statisztikabutt") {
     gb_statmuv = CreateGroup("gb_statmuv", QStringLiteral("[ Statisztika műveletek ]"));
-    sb_stat_1 = AddKeyButton(1, "sb_stat_1", QStringLiteral("F1 - Keresés"), [this](QObject* s) { sb_stat_1Click(s); });
+    sb_stat_1 = AddKeyButton(1, "sb_stat_1", QStringLiteral("F1 - Keresés"),
+                             [this](QObject* s) { sb_stat_1Click(s); });
     sb_stat_2 = AddKeyButton(2, "sb_stat_2", QStringLiteral("F2 - Óraadók statisztika"),
                              [this](QObject* s) { sb_stat_2Click(s); });
     sb_stat_3 = AddKeyButton(3, "sb_stat_3", QStringLiteral("F3 - Statisztikák Lista "),
@@ -752,12 +776,14 @@ void TFR_statisztikabutt::sb_stat_1Click(QObject*) {
 }
 
 void TFR_statisztikabutt::sb_stat_2Click(QObject*) {
-    F_Main->ShowFrames(FindForm(QStringLiteral("FR_OraadokStat")), FindForm(QStringLiteral("FR_OraadokStat_Butt")));
+    F_Main->ShowFrames(FindForm(QStringLiteral("FR_OraadokStat")),
+                       FindForm(QStringLiteral("FR_OraadokStat_Butt")));
 }
 
 void TFR_statisztikabutt::sb_stat_10Click(QObject*) {
     if (sb_stat_10->isEnabled())
-        F_Main->ShowFrames(FindForm(QStringLiteral("FR_napistat")), FindForm(QStringLiteral("FR_napistat_butt")));
+        F_Main->ShowFrames(FindForm(QStringLiteral("FR_napistat")),
+                           FindForm(QStringLiteral("FR_napistat_butt")));
 }
 
 void TFR_statisztikabutt::sb_stat_11Click(QObject*) {

@@ -147,8 +147,8 @@ public:
     TFR_statisztikabutt();
 
     QGroupBox* gb_statmuv;
-    QPushButton *sb_stat_1, *sb_stat_2, *sb_stat_3, *sb_stat_4, *sb_stat_5, *sb_stat_6, *sb_stat_7, *sb_stat_8,
-        *sb_stat_9, *sb_stat_10, *sb_stat_11, *sb_stat_12;
+    QPushButton *sb_stat_1, *sb_stat_2, *sb_stat_3, *sb_stat_4, *sb_stat_5, *sb_stat_6, *sb_stat_7,
+        *sb_stat_8, *sb_stat_9, *sb_stat_10, *sb_stat_11, *sb_stat_12;
 
     void sb_stat_1Click(QObject* sender);
     void sb_stat_2Click(QObject* sender);

@@ -98,7 +98,9 @@ QList<Token> tokenize(const QString& text) {
 // A placeholder's value: a whole number (the login: a text) outside a literal, its text inside one.
 QVariant valueOf(const QString& placeholder, const StatFilterValues& v, bool inLiteral) {
     auto number = [inLiteral](qlonglong n) { return inLiteral ? QVariant(QString::number(n)) : QVariant(n); };
-    auto date = [&](const QDate& d) { return number(d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")).toLongLong() : 0); };
+    auto date = [&](const QDate& d) {
+        return number(d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")).toLongLong() : 0);
+    };
     const QString name = placeholder.mid(2);
     if (name == QLatin1String("penztar"))
         return number(v.penztar);
@@ -192,8 +194,8 @@ bool Fill(const QString& text, const StatFilterValues& v, Sql* out, QString* ref
         case Kind::Placeholder: {
             const QChar before = t.start > 0 ? text[t.start - 1] : QChar();
             const int after = t.start + t.length;
-            if ((!before.isNull() && (isWordChar(before) || before == QLatin1Char('@') ||
-                                      before == QLatin1Char('.'))) ||
+            if ((!before.isNull() &&
+                 (isWordChar(before) || before == QLatin1Char('@') || before == QLatin1Char('.'))) ||
                 (after < text.size() && isWordChar(text[after])))
                 return refuse(piece);
             sql += QLatin1Char('?');

@@ -9,32 +9,26 @@
 
 #include "controls.h"
 #include "dbconnection.h"
-#include "gridfilter.h"
 #include "grafprint.h"
+#include "gridfilter.h"
 #include "klubok.h"
 #include "preview.h"
 #include "quicklocate.h"
 #include "rep.h"
 #include "statisztika.h"
+#include "urlrecorder.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QLabel>
 #include <QDesktopServices>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUrl>
 #include <functional>
-
-// The "open" action of the desktop: every URL handed to it, instead of a program started.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 class StatScreenTest : public ClientScreenTest {
 protected:
@@ -50,14 +44,17 @@ protected:
             }
             kvtest::MainFormEnv::sql(QStringLiteral(
                 "CREATE TABLE IF NOT EXISTS stat_minta (id INT PRIMARY KEY, klub INT NOT NULL DEFAULT 0, nap "
-                "CHAR(8) NOT NULL DEFAULT '', login VARCHAR(40) NOT NULL DEFAULT '', nev VARCHAR(60) NOT NULL "
-                "DEFAULT '', osszeg DECIMAL(15,4) NOT NULL DEFAULT 0, x INT NOT NULL DEFAULT 0, y BIGINT NOT NULL "
+                "CHAR(8) NOT NULL DEFAULT '', login VARCHAR(40) NOT NULL DEFAULT '', nev VARCHAR(60) NOT "
+                "NULL "
+                "DEFAULT '', osszeg DECIMAL(15,4) NOT NULL DEFAULT 0, x INT NOT NULL DEFAULT 0, y BIGINT NOT "
+                "NULL "
                 "DEFAULT 0, kep MEDIUMBLOB NULL)"));
             seeded = true;
         }
-        kvtest::MainFormEnv::sql(QStringLiteral(
-            "DELETE FROM stat_minta; DELETE FROM kv_quicklogin; DELETE FROM kv_klubid;"
-            "INSERT INTO kv_klubid (ki_id, ki_name) VALUES (1, 'Belváros'), (2, 'Kertváros'), (3, 'Óbuda');"));
+        kvtest::MainFormEnv::sql(
+            QStringLiteral("DELETE FROM stat_minta; DELETE FROM kv_quicklogin; DELETE FROM kv_klubid;"
+                           "INSERT INTO kv_klubid (ki_id, ki_name) VALUES (1, 'Belváros'), (2, 'Kertváros'), "
+                           "(3, 'Óbuda');"));
         F_Main->LoadMessageTexts(F_Main->LanguageCode);
         ASSERT_TRUE(home.isValid());
         saved = {F_Main->ListDir, F_Main->ExeDir, F_Main->LanguageCode, F_Main->WorkstationName};
@@ -95,8 +92,8 @@ protected:
         s->sumQ->close();
         s->dbg_stat->setColumns({});
         F_Main->ChartSeries.clear();
-        for (QLineEdit* id : {s->e_tanar_id, s->e_felhaszn, s->e_stat_arkatid, s->e_raktid, s->e_s_ucsop, s->e_scikk,
-                              s->e_penztar, s->e_klubid}) {
+        for (QLineEdit* id : {s->e_tanar_id, s->e_felhaszn, s->e_stat_arkatid, s->e_raktid, s->e_s_ucsop,
+                              s->e_scikk, s->e_penztar, s->e_klubid}) {
             const QSignalBlocker quiet(id);
             id->setText(QStringLiteral("0"));
         }
@@ -107,7 +104,8 @@ protected:
     }
 
     // A definition file below the language's folder ("stat/a.ini").
-    void define(const QString& relative, const QString& content, const QString& language = QStringLiteral("HU")) {
+    void define(const QString& relative, const QString& content,
+                const QString& language = QStringLiteral("HU")) {
         const QString path = F_Main->ListDir + language + QLatin1Char('/') + relative;
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
@@ -190,6 +188,17 @@ protected:
         std::vector<rpt::Document> documents;
         Dialogs::ScopedHandler handler;
     };
+
+    // A signature as the signature form stores it: a 1-bit BMP picture of the size.
+    static QByteArray signatureBmp(int width, int height) {
+        QImage signature(width, height, QImage::Format_Mono);
+        signature.fill(1);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(signature.save(&buffer, "BMP"));
+        return bmp;
+    }
 
     static int rows() { return FR_statisztika->statQ->isOpen() ? FR_statisztika->statQ->recordCount() : 0; }
     QList<std::pair<int, QString>> messages() const { return env->messages(); }

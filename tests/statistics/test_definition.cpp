@@ -30,14 +30,16 @@ TEST(StatDefinition, EveryKeyWithItsDefault) {
     const StatDefinition d = read(
         "[settings]\r\ntitle = \"Napi bevétel\"\r\nGRAPH=0\r\nOrientation=Landscape\r\n"
         "[Query]\r\nQuery='select a, b from t'\r\n"
-        "[Summary]\r\nSummary=select sum(b) as s from t\r\nsum_col=2\r\nsum_label1=Összesen\r\nsum_field1=s\r\n"
+        "[Summary]\r\nSummary=select sum(b) as s from "
+        "t\r\nsum_col=2\r\nsum_label1=Összesen\r\nsum_field1=s\r\n"
         "sum_width1=120\r\nsum_label2=Más\r\nsum_width2=sok\r\n"
         "[Columns]\r\nColumn_num=2\r\nColumn1_Label=A\r\nColumn1_Field=a\r\nColumn1_Width=100\r\n"
         "Column2_Label=Kép\r\nColumn2_Field=b\r\nColumn2_Blob=-1\r\nColumn2_Width=széles\r\n"
         "[Group]\r\nlevel=2\r\nl1_expression=klub\r\nl1_fields=klub\r\nl1_footer_text=Klub:\r\n"
         "l1_footer_expression=SUM(b)\r\nl2_expression=nap\r\nl2_fields=nap\r\nl2_footer_text=Nap:\r\n"
         "l2_footer_expression=COUNT(b)\r\n"
-        "[Graph]\r\nGarph_title=Belépők\r\nGarph_num=3\r\nx_title=nap\r\ny_title=fő\r\nGraph1=select 1 x, 2 y\r\n"
+        "[Graph]\r\nGarph_title=Belépők\r\nGarph_num=3\r\nx_title=nap\r\ny_title=fő\r\nGraph1=select 1 x, 2 "
+        "y\r\n"
         "Graph1_name=Első\r\nGraph1_color=255\r\nGraph2_color=piros\r\nGraph3_color=99999999999\r\n"
         "[Filter]\r\nfilter_num=2\r\nfilter1_typ=date\r\nfilter2_typ=klub penztar\r\nfilter3_typ=rakt\r\n"
         "[Temp]\r\ntemp_num=2\r\ntemp1=create temporary table x (a int)\r\n");
@@ -101,7 +103,8 @@ TEST(StatDefinition, FilterEntriesNamePanelsAnywhereInTheirValue) {
         {"filter_num=2\nfilter1_typ=date\nfilter2_typ=klub", {StatPanel::Date, StatPanel::Klub}},
         {"filter_num=1\nfilter1_typ=date klub", {StatPanel::Date, StatPanel::Klub}},
         {"filter_num=0\nfilter1_typ=date\nfilter2_typ=klub", {}},
-        {"filter_num=1\nfilter1_typ=onedt,penztar,tanar", {StatPanel::Onedt, StatPanel::Penztar, StatPanel::Tanar}},
+        {"filter_num=1\nfilter1_typ=onedt,penztar,tanar",
+         {StatPanel::Onedt, StatPanel::Penztar, StatPanel::Tanar}},
         {"filter_num=1\nfilter1_typ=ucsop_login_cikk_rakt_arkat",
          {StatPanel::Ucsop, StatPanel::Login, StatPanel::Cikk, StatPanel::Rakt, StatPanel::Arkat}},
         {"filter_num=1\nfilter1_typ=DATE", {}},

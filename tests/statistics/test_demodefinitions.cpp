@@ -3,9 +3,7 @@
 
 #include "statfixture.h"
 
-#include <QBuffer>
 #include <QDirIterator>
-#include <QImage>
 
 namespace {
 
@@ -27,41 +25,39 @@ TEST_P(DemoDefinitionTest, EveryDefinitionRunsFiltersPrintsExportsAndDraws) {
     const QString language = QString::fromLatin1(GetParam());
     const int anna = addClient(QStringLiteral("Kovács"), QStringLiteral("Anna"));
     const int bela = addClient(QStringLiteral("Nagy"), QStringLiteral("Béla"));
-    QImage signature(80, 30, QImage::Format_Mono);
-    signature.fill(1);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(signature.save(&buffer, "BMP"));
+    const QByteArray bmp = signatureBmp(80, 30);
     // Three days of entries, exits and takings at club 1.
     auto db = kvtest::OpenRoot();
     QString err;
-    ASSERT_TRUE(db->run(Sql("DELETE FROM kv_ptetel; DELETE FROM kv_pzaras; DELETE FROM kv_penztarak;"), nullptr, &err));
     kvtest::MainFormEnv::sql(QStringLiteral(
         "DELETE FROM kv_alairasok; DELETE FROM kv_kibe_lepesek; DELETE FROM kv_ptetel; DELETE FROM kv_pzaras;"
         "DELETE FROM kv_penztarak;"
         "INSERT INTO kv_penztarak (pz_id, pz_name, kv_klubid) VALUES (1, 'Recepció', 1);"
-        "INSERT INTO kv_pzaras (pz_id, pz_date, pz_nyitas, pz_penztar, kv_klubid) VALUES (1, NOW(), 1, 1, 1);"));
+        "INSERT INTO kv_pzaras (pz_id, pz_date, pz_nyitas, pz_penztar, kv_klubid) VALUES (1, NOW(), 1, 1, "
+        "1);"));
     for (int day = 0; day < 3; ++day) {
         for (const auto& [client, direction] : {std::pair{anna, 0}, {bela, 0}, {anna, 1}})
-            ASSERT_TRUE(db->run(Sql(QStringLiteral("INSERT INTO kv_kibe_lepesek (kb_user, kb_irany, kb_datum, "
-                                                   "kb_idopont, kv_klubid) VALUES (?, ?, DATE_FORMAT(CURDATE() - "
-                                                   "INTERVAL ? DAY, '%Y%m%d'), '101500', 1)"),
-                                    {client, direction, day}),
-                                nullptr, &err))
+            ASSERT_TRUE(
+                db->run(Sql(QStringLiteral("INSERT INTO kv_kibe_lepesek (kb_user, kb_irany, kb_datum, "
+                                           "kb_idopont, kv_klubid) VALUES (?, ?, DATE_FORMAT(CURDATE() - "
+                                           "INTERVAL ? DAY, '%Y%m%d'), '101500', 1)"),
+                            {client, direction, day}),
+                        nullptr, &err))
                 << err.toStdString();
-        ASSERT_TRUE(db->run(Sql(QStringLiteral("INSERT INTO kv_ptetel (pt_date, pt_uid, pt_cash, pt_login, pt_type, "
-                                               "pt_penztar, kv_klubid, pt_nyitasid) VALUES (CURDATE() - INTERVAL ? DAY + "
-                                               "INTERVAL 9 HOUR, ?, ?, 'anna', 1, 1, 1, 1)"),
-                                {day, day == 0 ? anna : bela, 4500 + 1000 * day}),
-                            nullptr, &err))
+        ASSERT_TRUE(db->run(
+            Sql(QStringLiteral("INSERT INTO kv_ptetel (pt_date, pt_uid, pt_cash, pt_login, pt_type, "
+                               "pt_penztar, kv_klubid, pt_nyitasid) VALUES (CURDATE() - INTERVAL ? DAY + "
+                               "INTERVAL 9 HOUR, ?, ?, 'anna', 1, 1, 1, 1)"),
+                {day, day == 0 ? anna : bela, 4500 + 1000 * day}),
+            nullptr, &err))
             << err.toStdString();
     }
-    ASSERT_TRUE(db->run(Sql(QStringLiteral("INSERT INTO kv_alairasok (ala_belepid, ala_alairas, ala_width, ala_height) "
-                                           "SELECT kb_id, ?, 80, 30 FROM kv_kibe_lepesek WHERE kb_datum = "
-                                           "DATE_FORMAT(CURDATE(), '%Y%m%d') AND kb_irany = 0"),
-                            {bmp}),
-                        nullptr, &err))
+    ASSERT_TRUE(db->run(
+        Sql(QStringLiteral("INSERT INTO kv_alairasok (ala_belepid, ala_alairas, ala_width, ala_height) "
+                           "SELECT kb_id, ?, 80, 30 FROM kv_kibe_lepesek WHERE kb_datum = "
+                           "DATE_FORMAT(CURDATE(), '%Y%m%d') AND kb_irany = 0"),
+            {bmp}),
+        nullptr, &err))
         << err.toStdString();
 
     copyFolder(kvtest::SourceDir() + QStringLiteral("/db/demo/list/") + language, F_Main->ListDir + language);

@@ -61,26 +61,31 @@ class StatChartTest : public StatScreenTest {
 protected:
     void SetUp() override {
         StatScreenTest::SetUp();
-        kvtest::MainFormEnv::sql(QStringLiteral(
-            "INSERT INTO stat_minta (id, klub, x, y) VALUES (1, 1, 1, 10), (2, 1, 2, 30), (3, 1, 3, 20), (4, 1, 4, 40),"
-            " (5, 2, 1, 7), (6, 2, 2, 9), (7, 3, 1, 5), (8, 3, 2, 15), (9, 3, 4, 25)"));
+        kvtest::MainFormEnv::sql(
+            QStringLiteral("INSERT INTO stat_minta (id, klub, x, y) VALUES (1, 1, 1, 10), (2, 1, 2, 30), (3, "
+                           "1, 3, 20), (4, 1, 4, 40),"
+                           " (5, 2, 1, 7), (6, 2, 2, 9), (7, 3, 1, 5), (8, 3, 2, 15), (9, 3, 4, 25)"));
         showStatScreen();
     }
     static QString series(int i, int club, const char* name, uint32_t colour) {
-        return QStringLiteral("Graph%1=select x, y from stat_minta where klub = %2 order by x\nGraph%1_name=%3\n"
-                              "Graph%1_color=%4\n")
+        return QStringLiteral(
+                   "Graph%1=select x, y from stat_minta where klub = %2 order by x\nGraph%1_name=%3\n"
+                   "Graph%1_color=%4\n")
             .arg(i)
             .arg(club)
             .arg(QString::fromUtf8(name))
             .arg(colour);
     }
     static QString chart(int count, const QString& series) {
-        return QStringLiteral("[Settings]\nTitle=Grafikon\nGraph=1\n[Graph]\nGarph_title=Napi forgalom\nGarph_num=%1\n"
-                              "x_title=nap\ny_title=fő\n%2")
+        return QStringLiteral(
+                   "[Settings]\nTitle=Grafikon\nGraph=1\n[Graph]\nGarph_title=Napi forgalom\nGarph_num=%1\n"
+                   "x_title=nap\ny_title=fő\n%2")
             .arg(count)
             .arg(series);
     }
-    static QImage screen() { return FR_statisztika->I_graf->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+    static QImage screen() {
+        return FR_statisztika->I_graf->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    }
 };
 
 TEST_F(StatChartTest, ASeriesIsDrawnInItsColourAtItsPointsAndRedrawnWithCrossesWithoutAQuery) {
@@ -101,7 +106,8 @@ TEST_F(StatChartTest, ASeriesIsDrawnInItsColourAtItsPointsAndRedrawnWithCrossesW
 
     // "Pontok": the same series with crosses, drawn again without running its statement.
     StatementCounter statements(QStringLiteral("stat_minta"));
-    QTest::mouseClick(FR_statisztika->cb_point, Qt::LeftButton, {}, QPoint(4, FR_statisztika->cb_point->height() / 2));
+    QTest::mouseClick(FR_statisztika->cb_point, Qt::LeftButton, {},
+                      QPoint(4, FR_statisztika->cb_point->height() / 2));
     kvtest::processEvents();
     ASSERT_TRUE(FR_statisztika->cb_point->isChecked());
     EXPECT_EQ(statements.count, 0);
@@ -120,9 +126,10 @@ TEST_F(StatChartTest, ASeriesIsDrawnInItsColourAtItsPointsAndRedrawnWithCrossesW
 }
 
 TEST_F(StatChartTest, AShortSeriesIsLeftOutAndThePrintShowsTheLastSeriesInBlackOnWhite) {
-    run(QStringLiteral("harom.ini"),
-        chart(3, series(1, 1, "Első", 255) + series(2, 2, "Második", 65280) + series(3, 3, "Harmadik", 16711680)));
-    EXPECT_EQ(messages(), (QList<std::pair<int, QString>>{{0, line("e_nedat", QStringLiteral(" (Második)"))}}));
+    run(QStringLiteral("harom.ini"), chart(3, series(1, 1, "Első", 255) + series(2, 2, "Második", 65280) +
+                                                  series(3, 3, "Harmadik", 16711680)));
+    EXPECT_EQ(messages(),
+              (QList<std::pair<int, QString>>{{0, line("e_nedat", QStringLiteral(" (Második)"))}}));
     ChartSeriesList& held = F_Main->ChartSeries;
     ASSERT_EQ(held.count(), 2);
     EXPECT_EQ(QString::fromUtf8(held.at(1).graph.name), QStringLiteral("Harmadik"));
@@ -185,13 +192,16 @@ TEST_F(StatChartTest, ASeriesWithoutWholeXAndYStopsTheLoadNamingIt) {
         SCOPED_TRACE(c.name);
         env->resetMessageLine();
         run(QStringLiteral("hibas%1.ini").arg(++n),
-            chart(2, series(1, 3, "Jó", 255) + QStringLiteral("Graph2=%1\nGraph2_name=Rossz\n").arg(QString::fromLatin1(c.statement))));
+            chart(2, series(1, 3, "Jó", 255) + QStringLiteral("Graph2=%1\nGraph2_name=Rossz\n")
+                                                   .arg(QString::fromLatin1(c.statement))));
         EXPECT_EQ(messages().last(), std::make_pair(0, line("stat_xy", QStringLiteral(" (Graph2: Rossz)"))));
         EXPECT_TRUE(F_Main->ChartSeries.isEmpty());
         EXPECT_EQ(count(screen(), Red), 0);
     }
     // Whole numbers given as decimals are taken.
     run(QStringLiteral("decimalis.ini"),
-        chart(1, QStringLiteral("Graph1=select x, sum(osszeg) + y as y from stat_minta where klub = 1 group by x, y\n")));
+        chart(1,
+              QStringLiteral(
+                  "Graph1=select x, sum(osszeg) + y as y from stat_minta where klub = 1 group by x, y\n")));
     EXPECT_EQ(F_Main->ChartSeries.count(), 1);
 }

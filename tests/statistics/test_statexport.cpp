@@ -18,8 +18,7 @@ namespace {
 // openpyxl gives ("int", "float", "str", "NoneType"), "v": the value}.
 QJsonObject readWorkbook(const QString& path) {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QStringLiteral(R"(
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
 import json, sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
 out = {}
@@ -27,7 +26,7 @@ for sheet in book.worksheets:
     out[sheet.title] = [[{"t": type(c.value).__name__, "v": c.value} for c in row] for row in sheet.iter_rows()]
 print(json.dumps(out))
 )"),
-             path});
+                                                 path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << p.readAllStandardError().toStdString();
         return {};
@@ -48,13 +47,25 @@ TEST(StatExportCell, DecimalNumbersAsTheDatabaseWritesThemAreNumbers) {
         bool number;
         double value;
     } cases[] = {
-        {"12", true, 12},          {"-12", true, -12},       {"0.5", true, 0.5},
-        {"0.1", true, 0.1},        {"1234.56", true, 1234.56}, {"6206.0000", true, 6206},
-        {"0", true, 0},            {"123456789012345", true, 123456789012345.0},
-        {"1234567890123456", false, 0}, {"12345678901234567890", false, 0}, {"007", false, 0},
-        {"+3", false, 0},          {"1e5", false, 0},        {"1.", false, 0},
-        {".5", false, 0},          {"12,5", false, 0},       {" 12", false, 0},
-        {"-", false, 0},           {"2024.01.05", false, 0},
+        {"12", true, 12},
+        {"-12", true, -12},
+        {"0.5", true, 0.5},
+        {"0.1", true, 0.1},
+        {"1234.56", true, 1234.56},
+        {"6206.0000", true, 6206},
+        {"0", true, 0},
+        {"123456789012345", true, 123456789012345.0},
+        {"1234567890123456", false, 0},
+        {"12345678901234567890", false, 0},
+        {"007", false, 0},
+        {"+3", false, 0},
+        {"1e5", false, 0},
+        {"1.", false, 0},
+        {".5", false, 0},
+        {"12,5", false, 0},
+        {" 12", false, 0},
+        {"-", false, 0},
+        {"2024.01.05", false, 0},
     };
     for (const auto& c : cases) {
         const StatCell cell = StatExportCell(QString::fromLatin1(c.text));
@@ -79,8 +90,10 @@ TEST_F(StatScreenTest, TheExportHoldsEveryFieldUnderItsGridTitleWithExactNumbers
     // The grid shows two of the fields, in another order than the result's.
     const QString definition = QStringLiteral(
         "[Settings]\nTitle=Export\nGraph=%1\n[Query]\nQuery=select id, 12 as egesz, 0.5 as fel, osszeg, "
-        "cast(osszeg as char) as tized, nev, login as kod, '12345678901234567890' as hosszu, null as semmi, -12 "
-        "as neg from stat_minta order by id\n[Columns]\nColumn_num=2\nColumn1_Label=Megnevezés\nColumn1_Field=nev\n"
+        "cast(osszeg as char) as tized, nev, login as kod, '12345678901234567890' as hosszu, null as semmi, "
+        "-12 "
+        "as neg from stat_minta order by "
+        "id\n[Columns]\nColumn_num=2\nColumn1_Label=Megnevezés\nColumn1_Field=nev\n"
         "Column1_Width=150\nColumn2_Label=Sorszám\nColumn2_Field=id\nColumn2_Width=40\n");
     run(QStringLiteral("export.ini"), definition.arg(QStringLiteral("0")));
     ASSERT_EQ(rows(), 2);
@@ -99,18 +112,26 @@ TEST_F(StatScreenTest, TheExportHoldsEveryFieldUnderItsGridTitleWithExactNumbers
     QStringList titles;
     for (const QJsonValue& c : sheet[0].toArray())
         titles << c.toObject()[QStringLiteral("v")].toString();
-    EXPECT_EQ(titles, QStringList({"Sorszám", "egesz", "fel", "osszeg", "tized", "Megnevezés", "kod", "hosszu",
-                                   "semmi", "neg"}));
+    EXPECT_EQ(titles, QStringList({"Sorszám", "egesz", "fel", "osszeg", "tized", "Megnevezés", "kod",
+                                   "hosszu", "semmi", "neg"}));
     const struct {
         int row, col;
         const char* type;
         QVariant value;
     } cells[] = {
-        {1, 0, "int", 1},       {1, 1, "int", 12},    {1, 2, "float", 0.5},   {1, 3, "int", 6206},
-        {2, 3, "float", 0.1},   {2, 4, "float", 0.1}, {1, 5, "str", QStringLiteral("Árvíztűrő tükörfúrógép")},
-        {2, 5, "str", QStringLiteral("-")},            {1, 6, "str", QStringLiteral("007")},
-        {2, 6, "str", QStringLiteral("+3")},           {1, 7, "str", QStringLiteral("12345678901234567890")},
-        {1, 8, "str", QStringLiteral("-")},            {1, 9, "int", -12},
+        {1, 0, "int", 1},
+        {1, 1, "int", 12},
+        {1, 2, "float", 0.5},
+        {1, 3, "int", 6206},
+        {2, 3, "float", 0.1},
+        {2, 4, "float", 0.1},
+        {1, 5, "str", QStringLiteral("Árvíztűrő tükörfúrógép")},
+        {2, 5, "str", QStringLiteral("-")},
+        {1, 6, "str", QStringLiteral("007")},
+        {2, 6, "str", QStringLiteral("+3")},
+        {1, 7, "str", QStringLiteral("12345678901234567890")},
+        {1, 8, "str", QStringLiteral("-")},
+        {1, 9, "int", -12},
     };
     for (const auto& c : cells) {
         const QJsonObject o = cell(c.row, c.col);
@@ -121,8 +142,9 @@ TEST_F(StatScreenTest, TheExportHoldsEveryFieldUnderItsGridTitleWithExactNumbers
     // Columns moved on the grid: their titles follow their fields.
     s->dbg_stat->horizontalHeader()->moveSection(1, 0);
     key(Qt::Key_F9);
-    EXPECT_EQ(readWorkbook(path)[QStringLiteral("Stat")].toArray()[0].toArray()[0].toObject()[QStringLiteral("v")],
-              QStringLiteral("Sorszám"));
+    EXPECT_EQ(
+        readWorkbook(path)[QStringLiteral("Stat")].toArray()[0].toArray()[0].toObject()[QStringLiteral("v")],
+        QStringLiteral("Sorszám"));
 
     // A full disk: the reason, nothing opened, the earlier file as it was.
     const QByteArray before = fileBytes(path);

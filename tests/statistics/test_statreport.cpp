@@ -5,9 +5,6 @@
 #include "dbgrid.h"
 #include "hulocale.h"
 
-#include <QBuffer>
-#include <QImage>
-
 namespace {
 
 constexpr double Margin = 12.7;
@@ -31,9 +28,9 @@ class StatReportTest : public StatScreenTest {
 protected:
     void SetUp() override {
         StatScreenTest::SetUp();
-        kvtest::MainFormEnv::sql(QStringLiteral(
-            "INSERT INTO stat_minta (id, klub, nev, osszeg) VALUES (1, 1, 'Anna', 100), (2, 1, 'Béla', 250.5),"
-            " (3, 2, 'Cili', 40), (4, 3, 'Dénes', 10)"));
+        kvtest::MainFormEnv::sql(QStringLiteral("INSERT INTO stat_minta (id, klub, nev, osszeg) VALUES (1, "
+                                                "1, 'Anna', 100), (2, 1, 'Béla', 250.5),"
+                                                " (3, 2, 'Cili', 40), (4, 3, 'Dénes', 10)"));
         showStatScreen();
     }
     // The document that F7 previews (none when it previews nothing).
@@ -60,8 +57,9 @@ protected:
 
 TEST_F(StatReportTest, ColumnsGroupsAndTheRows) {
     run(QStringLiteral("lista.ini"),
-        QStringLiteral("[Settings]\nTitle=Befizetések\nGraph=0\n[Query]\nQuery=select id, klub, nev, osszeg from "
-                       "stat_minta order by klub, id\n") +
+        QStringLiteral(
+            "[Settings]\nTitle=Befizetések\nGraph=0\n[Query]\nQuery=select id, klub, nev, osszeg from "
+            "stat_minta order by klub, id\n") +
             columns({{"Azonosító", "id", 100}, {"Név", "nev", 50}, {"Összeg", "osszeg", 80}}) +
             QStringLiteral("[Group]\nlevel=1\nl1_expression=klub\nl1_fields=klub\nl1_footer_text=Klub "
                            "összesen:\nl1_footer_expression=SUM(osszeg)\n"));
@@ -94,13 +92,8 @@ TEST_F(StatReportTest, ColumnsGroupsAndTheRows) {
 }
 
 TEST_F(StatReportTest, PicturesTakeTheSignatureSize) {
-    QImage signature(120, 40, QImage::Format_Mono);
-    signature.fill(1);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(signature.save(&buffer, "BMP"));
-    ASSERT_TRUE(kvtest::OpenRoot()->run(Sql(QStringLiteral("UPDATE stat_minta SET kep = ?"), {bmp})));
+    ASSERT_TRUE(kvtest::OpenRoot()->run(
+        Sql(QStringLiteral("UPDATE stat_minta SET kep = ?"), {signatureBmp(120, 40)})));
     const int saved = F_Main->SignatureSize;
     F_Main->SignatureSize = 150;
     run(QStringLiteral("alairas.ini"),
@@ -125,10 +118,11 @@ TEST_F(StatReportTest, PicturesTakeTheSignatureSize) {
 TEST_F(StatReportTest, SummariesFromAStatementAndFromExpressions) {
     // A summary statement of two rows and three columns: six values in two lines 23 pixels apart.
     run(QStringLiteral("osszesito.ini"),
-        QStringLiteral("[Settings]\nGraph=0\nOrientation=Landscape\n[Query]\nQuery=select id, nev from stat_minta\n"
-                       "[Summary]\nSummary=select klub, count(*) as db, sum(osszeg) as ossz from stat_minta where klub "
-                       "< 3 group by klub order by klub\nsum_col=3\nsum_label1=Klub\nsum_field1=klub\nsum_width1=50\n"
-                       "sum_label2=Darab\nsum_field2=db\nsum_label3=Összeg\nsum_field3=ossz\n"));
+        QStringLiteral(
+            "[Settings]\nGraph=0\nOrientation=Landscape\n[Query]\nQuery=select id, nev from stat_minta\n"
+            "[Summary]\nSummary=select klub, count(*) as db, sum(osszeg) as ossz from stat_minta where klub "
+            "< 3 group by klub order by klub\nsum_col=3\nsum_label1=Klub\nsum_field1=klub\nsum_width1=50\n"
+            "sum_label2=Darab\nsum_field2=db\nsum_label3=Összeg\nsum_field3=ossz\n"));
     auto doc = print();
     ASSERT_TRUE(doc);
     EXPECT_TRUE(doc->pages.front().landscape);
@@ -149,9 +143,10 @@ TEST_F(StatReportTest, SummariesFromAStatementAndFromExpressions) {
     // Without a statement: report expressions over the printed rows, each right of its caption, whose
     // right edge is at 200 pixels.
     run(QStringLiteral("kifejezes.ini"),
-        QStringLiteral("[Settings]\nGraph=0\nOrientation=portrait\n[Query]\nQuery=select id, osszeg from stat_minta\n"
-                       "[Summary]\nsum_col=2\nsum_label1=Összesen:\nsum_field1=SUM(osszeg)\nsum_label2=Tételek:\n"
-                       "sum_field2=COUNT(id)\n"));
+        QStringLiteral(
+            "[Settings]\nGraph=0\nOrientation=portrait\n[Query]\nQuery=select id, osszeg from stat_minta\n"
+            "[Summary]\nsum_col=2\nsum_label1=Összesen:\nsum_field1=SUM(osszeg)\nsum_label2=Tételek:\n"
+            "sum_field2=COUNT(id)\n"));
     doc = print();
     ASSERT_TRUE(doc);
     EXPECT_FALSE(doc->pages.front().landscape);
@@ -171,8 +166,9 @@ TEST_F(StatReportTest, SummariesFromAStatementAndFromExpressions) {
 
     // A summary field that the statement does not give: the print stops with an error.
     run(QStringLiteral("hibas.ini"),
-        QStringLiteral("[Settings]\nGraph=0\n[Query]\nQuery=select id from stat_minta\n[Summary]\nSummary=select 1 as "
-                       "egy\nsum_col=1\nsum_field1=ketto\n"));
+        QStringLiteral(
+            "[Settings]\nGraph=0\n[Query]\nQuery=select id from stat_minta\n[Summary]\nSummary=select 1 as "
+            "egy\nsum_col=1\nsum_field1=ketto\n"));
     env->resetMessageLine();
     EXPECT_FALSE(print());
     EXPECT_EQ(messages().last(), std::make_pair(0, line("stat_nofld", QStringLiteral(" (ketto)"))));
@@ -183,8 +179,9 @@ TEST_F(StatReportTest, TheTitleBandPrintsTheGridFilterAndTheShownPanels) {
     s->dt_stat_tol->setDate(QDate(2024, 1, 5));
     s->dt_stat_ig->setDate(QDate(2024, 2, 29));
     run(QStringLiteral("szurt.ini"),
-        QStringLiteral("[Settings]\nGraph=0\n[Query]\nQuery=select id, nev from stat_minta where !!klub = 0 or "
-                       "klub = !!klub order by id\n[Filter]\nfilter_num=2\nfilter1_typ=date klub\nfilter2_typ=rakt\n") +
+        QStringLiteral(
+            "[Settings]\nGraph=0\n[Query]\nQuery=select id, nev from stat_minta where !!klub = 0 or "
+            "klub = !!klub order by id\n[Filter]\nfilter_num=2\nfilter1_typ=date klub\nfilter2_typ=rakt\n") +
             columns({{"Azonosító", "id", 60}, {"Név", "nev", 120}}));
     {
         const QSignalBlocker quiet(s->e_klubid);
@@ -197,9 +194,9 @@ TEST_F(StatReportTest, TheTitleBandPrintsTheGridFilterAndTheShownPanels) {
     ASSERT_TRUE(doc);
     // The date range and the club; the store's panel is not printed.
     EXPECT_EQ(texts(*doc, "qrf_caption"), QStringList({line("datum"), line("sta_klub")}));
-    EXPECT_EQ(texts(*doc, "qrf_value"),
-              QStringList({HuShortDate(QDate(2024, 1, 5)) + QStringLiteral(" - ") + HuShortDate(QDate(2024, 2, 29)),
-                           QStringLiteral("1 - Belváros")}));
+    EXPECT_EQ(texts(*doc, "qrf_value"), QStringList({HuShortDate(QDate(2024, 1, 5)) + QStringLiteral(" - ") +
+                                                         HuShortDate(QDate(2024, 2, 29)),
+                                                     QStringLiteral("1 - Belváros")}));
     const auto captions = doc->items(QStringLiteral("qrf_caption"));
     EXPECT_NEAR(pixels(captions[1]->rect.top() - captions[0]->rect.top()), 20, 0.01);
     EXPECT_NEAR(left(captions[0]), 20, 0.01);
@@ -217,8 +214,9 @@ TEST_F(StatReportTest, TheTitleBandPrintsTheGridFilterAndTheShownPanels) {
     ASSERT_EQ(rows(), 1);
     doc = print();
     ASSERT_TRUE(doc);
-    EXPECT_EQ(texts(*doc, "qrf_caption"), QStringList({filterRows[0].label->text(), filterRows[1].label->text(),
-                                                       line("datum"), line("sta_klub")}));
+    EXPECT_EQ(texts(*doc, "qrf_caption"),
+              QStringList({filterRows[0].label->text(), filterRows[1].label->text(), line("datum"),
+                           line("sta_klub")}));
     EXPECT_TRUE(filterRows[1].label->text().startsWith(QStringLiteral("Név")));
     EXPECT_EQ(texts(*doc, "qrf_value").mid(0, 2),
               QStringList({QStringLiteral(" - "), QStringLiteral("B* - ") + filterRows[1].to->text()}));

@@ -112,21 +112,23 @@ TEST_F(StatScreenTest, FilterEntriesShowTheirPanelsAtTheirWidths) {
         {"filter_num=1\nfilter1_typ=penztar rakt klub cikk tanar",
          {s->p_penztar, s->psf_raktar, s->p_klub, s->p_cikk, s->p_tanar}},
     };
-    const QMap<KvPanel*, int> widths = {{s->p_arkat, 249},     {s->p_ugyfcsop, 249}, {s->p_felhasznalo, 249},
-                                        {s->p_penztar, 227},   {s->psf_raktar, 227}, {s->p_klub, 227},
-                                        {s->p_cikk, 227},      {s->p_tanar, 227},    {s->p_stat_date, 184},
+    const QMap<KvPanel*, int> widths = {{s->p_arkat, 249},   {s->p_ugyfcsop, 249}, {s->p_felhasznalo, 249},
+                                        {s->p_penztar, 227}, {s->psf_raktar, 227}, {s->p_klub, 227},
+                                        {s->p_cikk, 227},    {s->p_tanar, 227},    {s->p_stat_date, 184},
                                         {s->p_onedate, 168}};
     showStatScreen();
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
         run(QStringLiteral("f%1.ini").arg(++n),
-            listDefinition(QStringLiteral("select 1 as egy"), QStringLiteral("[Filter]\n") + QString::fromLatin1(c.filter)));
+            listDefinition(QStringLiteral("select 1 as egy"),
+                           QStringLiteral("[Filter]\n") + QString::fromLatin1(c.filter)));
         ASSERT_EQ(rows(), 1);
         EXPECT_EQ(s->p_stat_filter->isVisible(), !c.panels.isEmpty());
         EXPECT_EQ(s->FilterPresent, !c.panels.isEmpty());
         for (auto it = widths.begin(); it != widths.end(); ++it) {
-            EXPECT_EQ(it.key()->isVisible(), c.panels.contains(it.key())) << it.key()->objectName().toStdString();
+            EXPECT_EQ(it.key()->isVisible(), c.panels.contains(it.key()))
+                << it.key()->objectName().toStdString();
             EXPECT_EQ(it.key()->width(), it.value());
         }
         // The panels stand in the bar without covering each other, and the grid below the bar.
@@ -142,16 +144,18 @@ TEST_F(StatScreenTest, FilterEntriesShowTheirPanelsAtTheirWidths) {
 }
 
 TEST_F(StatScreenTest, ALookUpRerunsTheStatisticWithTheChosenValue) {
-    kvtest::MainFormEnv::sql(QStringLiteral(
-        "INSERT INTO stat_minta (id, klub, login) VALUES (1, 1, 'o''brien\\\\'), (2, 2, '!!klub'), (3, 2, 'anna'),"
-        " (4, 3, 'o''brien');"
-        "INSERT INTO kv_quicklogin (ql_name) VALUES ('o''brien\\\\'), ('!!klub'), ('anna');"));
+    kvtest::MainFormEnv::sql(
+        QStringLiteral("INSERT INTO stat_minta (id, klub, login) VALUES (1, 1, 'o''brien\\\\'), (2, 2, "
+                       "'!!klub'), (3, 2, 'anna'),"
+                       " (4, 3, 'o''brien');"
+                       "INSERT INTO kv_quicklogin (ql_name) VALUES ('o''brien\\\\'), ('!!klub'), ('anna');"));
     TFR_statisztika* s = FR_statisztika;
     showStatScreen();
     run(QStringLiteral("klub.ini"),
-        listDefinition(QStringLiteral("select id, login from stat_minta where klub = !!klub or login = '!!login' "
-                                      "order by id"),
-                       QStringLiteral("[Filter]\nfilter_num=1\nfilter1_typ=klub login\n")));
+        listDefinition(
+            QStringLiteral("select id, login from stat_minta where klub = !!klub or login = '!!login' "
+                           "order by id"),
+            QStringLiteral("[Filter]\nfilter_num=1\nfilter1_typ=klub login\n")));
     EXPECT_EQ(rows(), 0); // no club, no login chosen
 
     // A key in a name edit opens the pop-up over its list (the clubs' klubQ, the logins); Enter takes the
@@ -225,16 +229,18 @@ TEST_F(StatScreenTest, WithoutFilterEntriesTheQueryRunsAsWrittenWhilePreparation
     EXPECT_EQ(s->statQ->str(QStringLiteral("k")), QStringLiteral("3"));
 
     // A placeholder glued to a word is refused, naming the file and the key; nothing runs.
-    run(QStringLiteral("ragadt.ini"), listDefinition(QStringLiteral("select * from stat_minta!!klub"),
-                                                     QStringLiteral("[Filter]\nfilter_num=1\nfilter1_typ=klub\n")));
+    run(QStringLiteral("ragadt.ini"),
+        listDefinition(QStringLiteral("select * from stat_minta!!klub"),
+                       QStringLiteral("[Filter]\nfilter_num=1\nfilter1_typ=klub\n")));
     EXPECT_FALSE(s->statQ->isOpen());
     ASSERT_FALSE(messages().isEmpty());
-    EXPECT_EQ(messages().last(), std::make_pair(0, line("stat_glued", QStringLiteral(" (ragadt.ini, Query: !!klub)"))));
+    EXPECT_EQ(messages().last(),
+              std::make_pair(0, line("stat_glued", QStringLiteral(" (ragadt.ini, Query: !!klub)"))));
 }
 
 TEST_F(StatScreenTest, AFailedRunShowsTheDatabasesTextAndLeavesNothingToPrintOrExport) {
-    kvtest::MainFormEnv::sql(QStringLiteral(
-        "INSERT INTO stat_minta (id, klub, x, y) VALUES (1, 1, 1, 5), (2, 1, 2, 7), (3, 1, 3, 6), (4, 2, 1, 1)"));
+    kvtest::MainFormEnv::sql(QStringLiteral("INSERT INTO stat_minta (id, klub, x, y) VALUES (1, 1, 1, 5), "
+                                            "(2, 1, 2, 7), (3, 1, 3, 6), (4, 2, 1, 1)"));
     TFR_statisztika* s = FR_statisztika;
     showStatScreen();
     const QString filter = QStringLiteral("[Filter]\nfilter_num=1\nfilter1_typ=klub\n");
@@ -247,9 +253,10 @@ TEST_F(StatScreenTest, AFailedRunShowsTheDatabasesTextAndLeavesNothingToPrintOrE
         {"preparatory statement",
          listDefinition(QStringLiteral("select id from stat_minta where klub = 1"),
                         filter + QStringLiteral("[Temp]\ntemp_num=1\ntemp1=") + failing)},
-        {"query", listDefinition(QStringLiteral("select id from stat_minta where klub = 1 and (select 1 union "
-                                                "select !!klub) = 1"),
-                                 filter)},
+        {"query",
+         listDefinition(QStringLiteral("select id from stat_minta where klub = 1 and (select 1 union "
+                                       "select !!klub) = 1"),
+                        filter)},
         {"summary", listDefinition(QStringLiteral("select id from stat_minta where klub = 1"),
                                    filter + QStringLiteral("[Summary]\nSummary=select (select 1 union select "
                                                            "!!klub) as s\nsum_col=1\nsum_field1=s\n"))},
@@ -291,8 +298,9 @@ TEST_F(StatScreenTest, AFailedRunShowsTheDatabasesTextAndLeavesNothingToPrintOrE
         s->e_klubid->setText(QStringLiteral("1"));
     }
     run(QStringLiteral("grafikon.ini"),
-        QStringLiteral("[Settings]\nGraph=1\n[Graph]\nGarph_num=2\nGraph1=select x, y from stat_minta where klub = 1\n"
-                       "Graph2=select x, y + (select 1 union select !!klub) as y from stat_minta where klub = 1\n") +
+        QStringLiteral(
+            "[Settings]\nGraph=1\n[Graph]\nGarph_num=2\nGraph1=select x, y from stat_minta where klub = 1\n"
+            "Graph2=select x, y + (select 1 union select !!klub) as y from stat_minta where klub = 1\n") +
             filter);
     ASSERT_EQ(F_Main->ChartSeries.count(), 2);
     s->e_klubid->setText(QStringLiteral("2"));

@@ -38,26 +38,37 @@ struct FillCase {
 TEST(StatSql, PlaceholdersBecomeBoundValuesAccordingToWhereTheyStand) {
     const QString login = QStringLiteral("o'brien\\");
     const QList<FillCase> cases = {
-        {"bare ids", "select * from t where pt_penztar = !!penztar and kv_klubid = !!klub",
-         "select * from t where pt_penztar = ? and kv_klubid = ?", {qlonglong(2), qlonglong(3)}},
-        {"every id in order", "!!arkat,!!ucsop,!!rakt,!!cikk,!!tanar", "?,?,?,?,?",
+        {"bare ids",
+         "select * from t where pt_penztar = !!penztar and kv_klubid = !!klub",
+         "select * from t where pt_penztar = ? and kv_klubid = ?",
+         {qlonglong(2), qlonglong(3)}},
+        {"every id in order",
+         "!!arkat,!!ucsop,!!rakt,!!cikk,!!tanar",
+         "?,?,?,?,?",
          {qlonglong(4), qlonglong(5), qlonglong(6), qlonglong(7), qlonglong(8)}},
-        {"bare dates as numbers", "where kb_datum >= !!tol and kb_datum <= !!ig or d = !!onedt",
+        {"bare dates as numbers",
+         "where kb_datum >= !!tol and kb_datum <= !!ig or d = !!onedt",
          "where kb_datum >= ? and kb_datum <= ? or d = ?",
          {qlonglong(20240105), qlonglong(20240229), qlonglong(20231231)}},
         {"bare login as a text", "where pt_login = !!login", "where pt_login = ?", {login}},
         {"quoted login alone", "where pt_login = '!!login'", "where pt_login = ?", {login}},
         {"quoted id alone as a text", "where c = '!!klub'", "where c = ?", {QStringLiteral("3")}},
-        {"literal with pieces", "where n like '%!!login%' and d = 'X!!tol-!!ig'",
+        {"literal with pieces",
+         "where n like '%!!login%' and d = 'X!!tol-!!ig'",
          "where n like CONCAT('%', ?, '%') and d = CONCAT('X', ?, '-', ?)",
          {login, QStringLiteral("20240105"), QStringLiteral("20240229")}},
         {"double quotes", "select \"!!klub db\"", "select CONCAT(?, \" db\")", {QStringLiteral("3")}},
-        {"escapes and doubled quotes stay in the pieces", R"(select 'it\'s ''!!login''')",
-         R"(select CONCAT('it\'s ''', ?, ''''))", {login}},
+        {"escapes and doubled quotes stay in the pieces",
+         R"(select 'it\'s ''!!login''')",
+         R"(select CONCAT('it\'s ''', ?, ''''))",
+         {login}},
         {"line comment", "select 1 -- !!klub\n, !!rakt", "select 1 -- !!klub\n, ?", {qlonglong(6)}},
         {"hash comment", "select 1 # !!klub", "select 1 # !!klub", {}},
         {"block comment", "select /* !!klub; */ 1", "select /* !!klub; */ 1", {}},
-        {"executable comment is code", "select /*!100000 !!klub */ 1", "select /*!100000 ? */ 1", {qlonglong(3)}},
+        {"executable comment is code",
+         "select /*!100000 !!klub */ 1",
+         "select /*!100000 ? */ 1",
+         {qlonglong(3)}},
         {"two hyphens without a blank are a minus", "select 5--!!klub", "select 5--?", {qlonglong(3)}},
         {"unknown names stay", "select '!!foo', !!bar", "select '!!foo', !!bar", {}},
         {"glued after a word", "select * from kv_x!!klub", nullptr, {}, "!!klub"},
@@ -109,18 +120,21 @@ TEST(StatSql, ScriptsSplitAtSemicolonsOutsideLiteralsNamesAndComments) {
 TEST(StatSql, BoundValuesMatchExactlyTheirOwnRowsOnTheServer) {
     auto db = kvtest::OpenRoot();
     QString err;
-    ASSERT_TRUE(db->run(Sql("CREATE TEMPORARY TABLE stat_logins (login VARCHAR(40), day CHAR(8))"), nullptr, &err))
+    ASSERT_TRUE(
+        db->run(Sql("CREATE TEMPORARY TABLE stat_logins (login VARCHAR(40), day CHAR(8))"), nullptr, &err))
         << err.toStdString();
-    ASSERT_TRUE(db->run(Sql("INSERT INTO stat_logins VALUES ('o''brien\\\\', '20240104'), ('!!klub', '20240105'), "
-                            "('o''brien', '20240106'), ('3', '20240107'), ('x', '20240108')"),
-                        nullptr, &err))
+    ASSERT_TRUE(
+        db->run(Sql("INSERT INTO stat_logins VALUES ('o''brien\\\\', '20240104'), ('!!klub', '20240105'), "
+                    "('o''brien', '20240106'), ('3', '20240107'), ('x', '20240108')"),
+                nullptr, &err))
         << err.toStdString();
     const QString statements[] = {
         QStringLiteral("select login from stat_logins where login = '!!login' order by login"),
         QStringLiteral("select login from stat_logins where login = !!login order by login"),
         QStringLiteral("select login from stat_logins where login like '%!!login' order by login"),
     };
-    for (const QString& login : {QStringLiteral("o'brien\\"), QStringLiteral("!!klub"), QStringLiteral("3")}) {
+    for (const QString& login :
+         {QStringLiteral("o'brien\\"), QStringLiteral("!!klub"), QStringLiteral("3")}) {
         for (const QString& text : statements) {
             SCOPED_TRACE(login.toStdString() + " / " + text.toStdString());
             StatFilterValues v = someValues();
@@ -135,8 +149,8 @@ TEST(StatSql, BoundValuesMatchExactlyTheirOwnRowsOnTheServer) {
     }
     Sql sql;
     ASSERT_TRUE(StatSql::Fill(
-        QStringLiteral("select count(*) as n from stat_logins where day >= !!tol and day <= '!!tol'"), someValues(),
-        &sql));
+        QStringLiteral("select count(*) as n from stat_logins where day >= !!tol and day <= '!!tol'"),
+        someValues(), &sql));
     DataSet q(db.get());
     ASSERT_TRUE(q.open(sql, &err)) << err.toStdString();
     EXPECT_EQ(q.toInt(QStringLiteral("n")), 1);
