@@ -12,6 +12,7 @@
 #include "login.h"
 #include "main.h"
 #include "pickers.h"
+#include "productgroups.h"
 #include "productservice.h"
 #include "pzaras.h"
 #include "raktar.h"
@@ -555,8 +556,10 @@ void TFR_bufe::buildButtons(DataSet* list, QList<QPushButton*>& buttons, int off
         b->setToolTip(list->valueAt(row, hint).toString());
         b->setProperty("Tag", list->valueAt(row, key).toInt());
         const QString file = list->hasField(icon) ? list->valueAt(row, icon).toString() : QString();
-        if (!file.isEmpty() && QFileInfo::exists(F_Main->IconDir + file))
-            b->setIcon(QIcon(F_Main->IconDir + file));
+        // Stored names use the separators of the system that wrote them ("italok\\kola.bmp").
+        const QString path = IconFilePath(F_Main->IconDir, file);
+        if (!file.isEmpty() && QFileInfo::exists(path))
+            b->setIcon(QIcon(path));
         b->show();
     }
     lastRow = list->recordCount() / 5;

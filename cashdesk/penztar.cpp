@@ -85,8 +85,8 @@ TFR_penztar::TFR_penztar() : TFrameBase("TFR_penztar", "FR_penztar") {
         SpeedButton(gb_pt_szures, "sb_pzusrfilter", QStringLiteral("Szűr"), QRect(632, 45, 34, 23));
 
     l_pt_hint =
-        StaticText(this, "l_pt_hint", QStringLiteral("Dupla kattintás egy soron: a tétel ügyfelének tételei"),
-                   QRect(2, 100, 672, 16));
+        Label(this, "l_pt_hint", QStringLiteral("Dupla kattintás egy soron: a tétel ügyfelének tételei"),
+              QRect(2, 100, 672, 16));
     l_pt_hint->setAutoFillBackground(true);
     QPalette hint = l_pt_hint->palette();
     hint.setColor(QPalette::Window, QColor(255, 255, 0));

@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "dialogs.h"
 #include "hulocale.h"
+#include "main.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -153,6 +154,9 @@ void TVegyesFizDlg::Prepare(Money total, int kind) {
 }
 
 bool TVegyesFizDlg::Execute() {
+    // The caption in the interface language (a dialog's own caption is no component text).
+    if (F_Main && F_Main->HasLngText(QStringLiteral("vf_cim")))
+        setWindowTitle(F_Main->GetLngText(QStringLiteral("vf_cim")));
     setResult(QDialog::Rejected);
     Dialogs::RunModal(this);
     return result() == QDialog::Accepted;

@@ -16,11 +16,15 @@
 #include "transaction.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTranslator>
+#include <memory>
 
 namespace {
 
@@ -194,6 +198,7 @@ bool TF_Main::LoadMessageTexts(const QString& languageCode) {
 }
 
 void TF_Main::LoadTexts() {
+    ApplyQtTranslation(LanguageCode);
     if (!LoadMessageTexts(LanguageCode))
         return;
     if (!DevelopmentMode) {
@@ -209,10 +214,31 @@ void TF_Main::cb_lngChange(int index) {
         return;
     LanguageCode = Languages[index].Code;
     Ready = false;
+    ApplyQtTranslation(LanguageCode);
     LoadMessageTexts(LanguageCode);
     if (!DevelopmentMode)
         ApplyComponentTexts(LanguageCode);
     Ready = true;
+    emit LanguageChanged();
+}
+
+bool TF_Main::ApplyQtTranslation(const QString& languageCode) {
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator);
+        delete m_qtTranslator;
+        m_qtTranslator = nullptr;
+    }
+    // Language codes are the two letters of the language ("HU", "EN"); Qt's files are named by them.
+    const QString language = languageCode.trimmed().toLower();
+    if (language.isEmpty() || language == QLatin1String("en"))
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + language,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    m_qtTranslator = translator.release();
+    QCoreApplication::installTranslator(m_qtTranslator);
+    return true;
 }
 
 // ---- Component texts --------------------------------------------------------------------------------

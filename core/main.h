@@ -344,6 +344,10 @@ public:
     bool TextsLoaded() const { return m_textsLoaded; }
     // The message texts and, unless in development mode, the component texts of the current language.
     void LoadTexts();
+    // Qt's own texts (question box buttons, print and file dialogs) in the language of the code: the
+    // translations of Qt that the system holds for it, none (Qt's English) when it has none. False
+    // when a language other than English has no translation of Qt here.
+    bool ApplyQtTranslation(const QString& languageCode);
     void RebuildLanguageTable(const QString& languageCode);
     void EnableAllComponents();
     void ApplyVisualPrivileges(const QString& login);
@@ -405,13 +409,15 @@ public:
 
     void ShowDbError(const QString& text) override;
 
-
 signals:
     // Emitted by FormAfterShow while Ready is still false, where the settings, update and statistics
     // frames fill their controls from the settings and the readers' ports are opened.
     void FillFramesFromSettings();
     // A frame taken on request: CaptureWidth x CaptureHeight, 24 bits per pixel.
     void PhotoTaken(const QImage& picture);
+    // The interface language changed (the texts of the new language are loaded and applied): screens
+    // whose texts the program builds from message texts write them again.
+    void LanguageChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -430,6 +436,7 @@ private:
                               const char* messageKey);
     bool importLanguageFile(bool componentTexts);
     bool previewKeyRelease(QObject* watched, QEvent* event);
+    bool previewAccelerator(QObject* watched, QEvent* event);
     void createFingerControl();
     void createReaders();
     QString serialDevice(int portIndex) const;
@@ -451,6 +458,7 @@ private:
     CaptureSystem* m_capture = nullptr;
     QHash<QString, int> m_lngIndex; // lower-cased key -> first index in LngCodes
     bool m_textsLoaded = false;
+    class QTranslator* m_qtTranslator = nullptr;
     class FocusHook* m_focusHook = nullptr;
     class ClickHook* m_clickHook = nullptr;
     friend class FocusHook;

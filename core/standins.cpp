@@ -7,6 +7,7 @@
 #include "login.h"
 #include "main.h"
 
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlField>
 
@@ -24,6 +25,13 @@ void kvStandinSize_DIALOG(QWidget*) {}
 } // namespace
 
 KV_STANDINS(KV_DEFINE_STANDIN)
+
+bool IsStandIn(const QString& instanceName) {
+#define KV_STANDIN_NAME(kind, cls, instance) QStringLiteral(#instance),
+    static const QSet<QString> names{KV_STANDINS(KV_STANDIN_NAME)};
+#undef KV_STANDIN_NAME
+    return names.contains(instanceName);
+}
 
 // ---- The least forms that the login calls --------------------------------------------------------
 

@@ -99,17 +99,17 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
     label("lc_br_penztar", QStringLiteral("Pénztár :"), 4, 18);
     e_br_penztar = edit("e_br_penztar", 96, 18, 32);
     e_br_penztar_name = edit("e_br_penztar_name", 130, 18, 190);
-    label("lc_berlet_id", QStringLiteral("Bérlet id :"), 340, 18);
+    label("lc_berlet_id", QStringLiteral("Bérlet id :"), 326, 18, 104);
     e_berlet_id = edit("e_berlet_id", 432, 18, 60);
     label("lc_berlet_u", QStringLiteral("Ügyfél :"), 4, 42);
     e_berlet_uid = edit("e_berlet_uid", 96, 42, 48);
     e_berlet_uname = edit("e_berlet_uname", 146, 42, 174);
-    label("lc_ugyf_egyen", QStringLiteral("Egyenleg :"), 340, 42);
+    label("lc_ugyf_egyen", QStringLiteral("Egyenleg :"), 326, 42, 104);
     e_ugyf_egyen = edit("e_ugyf_egyen", 432, 42, 100);
     label("lc_berlet_ucs", QStringLiteral("Csoport :"), 4, 66);
     e_berlet_ucsop = edit("e_berlet_ucsop", 96, 66, 48);
     e_berlet_ucsopname = edit("e_berlet_ucsopname", 146, 66, 174);
-    label("lc_ucsop_egyen", QStringLiteral("Csop. egyenleg :"), 340, 66);
+    label("lc_ucsop_egyen", QStringLiteral("Csop. egyenleg :"), 326, 66, 104);
     e_ucsop_egyen = edit("e_ucsop_egyen", 432, 66, 100);
     label("lc_berlet_bm", QStringLiteral("Bérletminta :"), 4, 90);
     e_berlet_bmid = edit("e_berlet_bmid", 96, 90, 48);
@@ -126,17 +126,17 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
     label("lc_berlet_ak", QStringLiteral("Árkategória :"), 4, 162);
     e_berlet_akid = edit("e_berlet_akid", 96, 162, 32);
     e_berlet_akname = edit("e_berlet_akname", 130, 162, 190);
-    label("lc_berlet_akar", QStringLiteral("Kategória ár :"), 340, 90);
+    label("lc_berlet_akar", QStringLiteral("Kategória ár :"), 326, 90, 104);
     e_berlet_akar = edit("e_berlet_akar", 432, 90, 100);
-    label("lc_berlet_kev", QStringLiteral("Kedvezmény % / Ft :"), 340, 114);
+    label("lc_berlet_kev", QStringLiteral("Kedvezmény % / Ft :"), 326, 114, 104);
     e_berlet_kev = edit("e_berlet_kev", 432, 114, 48);
     e_berlet_kevo = edit("e_berlet_kevo", 484, 114, 64);
-    label("lc_berlet_vkev", QStringLiteral("Visszatérítés % / Ft :"), 340, 138);
+    label("lc_berlet_vkev", QStringLiteral("Visszatérítés % / Ft :"), 326, 138, 104);
     e_berlet_vkev = edit("e_berlet_vkev", 432, 138, 48);
     e_berlet_vkevo = edit("e_berlet_vkevo", 484, 138, 64);
-    label("lc_berlet_vissza", QStringLiteral("Visszatérítés :"), 340, 162);
+    label("lc_berlet_vissza", QStringLiteral("Visszatérítés :"), 326, 162, 104);
     e_berlet_vissza = edit("e_berlet_vissza", 432, 162, 100);
-    label("lc_berlet_ar", QStringLiteral("Ár :"), 340, 186);
+    label("lc_berlet_ar", QStringLiteral("Ár :"), 326, 186, 104);
     kv_berlet_ar = edit("kv_berlet_ar", 432, 186, 100);
     l_kerekitett = label("lc_berlet_kerek", QStringLiteral("Kerekített ár :"), 340, 210);
     kv_berlet_ar_kerekitett = edit("kv_berlet_ar_kerekitett", 432, 210, 100);
@@ -620,7 +620,23 @@ void TFR_berletkezeles::afterSale(const PassOutcome& out, int mode) {
                         mode == PassPaymentMode::Voucher || mode == PassPaymentMode::HolidayCheque);
     if (offer && (mode == PassPaymentMode::Voucher || F_Main->AskYesNo(QStringLiteral("kerszla")))) {
         inv.clearInvoice(true);
+        // Cash or card: a health-fund invoice for the client ("epszla"), or an ordinary one; a voucher
+        // gives a health-fund invoice, a holiday cheque an ordinary one, both paid by the pass mode.
+        bool fund = mode == PassPaymentMode::Voucher;
+        if (mode == PassPaymentMode::Cash || mode == PassPaymentMode::Card)
+            fund = F_Main->AskYesNo(QStringLiteral("epszla"));
+        int payMode = F_Main->PayModePass;
+        if (mode == PassPaymentMode::Cash)
+            payMode = F_Main->PayModeCash;
+        else if (mode == PassPaymentMode::Card)
+            payMode = fund ? F_Main->PayModeHealthFund : F_Main->PayModeNonCash;
+        inv.setInvoiceType(fund ? F_Main->InvTypeHealthFund : F_Main->InvTypeNormal);
+        inv.setPaymentMode(payMode);
+        const bool named = fund && mode != PassPaymentMode::Voucher;
+        if (named)
+            inv.setCustomer(m_clientId);
         inv.addPassLine(out.passId, 1);
+        inv.focusAfterShow(named);
         if (FromReception)
             inv.showEditor(FindForm(QStringLiteral("FR_azon_ugyfelek")), nullptr);
         else

@@ -68,9 +68,18 @@ StatCell StatExportCell(const QString& text) {
 
 QString StatExportText(const DataSet& ds, int row, int column) {
     const QVariant v = ds.valueAt(row, column);
-    if (v.metaType().id() == QMetaType::QByteArray)
+    if (v.isNull())
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return DataSetModel::displayText(v, ds.fieldType(column), -1);
+    case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
-    return DataSetModel::displayText(v, ds.fieldType(column), -1);
+    default:
+        // Numbers as the database writes them: a DECIMAL keeps its exact text.
+        return v.toString();
+    }
 }
 
 QStringList StatExportTitles(const DataSet& ds, DbGrid* grid) {

@@ -28,7 +28,8 @@ struct StatCell {
 };
 StatCell StatExportCell(const QString& text);
 
-// The text of a value as the export takes it (as the grid shows it; "" for NULL).
+// The text of a value as the export takes it: numbers and texts as the database gives them, dates as
+// the grid shows them, "" for NULL.
 QString StatExportText(const DataSet& ds, int row, int column);
 
 // The titles of the result's fields, in field order.

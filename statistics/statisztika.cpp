@@ -188,21 +188,19 @@ void TFR_statisztika::buildFilterBar() {
         ::Panel(this, "p_stat_filter", QString(), QRect(0, HeadHeight, FrameWidth, PanelHeight + 4));
 
     p_onedate = ::Panel(p_stat_filter, "p_onedate", QString(), QRect(0, 0, 168, PanelHeight));
-    l_onedate = Label(p_onedate, "l_onedate", QStringLiteral("Nap :"), QRect(4, 2, 160, 16));
-    dt_one = DateTimePicker(p_onedate, "dt_one", QRect(4, 19, 136, 21));
-    sb_onedate = SpeedButton(p_onedate, "sb_onedate", QString(), QRect(143, 19, 21, 21));
+    l_onedate = Label(p_onedate, "l_onedate", QStringLiteral("Nap :"), QRect(4, 2, 138, 16));
+    sb_onedate = SpeedButton(p_onedate, "sb_onedate", QString(), QRect(145, 1, 20, 18));
+    dt_one = DateTimePicker(p_onedate, "dt_one", QRect(4, 20, 160, 21));
 
     p_stat_date = ::Panel(p_stat_filter, "p_stat_date", QString(), QRect(0, 0, 184, PanelHeight));
-    l_stat_date = Label(p_stat_date, "l_stat_date", QStringLiteral("Időszak :"), QRect(4, 2, 176, 16));
-    dt_stat_tol = DateTimePicker(p_stat_date, "dt_stat_tol", QRect(3, 19, 78, 21));
-    dt_stat_ig = DateTimePicker(p_stat_date, "dt_stat_ig", QRect(83, 19, 78, 21));
-    sb_datefresh = SpeedButton(p_stat_date, "sb_datefresh", QString(), QRect(163, 19, 20, 21));
+    l_stat_date = Label(p_stat_date, "l_stat_date", QStringLiteral("Időszak :"), QRect(4, 2, 154, 16));
+    sb_datefresh = SpeedButton(p_stat_date, "sb_datefresh", QString(), QRect(161, 1, 20, 18));
+    dt_stat_tol = DateTimePicker(p_stat_date, "dt_stat_tol", QRect(2, 20, 90, 21));
+    dt_stat_ig = DateTimePicker(p_stat_date, "dt_stat_ig", QRect(93, 20, 90, 21));
 
     const QDate today = QDate::currentDate();
-    for (QDateEdit* d : {dt_one, dt_stat_tol, dt_stat_ig}) {
-        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    for (QDateEdit* d : {dt_one, dt_stat_tol, dt_stat_ig})
         d->setDate(today);
-    }
     for (QPushButton* b : {sb_onedate, sb_datefresh}) {
         b->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
         connect(b, &QPushButton::clicked, this, [this] { RefreshStatistic(); });

@@ -89,3 +89,24 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
   ('gb_rfmuv', 'TGroupBox', 'F_Main;FR_BerletReszletfiz_Butt', 'EN', '', '', '[ Instalments ]'),
   ('sb_rf1', 'TSpeedButton', 'F_Main;FR_BerletReszletfiz_Butt;gb_rfmuv', 'EN', '', '', 'F1 - Pay'),
   ('sb_rf12', 'TSpeedButton', 'F_Main;FR_BerletReszletfiz_Butt;gb_rfmuv', 'EN', '', '', 'F12 - Back');
+
+-- Loaded again over itself, it replaces its own rows and no others.
+DELETE FROM kv_lng WHERE l_lngcode = 'EN' AND CONCAT(l_parents, ';', l_component) IN (
+  'F_Main;FR_berletkezeles;gb_berlet;sb_berlet_user',
+  'F_Main;FR_berletkezeles;gb_berlet;sb_berlet_ucsop',
+  'F_Main;FR_berletkezeles;gb_berlet;sb_ugyf_egyen',
+  'F_Main;FR_berletkezeles;gb_berlet;sb_ucsop_egyen',
+  'F_Main;FR_berletkezeles;dbg_berletek',
+  'F_Main;FR_BerletReszletfiz;dbg_users',
+  'F_Main;FR_BerletReszletfiz;dbg_rf_berletek',
+  'F_Main;FR_BerletReszletfiz;dbg_reszletek');
+
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES
+  ('sb_berlet_user', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', '...'),
+  ('sb_berlet_ucsop', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', '...'),
+  ('sb_ugyf_egyen', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', '...'),
+  ('sb_ucsop_egyen', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', '...'),
+  ('dbg_berletek', 'TDBGrid', 'F_Main;FR_berletkezeles', 'EN', 'Id;Valid;Pass;Client;Group;State;Occ.;Left;Entry;Price;Sold', '', ''),
+  ('dbg_users', 'TDBGrid', 'F_Main;FR_BerletReszletfiz', 'EN', 'Id;Name;Account number', '', ''),
+  ('dbg_rf_berletek', 'TDBGrid', 'F_Main;FR_BerletReszletfiz', 'EN', 'Id;Pass;From;To;Last instalment;Active;Instalment', '', ''),
+  ('dbg_reszletek', 'TDBGrid', 'F_Main;FR_BerletReszletfiz', 'EN', 'Item;Date;Login;Amount', '', '');

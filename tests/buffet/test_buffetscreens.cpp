@@ -12,7 +12,10 @@
 #include "listgkedv.h"
 #include "vegyesfiz.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -84,13 +87,28 @@ protected:
 };
 
 TEST_F(BuffetSaleScreenTest, OneGroupIsChosenAtActivationAndACartIsPaidInCashBackToTheBuffetKeys) {
+    // A product's icon, its name stored with the separators of the system that wrote it, shows on its
+    // touch button.
+    QTemporaryDir icons;
+    ASSERT_TRUE(QDir().mkpath(icons.filePath(QStringLiteral("italok"))));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(icons.filePath(QStringLiteral("italok/kola.bmp"))));
+    const QString iconDir = F_Main->IconDir;
+    F_Main->IconDir = icons.path() + QLatin1Char('/');
+    exec(QStringLiteral("UPDATE kv_cikk SET c_icon = ? WHERE c_id = ?"),
+         {QStringLiteral("italok\\kola.bmp"), cola});
     showBuffet();
+    F_Main->IconDir = iconDir;
     ASSERT_EQ(F_Main->ContentFrame, FR_bufe);
     EXPECT_EQ(FR_bufe->e_bufe_csid->text().toInt(), group);
     EXPECT_EQ(FR_bufe->e_bufe_raktname->text(), QStringLiteral("Büfé"));
     int shown = 0;
-    for (QPushButton* p : FR_bufe->ProductButtons)
+    for (QPushButton* p : FR_bufe->ProductButtons) {
         shown += p->isVisible();
+        if (p->isVisible())
+            EXPECT_EQ(p->icon().isNull(), p->property("Tag").toInt() != cola) << p->text().toStdString();
+    }
     EXPECT_EQ(shown, 3);
 
     buy(eva, cola, QStringLiteral("2"));

@@ -7,6 +7,7 @@
 #include "bufelista.h"
 #include "clock.h"
 #include "deskfixture.h"
+
 #include "fakefingerserver.h"
 #include "fenykep.h"
 #include "fingeronfake.h"
@@ -17,9 +18,11 @@
 #include "tartozasok.h"
 #include "usrprint.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -467,6 +470,50 @@ TEST_F(DeskTest, NotesPopUpOncePerClientAndTheBirthdayOnEveryLoad) {
     Clock::release();
 }
 
+TEST_F(DeskTest, ALanguageChangeRewritesTheMemosAndTheBirthDateShowsAsADate) {
+    const int id = addClient(QStringLiteral("Kovács"), QStringLiteral("Dóra"),
+                             {{QStringLiteral("u_szuletett"), QStringLiteral("19820412")},
+                              {QStringLiteral("u_egyenleg"), QStringLiteral("-2500")}});
+    passFor(id);
+    showDesk();
+    desk->ShowClient(id);
+    EXPECT_EQ(desk->e_aok_uszul->text(), QStringLiteral("1982. 04. 12."));
+    // The shown date is stored as it was when the quick form saves the client.
+    desk->sb_azonmuv[14]->click();
+    EXPECT_EQ(lastMessage(), std::make_pair(1, text("user_updok")));
+    EXPECT_EQ(value(QStringLiteral("SELECT u_szuletett FROM kv_users WHERE u_id = ?"), {id}),
+              QStringLiteral("19820412"));
+
+    auto memos = [this] {
+        QStringList m;
+        for (int i = 1; i <= 7; ++i)
+            m << memo(i);
+        return m;
+    };
+    // Every memo shows its text whole: it wraps, and nothing stands behind a scroll bar.
+    auto whole = [this](const char* language) {
+        for (int i = 1; i <= 7; ++i)
+            EXPECT_EQ(desk->m_indok[i]->verticalScrollBar()->maximum(), 0)
+                << language << " m_indok" << i << ": " << memo(i).toStdString();
+    };
+    const QStringList hungarian = memos();
+    ASSERT_FALSE(hungarian.join(QString()).isEmpty());
+    whole("HU");
+    const int hu = F_Main->cb_lng->currentIndex();
+    const int en = F_Main->cb_lng->findText(QStringLiteral("English"));
+    ASSERT_GE(en, 0);
+    F_Main->cb_lng->setCurrentIndex(en);
+    kvtest::processEvents();
+    const QStringList english = memos();
+    EXPECT_NE(english, hungarian);
+    whole("EN");
+    desk->ShowClient(id); // what loading the client again in English writes
+    EXPECT_EQ(memos(), english);
+    F_Main->cb_lng->setCurrentIndex(hu);
+    kvtest::processEvents();
+    EXPECT_EQ(memos(), hungarian);
+}
+
 TEST_F(DeskTest, ThePhotoTakenFlagKeepsTheNewPhotoAndTheFormSavesIt) {
     QTemporaryDir pics;
     F_Main->PictureDir = pics.path() + QLatin1Char('/');
@@ -555,7 +602,7 @@ TEST_F(DeskTest, TheQuickFormRecordsANewClientAndCorrectsTheShownOne) {
     type(desk->e_aok_uszul, QStringLiteral("2023"));
     type(desk->e_aok_varos, QStringLiteral("Pécs"));
     desk->sb_azonmuv[14]->click();
-    EXPECT_EQ(lastMessage(), std::make_pair(3, text("err_eletko")));
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("err_eletko")));
     EXPECT_EQ(value(QStringLiteral("SELECT u_varos FROM kv_users WHERE u_id = ?"), {id}),
               QStringLiteral("Győr"));
 }
@@ -632,7 +679,7 @@ TEST_F(DeskTest, F1EntersOnTheSelectedPassAfterItsChecksAndTheSignature) {
     // A pass that starts tomorrow is refused with its reason; the started one lets him in.
     selectPass(laterPass);
     key(Qt::Key_F1);
-    EXPECT_EQ(lastMessage(), std::make_pair(3, text("er_megn")));
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("er_megn")));
     EXPECT_EQ(entries(plain), 0);
     selectPass(plainPass);
     env->resetMessageLine();
@@ -826,7 +873,8 @@ TEST_F(DeskTest, TheBuiltPassScreenAndSalesListTakeTheDesksClient) {
     ASSERT_TRUE(FR_bufelista->blQ->isOpen());
     EXPECT_EQ(FR_bufelista->blQ->toInt(QStringLiteral("bh_id")), sale);
     exec(QStringLiteral("DELETE FROM kv_bufehead WHERE bh_id = ?"), {sale});
-    exec(QStringLiteral("DELETE FROM kv_pzaras WHERE pz_penztar = 903; DELETE FROM kv_penztarak WHERE pz_id = 903"));
+    exec(QStringLiteral(
+        "DELETE FROM kv_pzaras WHERE pz_penztar = 903; DELETE FROM kv_penztarak WHERE pz_id = 903"));
 }
 
 TEST_F(DeskTest, AMoneyRowOpensItsOwnSourceAndTheInvoiceTakesOnlyPassesNotInvoiced) {

@@ -128,7 +128,7 @@ TEST_F(StatReportTest, SummariesFromAStatementAndFromExpressions) {
     EXPECT_TRUE(doc->pages.front().landscape);
     const auto values = doc->items(QStringLiteral("qrs_value"));
     ASSERT_EQ(values.size(), 6u);
-    EXPECT_EQ(texts(*doc, "qrs_value"), QStringList({"1", "2", "350.5000", "2", "1", "40.0000"}));
+    EXPECT_EQ(texts(*doc, "qrs_value"), QStringList({"1", "2", "350,50", "2", "1", "40,00"}));
     EXPECT_NEAR(pixels(values[3]->rect.top() - values[0]->rect.top()), 23, 0.01);
     // Captions at 10, then each further by its width + 50; the values under their captions.
     const auto captions = doc->items(QStringLiteral("qrs_caption"));
