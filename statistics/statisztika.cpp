@@ -1,6 +1,7 @@
 #include "statisztika.h"
 
 #include "azonugyfelek.h"
+#include "clock.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -198,7 +199,7 @@ void TFR_statisztika::buildFilterBar() {
     dt_stat_tol = DateTimePicker(p_stat_date, "dt_stat_tol", QRect(2, 20, 90, 21));
     dt_stat_ig = DateTimePicker(p_stat_date, "dt_stat_ig", QRect(93, 20, 90, 21));
 
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     for (QDateEdit* d : {dt_one, dt_stat_tol, dt_stat_ig})
         d->setDate(today);
     for (QPushButton* b : {sb_onedate, sb_datefresh}) {
