@@ -3,8 +3,7 @@
 // Stand-ins for the screens, print forms and dialogs whose own work comes with a later part of the
 // program: each exists with its class name, its instance name and its global pointer, and nothing else,
 // so that the start-up creates every screen, the module buttons and keys switch between them and the
-// language tables list them. One of them also holds the least form of an operation that the login
-// calls (below the list). When a screen is built, its line leaves this list and its class moves to
+// language tables list them. When a screen is built, its line leaves this list and its class moves to
 // its subsystem's folder (see forms.cpp).
 //
 // Kinds: CONTENT (a content frame, 676 x 648), BUTTONS (a button frame, 170 x 439), FORM (a form of its
@@ -19,7 +18,6 @@
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
     X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
     X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
@@ -30,8 +28,6 @@
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
     X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
     X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
-    X(BUTTONS, TFR_munkaallomas_butt, FR_munkaallomas_butt) \
-    X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
@@ -73,16 +69,3 @@ KV_STANDINS(KV_DECLARE_STANDIN)
 
 // Whether the form or frame of that instance name is still a stand-in of this list.
 bool IsStandIn(const QString& instanceName);
-
-// The logins and rights screen; for now only the operator's own password change.
-class TFR_jogosultsag : public TFrameBase {
-public:
-    TFR_jogosultsag();
-    // Changes the password of the database account in use (SET PASSWORD for the current account). The
-    // log shows the statement with the password as "***" ("###" for an empty one); a failure also goes
-    // to the database error log and is shown on the message line. True when the password was changed.
-    bool SetOwnPassword(const QString& newPassword);
-    // The client linked to the login (LoginClientId), 0 when none; a database error is shown.
-    int GetLoginClientId(const QString& login);
-};
-extern TFR_jogosultsag* FR_jogosultsag;

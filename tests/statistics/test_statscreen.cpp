@@ -6,6 +6,7 @@
 #include "azonugyfelek.h"
 #include "dbgrid.h"
 #include "forms.h"
+#include "jogosultsag.h"
 
 #include <QPushButton>
 
@@ -149,6 +150,8 @@ TEST_F(StatScreenTest, ALookUpRerunsTheStatisticWithTheChosenValue) {
                        "'!!klub'), (3, 2, 'anna'),"
                        " (4, 3, 'o''brien');"
                        "INSERT INTO kv_quicklogin (ql_name) VALUES ('o''brien\\\\'), ('!!klub'), ('anna');"));
+    // The login loads the logins' list, over which the login panel looks up.
+    FR_jogosultsag->LoadLogins();
     TFR_statisztika* s = FR_statisztika;
     showStatScreen();
     run(QStringLiteral("klub.ini"),
