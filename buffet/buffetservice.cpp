@@ -270,9 +270,10 @@ bool BuffetService::DeleteItem(int lineId) {
 bool BuffetService::lockCart(int clientId) {
     if (clientId == 0)
         return true;
-    if (m_db.select(Sql(QStringLiteral("select u_id from kv_users where u_id = ? for update"), {clientId})))
-        return true;
-    return m_db.error().isEmpty(); // an unknown client: his cart is nobody else's either
+    // A write, not a locking read: on the nodes of a cluster two units are ordered only where both
+    // write one row. An unknown client's cart is nobody else's either.
+    return m_db.modify(
+        Sql(QStringLiteral("update kv_users set u_kosarrev = u_kosarrev + 1 where u_id = ?"), {clientId}));
 }
 
 CartTotals BuffetService::Totals(int clientId) {
