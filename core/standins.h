@@ -21,12 +21,8 @@
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
-    X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
-    X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
-    X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
-    X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \

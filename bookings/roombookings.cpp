@@ -1,0 +1,342 @@
+#include "roombookings.h"
+
+#include "bookingservice.h"
+#include "dbconnection.h"
+#include "isoweek.h"
+#include "registerrows.h"
+#include "roomservice.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+QString ymd(const QDate& day) {
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString hhmm(const QTime& t) {
+    return DayTime{t.hour(), t.minute()}.hhmm();
+}
+
+// "?, ?, ?" for n values.
+QString marks(qsizetype n) {
+    return QStringLiteral("?, ").repeated(n).chopped(2);
+}
+
+// The columns that a room booking is written with; the others keep their defaults.
+const char* const InsertColumns =
+    "insert into kv_foglalas (f_id, f_user, f_date, f_het, f_terem, f_szoba, f_nap, f_tol, f_ig, f_ok,"
+    " f_sorok, f_color, f_havetodel, kv_klubid, f_aktdate) values ";
+const char* const InsertRow = "(0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, now())";
+constexpr int RowsPerInsert = 500;
+
+// A booking's values after f_id in the order of InsertColumns, without the club.
+QVariantList bookingValues(int client, const QDate& day, int room, int subRoom, const QString& from,
+                           const QString& to, int state, int rows, int colour) {
+    return {client, ymd(day), IsoWeekOf(day).week, room, subRoom, RoomBookingWeekday(day), from, to, state,
+            rows,   colour};
+}
+
+} // namespace
+
+QList<RoomBooking> RoomDay::misfits() const {
+    QList<RoomBooking> m;
+    for (const RoomBooking& b : leftOff)
+        if (b.state != BookingNotAttended)
+            m << b;
+    return m;
+}
+
+QList<QDate> RecurringBooking::Dates() const {
+    QList<QDate> days;
+    for (int i = 0; i < count; ++i)
+        days << firstDate.addDays(qint64(i) * interval);
+    return days;
+}
+
+int RecurringBooking::Rows() const {
+    return room.slotMinutes > 0 ? from.secsTo(to) / 60 / room.slotMinutes : 0;
+}
+
+RoomBookings::RoomBookings(DbConnection& connection, const DeskInfo& desk) : m_db(connection), m_desk(desk) {}
+
+// The outcome of a writer's unit: its error when it did not commit, its refusal when it refused, else
+// stored with the information.
+void RoomBookings::finish(RoomSaveResult& r, bool committed, const char* storedKey) {
+    if (!committed) {
+        r = RoomSaveResult();
+        r.error = m_db.error();
+    } else if (r.messageKey.isEmpty()) {
+        r.ok = true;
+        r.messageKey = QString::fromLatin1(storedKey);
+    }
+}
+
+// ---- The day ------------------------------------------------------------------------------------------
+
+bool RoomBookings::readDay(int roomId, const QDate& date, bool locking, QList<RoomBooking>* rows) {
+    rows->clear();
+    if (!m_db.select(Sql(QStringLiteral("select f_id, f_user, f_szoba, f_tol, f_ig, f_sorok, f_color, f_ok"
+                                        " from kv_foglalas where f_terem = ? and f_date = ?"
+                                        " order by f_szoba, f_tol, f_id") +
+                             (locking ? QStringLiteral(" for update") : QString()),
+                         {roomId, ymd(date)})))
+        return m_db.error().isEmpty();
+    DataSet& q = m_db.q();
+    const int id = q.fieldIndex(QStringLiteral("f_id")), user = q.fieldIndex(QStringLiteral("f_user")),
+              room = q.fieldIndex(QStringLiteral("f_szoba")), from = q.fieldIndex(QStringLiteral("f_tol")),
+              to = q.fieldIndex(QStringLiteral("f_ig")), count = q.fieldIndex(QStringLiteral("f_sorok")),
+              colour = q.fieldIndex(QStringLiteral("f_color")), state = q.fieldIndex(QStringLiteral("f_ok"));
+    rows->reserve(q.recordCount());
+    for (int r = 0; r < q.recordCount(); ++r) {
+        RoomBooking b;
+        b.id = q.valueAt(r, id).toInt();
+        b.clientId = q.valueAt(r, user).toInt();
+        b.subRoom = q.valueAt(r, room).toInt();
+        b.from = q.valueAt(r, from).toString();
+        b.to = q.valueAt(r, to).toString();
+        b.rows = q.valueAt(r, count).toInt();
+        b.colour = q.valueAt(r, colour).toInt();
+        b.state = q.valueAt(r, state).toInt();
+        rows->append(b);
+    }
+    return true;
+}
+
+bool RoomBookings::readNames(QList<RoomBooking>* rows) {
+    QList<int> ids;
+    for (const RoomBooking& b : std::as_const(*rows))
+        if (b.clientId != 0 && !ids.contains(b.clientId))
+            ids << b.clientId;
+    if (ids.isEmpty())
+        return true;
+    QVariantList values;
+    for (int id : std::as_const(ids))
+        values << id;
+    if (!m_db.select(Sql(QStringLiteral("select u_id, concat(ifnull(u_vezeteknev, ''), ' ',"
+                                        " ifnull(u_keresztnev, '')) as name from kv_users where u_id in (") +
+                             marks(ids.size()) + QLatin1Char(')'),
+                         values)))
+        return m_db.error().isEmpty();
+    QHash<int, QString> names;
+    DataSet& q = m_db.q();
+    for (int r = 0; r < q.recordCount(); ++r)
+        names.insert(q.valueAt(r, 0).toInt(), q.valueAt(r, 1).toString());
+    for (RoomBooking& b : *rows)
+        b.clientName = names.value(b.clientId);
+    return true;
+}
+
+RoomDay RoomBookings::LoadDay(RoomGrid& grid, const QDate& date) {
+    m_db.clearError();
+    RoomDay day;
+    day.roomId = grid.Layout().roomId;
+    day.date = date;
+    grid.ClearBookings();
+    QList<RoomBooking> rows;
+    if (day.roomId == 0 || !readDay(day.roomId, date, false, &rows) || !readNames(&rows))
+        return day;
+    for (const RoomBooking& b : std::as_const(rows)) {
+        // A cancelled booking holds no time; one that has no place on the grid is kept as it is.
+        if (b.state != BookingNotAttended && grid.Place(b)) {
+            day.shown << b;
+            day.colourIndex = std::max(day.colourIndex, BlockColourIndex(b.colour));
+        } else {
+            day.leftOff << b;
+        }
+    }
+    day.loaded = true;
+    return day;
+}
+
+bool RoomBookings::insertBookings(const QList<QVariantList>& rows) {
+    for (qsizetype from = 0; from < rows.size(); from += RowsPerInsert) {
+        const qsizetype n = std::min<qsizetype>(RowsPerInsert, rows.size() - from);
+        QVariantList values;
+        for (qsizetype i = from; i < from + n; ++i)
+            values += rows[i] + QVariantList{m_desk.clubId};
+        QStringList tuples;
+        for (qsizetype i = 0; i < n; ++i)
+            tuples << QString::fromLatin1(InsertRow);
+        if (!m_db.insert(Sql(QString::fromLatin1(InsertColumns) + tuples.join(QStringLiteral(", ")), values)))
+            return false;
+    }
+    return true;
+}
+
+RoomSaveResult RoomBookings::SaveDay(const RoomDay& loaded, const QList<GridBlock>& blocks) {
+    m_db.clearError();
+    RoomSaveResult r;
+    if (loaded.roomId == 0 || !loaded.loaded) {
+        r.messageKey = QStringLiteral("fog_nte");
+        return r;
+    }
+    if (RefuseOnReadOnly(m_db)) {
+        r.error = m_db.error();
+        return r;
+    }
+    QHash<int, RoomBooking> asLoaded;
+    QSet<int> kept;
+    QVariantList shownIds;
+    for (const RoomBooking& b : loaded.shown) {
+        asLoaded.insert(b.id, b);
+        shownIds << b.id;
+    }
+    for (const RoomBooking& b : loaded.leftOff) {
+        asLoaded.insert(b.id, b);
+        kept.insert(b.id);
+    }
+    QList<QVariantList> inserts;
+    for (const GridBlock& b : blocks)
+        inserts << bookingValues(b.clientId, loaded.date, loaded.roomId, b.subRoom, b.from, b.to, b.state,
+                                 b.rows, b.colour);
+    // A refusal commits nothing but the room's revision.
+    const bool committed = RunBookingUnit(m_db, [&] {
+        r.messageKey.clear();
+        r.detail.clear();
+        r.day = RoomDay();
+        QString err;
+        if (!RoomService::LockRoom(m_db.connection(), loaded.roomId, &err)) {
+            m_db.setError(err);
+            return false;
+        }
+        QList<RoomBooking> now;
+        if (!readDay(loaded.roomId, loaded.date, true, &now))
+            return false;
+        // The day as it was loaded, or nothing.
+        bool same = now.size() == asLoaded.size();
+        for (qsizetype i = 0; same && i < now.size(); ++i)
+            same = asLoaded.contains(now[i].id) && asLoaded.value(now[i].id).sameAs(now[i]);
+        if (!same) {
+            r.messageKey = QStringLiteral("fog_valt");
+            return true;
+        }
+        // The bookings kept hold their times: no block may meet one of them.
+        for (const GridBlock& b : blocks)
+            for (const RoomBooking& k : loaded.leftOff)
+                if (k.state != BookingNotAttended && k.subRoom == b.subRoom &&
+                    TimesMeet(b.from, b.to, k.from, k.to)) {
+                    r.messageKey = QStringLiteral("e_usedfog");
+                    r.detail = HHMMToLabel(k.from) + QLatin1Char('-') + HHMMToLabel(k.to);
+                    return true;
+                }
+        if (!shownIds.isEmpty() &&
+            !m_db.remove(Sql(QStringLiteral("delete from kv_foglalas where f_id in (") +
+                                 marks(shownIds.size()) + QLatin1Char(')'),
+                             shownIds)))
+            return false;
+        if (!insertBookings(inserts))
+            return false;
+        // The day as stored now: what the next save compares with.
+        if (!readDay(loaded.roomId, loaded.date, true, &now))
+            return false;
+        r.day.roomId = loaded.roomId;
+        r.day.date = loaded.date;
+        r.day.loaded = true;
+        r.day.colourIndex = loaded.colourIndex;
+        for (const RoomBooking& b : std::as_const(now))
+            (kept.contains(b.id) ? r.day.leftOff : r.day.shown) << b;
+        return true;
+    });
+    finish(r, committed, "sav_fogl");
+    return r;
+}
+
+// ---- Repetitions --------------------------------------------------------------------------------------
+
+QString RoomBookings::Validate(const RecurringBooking& b) {
+    const RoomGridLayout& room = b.room;
+    if (room.roomId == 0)
+        return QStringLiteral("fog_nte");
+    // A room without a complete grid has no division to measure a length by.
+    if (!room.IsComplete())
+        return QStringLiteral("fg_ned");
+    if (b.subRoom < 1 || b.subRoom > room.subRooms)
+        return QStringLiteral("fog_tsz");
+    if (b.count < 1)
+        return QStringLiteral("efg_alk");
+    if (b.interval == 0)
+        return QStringLiteral("efg_ism");
+    const int from = b.from.hour() * 60 + b.from.minute(), to = b.to.hour() * 60 + b.to.minute();
+    if (to < from)
+        return QStringLiteral("ism_tierr");
+    if (from < room.openHour * 60 + room.openMinute || to > room.closeHour * 60 + room.closeMinute)
+        return QStringLiteral("ti_nyzerr");
+    if ((to - from) % room.slotMinutes != 0)
+        return QStringLiteral("ti_idte");
+    return QString();
+}
+
+QList<QDate> RoomBookings::takenDays(const RecurringBooking& b, const QList<QDate>& days) {
+    QStringList texts;
+    for (const QDate& d : days)
+        texts << ymd(d);
+    BookingService bookings(m_db.connection(), m_desk);
+    const QStringList taken = bookings.TakenDays(b.room.roomId, texts, hhmm(b.from), hhmm(b.to), b.subRoom);
+    m_db.setError(bookings.error());
+    // The first in the order of the occurrences.
+    QList<QDate> first;
+    for (const QDate& d : days)
+        if (taken.contains(ymd(d)))
+            first << d;
+    return first;
+}
+
+RoomSaveResult RoomBookings::CheckRecurring(const RecurringBooking& b) {
+    m_db.clearError();
+    RoomSaveResult r;
+    r.messageKey = Validate(b);
+    if (!r.messageKey.isEmpty())
+        return r;
+    const QList<QDate> taken = takenDays(b, b.Dates());
+    if (!m_db.error().isEmpty()) {
+        r.messageKey.clear();
+        r.error = m_db.error();
+        return r;
+    }
+    if (!taken.isEmpty()) {
+        r.messageKey = QStringLiteral("ism_err");
+        r.taken = taken.first();
+        return r;
+    }
+    r.ok = true;
+    r.messageKey = QStringLiteral("ism_ok");
+    return r;
+}
+
+RoomSaveResult RoomBookings::SaveRecurring(const RecurringBooking& b) {
+    m_db.clearError();
+    RoomSaveResult r;
+    r.messageKey = Validate(b);
+    if (r.messageKey.isEmpty() && b.clientId == 0)
+        r.messageKey = QStringLiteral("fog_nusr");
+    if (!r.messageKey.isEmpty())
+        return r;
+    if (RefuseOnReadOnly(m_db)) {
+        r.error = m_db.error();
+        return r;
+    }
+    const QList<QDate> days = b.Dates();
+    QList<QVariantList> inserts;
+    for (const QDate& d : days)
+        inserts << bookingValues(b.clientId, d, b.room.roomId, b.subRoom, hhmm(b.from), hhmm(b.to),
+                                 BookingPending, b.Rows(), b.colour);
+    const bool committed = RunBookingUnit(m_db, [&] {
+        r.messageKey.clear();
+        r.taken = QDate();
+        // The overlap test orders the unit on the room first, then reads every day with a locking read.
+        const QList<QDate> taken = takenDays(b, days);
+        if (!m_db.error().isEmpty())
+            return false;
+        if (!taken.isEmpty()) {
+            r.messageKey = QStringLiteral("ism_err");
+            r.taken = taken.first();
+            return true;
+        }
+        return insertBookings(inserts);
+    });
+    finish(r, committed, "ism_sav");
+    return r;
+}
