@@ -37,6 +37,12 @@ struct DemoContext {
 
 using DemoStepFn = std::function<bool(DemoContext& context, QString& error)>;
 
+// The sale form of a pass template for a client or a group, priced by the price routine and the
+// discount rules as the pass sale prices it, valid from today (passes/passsale.h).
+struct PassSaleForm;
+PassSaleForm PricedPassSale(DemoContext& context, int clientId, int groupId, int templateId, int occasions,
+                            int days);
+
 struct DemoStepRegistrar {
     DemoStepRegistrar(int order, const char* name, DemoStepFn step);
 };
