@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
@@ -76,79 +78,91 @@ void RoomBookings::finish(RoomSaveResult& r, bool committed, const char* storedK
 
 // ---- The day ------------------------------------------------------------------------------------------
 
-bool RoomBookings::readDay(int roomId, const QDate& date, bool locking, QList<RoomBooking>* rows) {
+bool RoomBookings::readDays(int roomId, const QDate& firstDay, const QDate& lastDay, bool locking,
+                            QList<RoomBooking>* rows) {
     rows->clear();
-    if (!m_db.select(Sql(QStringLiteral("select f_id, f_user, f_szoba, f_tol, f_ig, f_sorok, f_color, f_ok"
-                                        " from kv_foglalas where f_terem = ? and f_date = ?"
-                                        " order by f_szoba, f_tol, f_id") +
-                             (locking ? QStringLiteral(" for update") : QString()),
-                         {roomId, ymd(date)})))
-        return m_db.error().isEmpty();
-    DataSet& q = m_db.q();
-    const int id = q.fieldIndex(QStringLiteral("f_id")), user = q.fieldIndex(QStringLiteral("f_user")),
-              room = q.fieldIndex(QStringLiteral("f_szoba")), from = q.fieldIndex(QStringLiteral("f_tol")),
-              to = q.fieldIndex(QStringLiteral("f_ig")), count = q.fieldIndex(QStringLiteral("f_sorok")),
-              colour = q.fieldIndex(QStringLiteral("f_color")), state = q.fieldIndex(QStringLiteral("f_ok"));
-    rows->reserve(q.recordCount());
-    for (int r = 0; r < q.recordCount(); ++r) {
+    // One room's days: a range of its index. A locking read locks the bookings alone (not their
+    // clients), so it leaves the names out; a plain one brings them along.
+    const QString name =
+        locking ? QStringLiteral("''")
+                : QStringLiteral("concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, ''))");
+    const Sql sql(
+        QStringLiteral("select f_id, f_user, f_szoba, f_tol, f_ig, f_sorok, f_color, f_ok, f_date, ") + name +
+            QStringLiteral(" as name from kv_foglalas") +
+            (locking ? QString() : QStringLiteral(" left join kv_users on u_id = f_user")) +
+            QStringLiteral(" where f_terem = ? and f_date between ? and ?"
+                           " order by f_date, f_szoba, f_tol, f_id") +
+            (locking ? QStringLiteral(" for update") : QString()),
+        {roomId, ymd(firstDay), ymd(lastDay)});
+    // Read straight from the query: a week of a room is some hundred rows.
+    QSqlQuery* q = nullptr;
+    QString err;
+    if (!m_db.connection().run(sql, &q, &err)) {
+        m_db.setError(err);
+        return false;
+    }
+    while (q->next()) {
         RoomBooking b;
-        b.id = q.valueAt(r, id).toInt();
-        b.clientId = q.valueAt(r, user).toInt();
-        b.subRoom = q.valueAt(r, room).toInt();
-        b.from = q.valueAt(r, from).toString();
-        b.to = q.valueAt(r, to).toString();
-        b.rows = q.valueAt(r, count).toInt();
-        b.colour = q.valueAt(r, colour).toInt();
-        b.state = q.valueAt(r, state).toInt();
+        b.id = q->value(0).toInt();
+        b.clientId = q->value(1).toInt();
+        b.subRoom = q->value(2).toInt();
+        b.from = q->value(3).toString();
+        b.to = q->value(4).toString();
+        b.rows = q->value(5).toInt();
+        b.colour = q->value(6).toInt();
+        b.state = q->value(7).toInt();
+        b.date = q->value(8).toString();
+        b.clientName = q->value(9).toString();
         rows->append(b);
+    }
+    if (q->lastError().isValid()) {
+        m_db.connection().fetchFailed(q->lastError());
+        m_db.setError(q->lastError().text());
+        return false;
     }
     return true;
 }
 
-bool RoomBookings::readNames(QList<RoomBooking>* rows) {
-    QList<int> ids;
-    for (const RoomBooking& b : std::as_const(*rows))
-        if (b.clientId != 0 && !ids.contains(b.clientId))
-            ids << b.clientId;
-    if (ids.isEmpty())
-        return true;
-    QVariantList values;
-    for (int id : std::as_const(ids))
-        values << id;
-    if (!m_db.select(Sql(QStringLiteral("select u_id, concat(ifnull(u_vezeteknev, ''), ' ',"
-                                        " ifnull(u_keresztnev, '')) as name from kv_users where u_id in (") +
-                             marks(ids.size()) + QLatin1Char(')'),
-                         values)))
-        return m_db.error().isEmpty();
-    QHash<int, QString> names;
-    DataSet& q = m_db.q();
-    for (int r = 0; r < q.recordCount(); ++r)
-        names.insert(q.valueAt(r, 0).toInt(), q.valueAt(r, 1).toString());
-    for (RoomBooking& b : *rows)
-        b.clientName = names.value(b.clientId);
-    return true;
+RoomDay RoomBookings::LoadDay(RoomGrid& grid, const QDate& date) {
+    QList<RoomGrid> grids{std::move(grid)};
+    const RoomDay day = LoadDays(grids, date).value(0);
+    grid = std::move(grids.first());
+    return day;
 }
 
-RoomDay RoomBookings::LoadDay(RoomGrid& grid, const QDate& date) {
+QList<RoomDay> RoomBookings::LoadDays(QList<RoomGrid>& grids, const QDate& first) {
     m_db.clearError();
-    RoomDay day;
-    day.roomId = grid.Layout().roomId;
-    day.date = date;
-    grid.ClearBookings();
+    QList<RoomDay> days;
+    for (qsizetype i = 0; i < grids.size(); ++i) {
+        RoomDay day;
+        day.roomId = grids[i].Layout().roomId;
+        day.date = first.addDays(i);
+        grids[i].ClearBookings();
+        days << day;
+    }
     QList<RoomBooking> rows;
-    if (day.roomId == 0 || !readDay(day.roomId, date, false, &rows) || !readNames(&rows))
-        return day;
+    if (days.isEmpty() || days.first().roomId == 0 ||
+        !readDays(days.first().roomId, first, first.addDays(grids.size() - 1), false, &rows))
+        return days;
+    QStringList dates;
+    for (const RoomDay& day : std::as_const(days))
+        dates << ymd(day.date);
     for (const RoomBooking& b : std::as_const(rows)) {
+        const qsizetype i = dates.indexOf(b.date);
+        if (i < 0)
+            continue;
+        RoomDay& day = days[i];
         // A cancelled booking holds no time; one that has no place on the grid is kept as it is.
-        if (b.state != BookingNotAttended && grid.Place(b)) {
+        if (b.state != BookingNotAttended && grids[i].Place(b)) {
             day.shown << b;
             day.colourIndex = std::max(day.colourIndex, BlockColourIndex(b.colour));
         } else {
             day.leftOff << b;
         }
     }
-    day.loaded = true;
-    return day;
+    for (RoomDay& day : days)
+        day.loaded = true;
+    return days;
 }
 
 bool RoomBookings::insertBookings(const QList<QVariantList>& rows) {
@@ -203,7 +217,7 @@ RoomSaveResult RoomBookings::SaveDay(const RoomDay& loaded, const QList<GridBloc
             return false;
         }
         QList<RoomBooking> now;
-        if (!readDay(loaded.roomId, loaded.date, true, &now))
+        if (!readDays(loaded.roomId, loaded.date, loaded.date, true, &now))
             return false;
         // The day as it was loaded, or nothing.
         bool same = now.size() == asLoaded.size();
@@ -230,7 +244,7 @@ RoomSaveResult RoomBookings::SaveDay(const RoomDay& loaded, const QList<GridBloc
         if (!insertBookings(inserts))
             return false;
         // The day as stored now: what the next save compares with.
-        if (!readDay(loaded.roomId, loaded.date, true, &now))
+        if (!readDays(loaded.roomId, loaded.date, loaded.date, true, &now))
             return false;
         r.day.roomId = loaded.roomId;
         r.day.date = loaded.date;

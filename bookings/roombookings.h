@@ -69,9 +69,12 @@ public:
     const QString& error() const { return m_db.error(); }
 
     // Reads every booking of the grid's room on the day and places it on the grid (freed first):
-    // those not cancelled that fit are shown, the others left off. The client names are read once for
-    // the day. A day not loaded (loaded false) has its database text in error(), and the grid is free.
+    // those not cancelled that fit are shown, the others left off. A day not loaded (loaded false) has its
+    // database text in error(), and the grid is free.
     RoomDay LoadDay(RoomGrid& grid, const QDate& date);
+    // The same for consecutive days from <first>, one grid (built for one room) a day, in one read:
+    // a week of a room costs about as much as a day.
+    QList<RoomDay> LoadDays(QList<RoomGrid>& grids, const QDate& first);
 
     // Saves the grid's blocks as the day's bookings shown: in one unit under the room's lock, the day's
     // bookings are compared with the day as loaded (ids, clients, sub-rooms, times, states); when any
@@ -97,8 +100,10 @@ public:
 
 private:
     void finish(RoomSaveResult& result, bool committed, const char* storedKey);
-    bool readDay(int roomId, const QDate& date, bool locking, QList<RoomBooking>* rows);
-    bool readNames(QList<RoomBooking>* rows);
+    // The room's bookings from one day to another, by day, sub-room and time; with their clients' names
+    // unless locked.
+    bool readDays(int roomId, const QDate& firstDay, const QDate& lastDay, bool locking,
+                  QList<RoomBooking>* rows);
     bool insertBookings(const QList<QVariantList>& rows);
     QList<QDate> takenDays(const RecurringBooking& booking, const QList<QDate>& days);
 

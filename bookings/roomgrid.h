@@ -67,6 +67,7 @@ struct RoomBooking {
     int rows = 0;     // f_sorok
     int colour = 0;   // f_color as stored
     int state = 0;    // f_ok
+    QString date;     // f_date, YYYYMMDD
 
     // The same booking unchanged: id, client, sub-room, times and state.
     bool sameAs(const RoomBooking& other) const;
