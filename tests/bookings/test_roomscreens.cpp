@@ -442,11 +442,10 @@ TEST_F(RoomScreenTest, ARepetitionIsLinkedCheckedAndStoredFromTheGrid) {
 }
 
 TEST_F(RoomScreenTest, TheChooserListsThisWorkstationsFreeSlotsOfTheRoomPicked) {
-    // Another workstation's slots of the tennis court, and the court full at 10:00-11:00 today.
-    exec(QStringLiteral(
-             "INSERT INTO kv_szabadidok (szid_terem, szid_tol, szid_ig, szid_ferohely, szid_munkaallomas)"
-             " VALUES (?, '07:00', '08:00', 2, 'MASIK'), (?, '08:00', '09:00', 2, 'MASIK')"),
-         {tennis, tennis});
+    // Another workstation lists the squash court's slots; the court is full at 10:00-11:00 today.
+    DeskInfo other;
+    other.workstation = QStringLiteral("MASIK");
+    ASSERT_TRUE(BookingService(*F_Main->DB, other).BuildFreeSlots(court, 3, 8, 0, 4, 30));
     for (int sub = 1; sub <= 3; ++sub)
         booking("20260302", sub, "1000", "1100", 2, anna);
     key(Qt::Key_F5, Qt::ShiftModifier);
@@ -497,13 +496,17 @@ TEST_F(RoomScreenTest, TheChooserListsThisWorkstationsFreeSlotsOfTheRoomPicked) 
     EXPECT_EQ(q->recordCount(), 12);
     EXPECT_EQ(q->valueAt(0, QStringLiteral("szid_tol")).toString(), QStringLiteral("09:00"));
     EXPECT_EQ(q->valueAt(11, QStringLiteral("szid_ig")).toString(), QStringLiteral("21:00"));
-    EXPECT_EQ(count(QStringLiteral("kv_szabadidok"), QStringLiteral("szid_munkaallomas = 'MASIK'")), 2);
-    EXPECT_EQ(count(QStringLiteral("kv_szabadidok"), QStringLiteral("szid_terem = ?"), {court}), 0);
+    EXPECT_EQ(count(QStringLiteral("kv_szabadidok"),
+                    QStringLiteral("szid_munkaallomas = 'MASIK' AND szid_terem = ?"), {court}),
+              6);
+    EXPECT_EQ(count(QStringLiteral("kv_szabadidok"),
+                    QStringLiteral("szid_munkaallomas <> 'MASIK' AND szid_terem = ?"), {court}),
+              0);
     // Delete on the room: no slot here.
     QTest::keyClick(s->e_fv_teremname, Qt::Key_Delete);
     kvtest::processEvents();
     EXPECT_EQ(q->recordCount(), 0);
-    EXPECT_EQ(count(QStringLiteral("kv_szabadidok")), 2);
+    EXPECT_EQ(count(QStringLiteral("kv_szabadidok")), 6);
     // The login's loader lists them again.
     EXPECT_FALSE(s->LoadFreeSlots());
 }
