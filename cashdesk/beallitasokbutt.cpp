@@ -21,6 +21,7 @@ const SettingsKey SettingsKeys[] = {
     {4, "sb_beall_4", "F4 - Árkategóriák", "FR_arkepzes", "FR_arkepzes_butt"},
     {7, "sb_beall_7", "F7 - Pénztárak", "FR_penztarak", "FR_penztarak_butt"},
     {8, "sb_beall_8", "F8 - Csúcsdők", "FR_csucsido", "FR_csucsido_butt"},
+    {11, "sb_beall_11", "F11 - Órarend súlyozás", "FR_orasuly", "FR_orasuly_butt"},
 };
 } // namespace
 

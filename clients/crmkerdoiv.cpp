@@ -171,8 +171,10 @@ void TFR_CRM_Kerdoiv::LoadAnswerTypes() {
 void TFR_CRM_Kerdoiv::FrameShown() {
     if (!F_Main->Ready || !F_Main->OperatorLoggedIn())
         return;
-    LoadQuestionnaires();
+    // The answer types first: showing the current question then chooses its own type, which F4
+    // writes back.
     LoadAnswerTypes();
+    LoadQuestionnaires();
     dbg_crm_kerdoivek->setFocus();
 }
 

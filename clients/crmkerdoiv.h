@@ -53,7 +53,7 @@ public:
     QuestionnaireService& Service();
 
 protected:
-    // The questionnaires, then the answer types.
+    // The answer types, then the questionnaires (and through them the current question with its type).
     void FrameShown() override;
 
 private:

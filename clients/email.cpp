@@ -5,12 +5,14 @@
 #include "main.h"
 #include "sqlhelpers.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
+
+#include <memory>
 
 TFR_email* FR_email = nullptr;
 TFR_email_butt* FR_email_butt = nullptr;
@@ -68,10 +70,13 @@ MailServer TFR_email::Server() const {
     s.ssl = F_Main->SmtpSsl;
     s.sslVersion = F_Main->SmtpSslVersion;
     s.caFile = CaFile;
+    s.totalTimeoutMs = TotalTimeoutMs;
     return s;
 }
 
 void TFR_email::SendMail() {
+    if (m_sender)
+        return; // one sending at a time
     MailMessage m;
     m.from = e_mail_from->text();
     m.to = e_mail_to->text();
@@ -79,13 +84,35 @@ void TFR_email::SendMail() {
     m.body = e_mail_msg->toPlainText();
     if (m.from.isEmpty() || m.to.isEmpty() || m.subject.isEmpty() || m.body.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const MailResult r = SendMailMessage(Server(), m);
-    QApplication::restoreOverrideCursor();
+    // The dialogue with the server may take up to its whole bound: on a thread of its own, with the
+    // settings and the text as they are now.
+    const MailServer server = Server();
+    auto result = std::make_shared<MailResult>();
+    QThread* sender = QThread::create([server, m, result] { *result = SendMailMessage(server, m); });
+    m_sender = sender;
+    b_mail_send->setEnabled(false);
+    connect(sender, &QThread::finished, this, [this, sender, result] {
+        sender->deleteLater();
+        m_sender = nullptr;
+        sendingEnded(*result);
+    });
+    sender->start();
+}
+
+void TFR_email::sendingEnded(const MailResult& r) {
+    b_mail_send->setEnabled(true);
     if (r.ok)
         F_Main->AddMessage(QStringLiteral("sentmail"), 1, true);
     else
         F_Main->AddMessage(QStringLiteral("errmail"), 0, true, QStringLiteral(" - ") + r.error);
+}
+
+TFR_email::~TFR_email() {
+    // A sending still under way ends within its bound; the program waits for it.
+    if (m_sender) {
+        m_sender->wait();
+        delete m_sender.data();
+    }
 }
 
 // Twelve buttons without a caption or an action: showing the frame only empties the function keys.

@@ -8,7 +8,9 @@
 #include "frame.h"
 #include "mailer.h"
 
+#include <QPointer>
 #include <QString>
+#include <QThread>
 
 class QLabel;
 class QLineEdit;
@@ -32,13 +34,25 @@ public:
     // it keeps its text), then the recipient, the subject and the message.
     void PrepareMail(const QString& subject, const QString& recipient, const QString& message);
     // Sends the composed mail: nothing at all while the sender, the recipient, the subject or the
-    // message is empty; else "sentmail" or "errmail" (with the reason). The fields keep their texts.
+    // message is empty; else "sentmail" or "errmail" (with the reason) once the sending ended. The
+    // sending runs off the main thread, so the screen answers meanwhile; the send button waits
+    // until it has ended. The fields keep their texts.
     void SendMail();
+    // Whether a sending is under way.
+    bool IsSending() const { return m_sender != nullptr; }
 
     // The server as the workstation's settings give it. CaFile, when set, is trusted in place of the
     // system's certificates.
     MailServer Server() const;
     QString CaFile;
+    // The whole sending's bound, QUIT included (the mailer's 30 s; tests shorten it).
+    int TotalTimeoutMs = MailServer().totalTimeoutMs;
+
+    ~TFR_email() override;
+
+private:
+    void sendingEnded(const MailResult& result);
+    QPointer<QThread> m_sender;
 };
 
 class TFR_email_butt : public TButtonFrameBase {

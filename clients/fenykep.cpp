@@ -24,8 +24,21 @@ TFR_fenykep::TFR_fenykep() : TFrameBase("TFR_fenykep", "FR_fenykep") {
         connect(F_Main, &TF_Main::PhotoTaken, this, &TFR_fenykep::photoTaken);
 }
 
+void TFR_fenykep::OpenFor(QWidget* callerFrame, QWidget* callerButtons, QLabel* targetImage,
+                          std::function<void()> returnAndSave) {
+    CallerFrame = callerFrame;
+    CallerButtons = callerButtons;
+    TargetImage = targetImage;
+    m_returnAndSave = std::move(returnAndSave);
+    m_saveOf = m_returnAndSave ? callerFrame : nullptr;
+    F_Main->ShowFrames(this, FR_fenykep_butt);
+}
+
 void TFR_fenykep::FrameShown() {
-    // Every visit starts with the taken picture hidden and unmarked.
+    // Every visit starts with the taken picture hidden and unmarked, and no photo requested: a
+    // request of an earlier visit would take the first frame of this one.
+    F_Main->TakePhotoRequested = false;
+    m_taken = QImage();
     i_fenykep_arckep->setProperty("tag", 0);
     i_fenykep_arckep->hide();
     TF_Main* m = F_Main;
@@ -41,6 +54,7 @@ void TFR_fenykep::FrameShown() {
 }
 
 void TFR_fenykep::FrameHidden() {
+    F_Main->TakePhotoRequested = false;
     if (F_Main->VideoEnabled)
         F_Main->StopCapture();
 }
@@ -64,8 +78,10 @@ void TFR_fenykep::SavePhotoToCaller() {
         TargetImage->setPixmap(QPixmap::fromImage(m_taken));
         TargetImage->setProperty("tag", 1);
     }
-    if (ReturnAndSave) {
-        const auto save = ReturnAndSave; // the opener may set a new one while it runs
+    // Only the save of the screen that opened this visit: one that opened an earlier visit would save
+    // its own client.
+    if (m_returnAndSave && m_saveOf && m_saveOf == CallerFrame) {
+        const auto save = m_returnAndSave; // the opener may open the screen again while it runs
         save();
     } else {
         ReturnToCaller();

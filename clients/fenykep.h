@@ -26,20 +26,25 @@ public:
     QGroupBox* gb_arckepusr;  // the taken picture
     QLabel* i_fenykep_arckep; // property "tag": 1 when it holds a picture taken in this visit
 
-    // Set by the opener before it shows this screen.
+    // Where the screen returns and the image that receives the picture, set by the opener.
     QPointer<QWidget> CallerFrame;
     QPointer<QWidget> CallerButtons; // null for the reception desk
     QPointer<QLabel> TargetImage;    // null for the camera set-up
-    // Shows the opener again and saves its client with the picture (the client screen's and the
-    // reception desk's ReturnAndSave); empty: F2 only shows the opener again.
-    std::function<void()> ReturnAndSave;
 
-    // F2: a picture taken in this visit goes into the target image (tag 1), then the opener's
-    // ReturnAndSave runs (whether a picture was taken or not), or the opener is shown again.
+    // Shows this screen for an opener: where it returns, the image that receives the picture (null:
+    // none) and what saves it there (the client screen's and the reception desk's ReturnAndSave,
+    // which show the opener again and save its client; empty: F2 only shows the opener again). The
+    // save belongs to that opener alone: after another opener, F2 never runs it.
+    void OpenFor(QWidget* callerFrame, QWidget* callerButtons, QLabel* targetImage,
+                 std::function<void()> returnAndSave = {});
+
+    // F2: a picture taken in this visit goes into the target image (tag 1), then the opener's save
+    // runs (whether a picture was taken or not), or the opener is shown again.
     void SavePhotoToCaller();
     // F8: back to the opener; nothing is handed back.
     void ReturnToCaller();
-    // F9: the taken-picture box is shown and a photo is requested from the camera.
+    // F9: the taken-picture box is shown and a photo is requested from the camera. The request lasts
+    // as long as the visit: showing and leaving the screen end it.
     void RequestPhoto();
     // The picture taken in this visit (null before one is taken).
     QImage TakenPicture() const { return m_taken; }
@@ -51,6 +56,8 @@ protected:
 private:
     void photoTaken(const QImage& picture);
     QImage m_taken;
+    std::function<void()> m_returnAndSave;
+    QPointer<QWidget> m_saveOf; // the opener whose save m_returnAndSave is
 };
 
 class TFR_fenykep_butt : public TButtonFrameBase {

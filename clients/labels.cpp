@@ -21,6 +21,11 @@ Sql fromAndFilters(const LabelFilter& f) {
     else
         s.append(Sql(QStringLiteral(" from kv_users left outer join kv_ukategoriak on u_kategoria = uk_id"
                                     " where u_inaktiv = 0")));
+    // "The selected client" with no client chosen (and no other filter) selects nobody, not every
+    // client.
+    if (f.choice == 0 && f.idFrom == 0 && f.idTo == 0 && f.group == 0 && f.category == 0 &&
+        f.surname.isEmpty() && f.firstName.isEmpty() && f.categoryLetter.isEmpty())
+        s.append(Sql(QStringLiteral(" and false")));
     if (f.idFrom != 0 && f.idTo != 0)
         s.append(Sql(QStringLiteral(" and (u_id between ? and ?)"), {f.idFrom, f.idTo}));
     else if (f.idTo != 0)

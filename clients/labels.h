@@ -24,8 +24,9 @@ struct LabelFilter {
     int order = -1;
     // rg_irany: 0 descending, 1 ascending; -1 none chosen (ascending).
     int direction = -1;
-    // rg_szures: 0 the selected client, 1 all, 2 the last, 3 the last 5, 4 the last 10, 5 the first,
-    // 6 the first 5, 7 the first 10; -1 none chosen (no limit).
+    // rg_szures: 0 the selected client (the id range holds him; with no filter given, nobody), 1 all,
+    // 2 the last, 3 the last 5, 4 the last 10, 5 the first, 6 the first 5, 7 the first 10; -1 none
+    // chosen (no limit).
     int choice = -1;
 };
 

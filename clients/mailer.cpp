@@ -1,17 +1,12 @@
 #include "mailer.h"
 
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QSysInfo>
 #include <QUuid>
-
-#include <curl/curl.h>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <mutex>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 QStringList MailRecipients(const QString& to) {
     QStringList out;
@@ -114,77 +109,286 @@ QByteArray ComposeMail(const MailMessage& message, const QDateTime& date) {
 
 namespace {
 
-struct Upload {
-    QByteArray data;
-    qsizetype at = 0;
+// The longest reply line and the most reply bytes taken: far above what a mail server says, far
+// below what one that never stops sending would fill memory with.
+constexpr qsizetype MaxReplyBytes = 64 * 1024;
+
+// One SMTP dialogue over one connection, every step bounded by the sending's one deadline.
+class SmtpDialogue {
+public:
+    SmtpDialogue(const MailServer& server, MailResult& result)
+        : m_server(server), m_result(result), m_deadline(qMax(0, server.totalTimeoutMs)) {}
+    ~SmtpDialogue() { m_socket.abort(); }
+
+    bool connect();
+    // The greeting and EHLO (HELO when the server does not know EHLO); then STARTTLS when the
+    // server offers it on a connection in clear.
+    bool hello();
+    bool login();
+    bool send(const QByteArray& from, const QStringList& recipients, const QByteArray& data);
+    // QUIT, waiting for its answer no longer than the deadline allows; the outcome changes nothing.
+    void quit();
+
+private:
+    struct Reply {
+        int code = 0;
+        QStringList lines;
+        QString text() const { return lines.join(QLatin1Char(' ')); }
+    };
+    bool fail(MailFailure failure, const QString& why) {
+        m_result.ok = false;
+        m_result.failure = failure;
+        m_result.error = why;
+        return false;
+    }
+    int left() const { return int(qMin<qint64>(m_deadline.remainingTime(), 24 * 3600 * 1000)); }
+    bool timedOut(const QString& waitingFor) {
+        return fail(MailFailure::TimedOut,
+                    QStringLiteral("The mail server did not answer in time (%1)").arg(waitingFor));
+    }
+    bool write(const QByteArray& bytes, const QString& what);
+    bool read(Reply* reply, const QString& what);
+    // Writes a command and reads its reply; false unless the reply's code is one of <accepted>.
+    bool command(const QByteArray& line, std::initializer_list<int> accepted, const QString& what,
+                 MailFailure failure = MailFailure::Server, Reply* reply = nullptr);
+    bool encrypt();
+    QByteArray hostName() const;
+
+    const MailServer& m_server;
+    MailResult& m_result;
+    QDeadlineTimer m_deadline;
+    QSslSocket m_socket;
+    QByteArray m_in;
+    bool m_offersStartTls = false;
 };
 
-size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
-    auto u = static_cast<Upload*>(user);
-    const size_t room = size * count;
-    const size_t left = size_t(u->data.size() - u->at);
-    const size_t n = left < room ? left : room;
-    memcpy(buffer, u->data.constData() + u->at, n);
-    u->at += qsizetype(n);
-    return n;
-}
-
-// The TCP connect, made here so that its bound covers it alone: libcurl's own connect time-out runs
-// on through the greeting, EHLO, STARTTLS and AUTH.
-struct Connector {
-    int timeoutMs = 1000;
-};
-
-curl_socket_t openSocket(void* user, curlsocktype purpose, struct curl_sockaddr* address) {
-    if (purpose != CURLSOCKTYPE_IPCXN)
-        return CURL_SOCKET_BAD;
-    auto c = static_cast<Connector*>(user);
-    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (fd < 0)
-        return CURL_SOCKET_BAD;
-    const int flags = ::fcntl(fd, F_GETFL, 0);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    if (::connect(fd, &address->addr, address->addrlen) != 0) {
-        if (errno != EINPROGRESS) {
-            ::close(fd);
-            return CURL_SOCKET_BAD;
-        }
-        pollfd p{fd, POLLOUT, 0};
-        int r;
-        do
-            r = ::poll(&p, 1, c->timeoutMs);
-        while (r < 0 && errno == EINTR);
-        int error = 0;
-        socklen_t len = sizeof(error);
-        if (r <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
-            ::close(fd);
-            return CURL_SOCKET_BAD;
+bool SmtpDialogue::write(const QByteArray& bytes, const QString& what) {
+    if (m_socket.write(bytes) != bytes.size())
+        return fail(MailFailure::Server,
+                    QStringLiteral("The connection to the mail server broke (%1)").arg(what));
+    while (m_socket.bytesToWrite() > 0 || m_socket.encryptedBytesToWrite() > 0) {
+        if (left() <= 0)
+            return timedOut(what);
+        if (!m_socket.waitForBytesWritten(left())) {
+            if (m_socket.state() != QAbstractSocket::ConnectedState)
+                return fail(MailFailure::Server,
+                            QStringLiteral("The connection to the mail server broke (%1)").arg(what));
+            return timedOut(what);
         }
     }
-    return fd;
+    return true;
 }
 
-int socketReady(void*, curl_socket_t, curlsocktype) {
-    return CURL_SOCKOPT_ALREADY_CONNECTED;
+bool SmtpDialogue::read(Reply* reply, const QString& what) {
+    reply->code = 0;
+    reply->lines.clear();
+    for (;;) {
+        const qsizetype end = m_in.indexOf('\n');
+        if (end < 0) {
+            if (m_in.size() > MaxReplyBytes)
+                return fail(MailFailure::Server,
+                            QStringLiteral("The mail server's answer is too long (%1)").arg(what));
+            if (left() <= 0)
+                return timedOut(what);
+            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(left())) {
+                if (m_socket.state() != QAbstractSocket::ConnectedState)
+                    return fail(MailFailure::Server,
+                                QStringLiteral("The mail server closed the connection (%1)").arg(what));
+                return timedOut(what);
+            }
+            m_in += m_socket.readAll();
+            continue;
+        }
+        QByteArray line = m_in.left(end);
+        m_in.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        bool number = line.size() >= 3;
+        for (int i = 0; number && i < 3; ++i)
+            number = line[i] >= '0' && line[i] <= '9';
+        if (!number || (line.size() > 3 && line[3] != ' ' && line[3] != '-'))
+            return fail(MailFailure::Server,
+                        QStringLiteral("The mail server's answer cannot be read (%1)").arg(what));
+        const int code = line.left(3).toInt();
+        if (reply->code != 0 && code != reply->code)
+            return fail(MailFailure::Server,
+                        QStringLiteral("The mail server's answer cannot be read (%1)").arg(what));
+        reply->code = code;
+        reply->lines << QString::fromUtf8(line.mid(4)).trimmed();
+        if (line.size() == 3 || line[3] == ' ')
+            return true;
+    }
 }
 
-void initCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+bool SmtpDialogue::command(const QByteArray& line, std::initializer_list<int> accepted, const QString& what,
+                           MailFailure failure, Reply* reply) {
+    Reply own;
+    Reply& r = reply ? *reply : own;
+    if (!write(line + "\r\n", what) || !read(&r, what))
+        return false;
+    for (int code : accepted)
+        if (r.code == code)
+            return true;
+    return fail(failure,
+                QStringLiteral("The mail server refused %1: %2 %3").arg(what).arg(r.code).arg(r.text()));
 }
 
-// A host for the URL: an IPv6 address goes in brackets.
-QString urlHost(const QString& host) {
-    const QString h = host.trimmed();
-    if (h.contains(QLatin1Char(':')) && !h.startsWith(QLatin1Char('[')))
-        return QLatin1Char('[') + h + QLatin1Char(']');
-    return h;
+QByteArray SmtpDialogue::hostName() const {
+    QByteArray name;
+    for (const char c : QSysInfo::machineHostName().toLatin1())
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.')
+            name += c;
+    return name.isEmpty() ? QByteArrayLiteral("localhost") : name;
+}
+
+bool SmtpDialogue::encrypt() {
+    if (left() > 0 && m_socket.waitForEncrypted(left()))
+        return true;
+    if (!m_socket.sslHandshakeErrors().isEmpty()) {
+        QStringList why;
+        for (const QSslError& e : m_socket.sslHandshakeErrors())
+            why << e.errorString();
+        return fail(MailFailure::Certificate,
+                    QStringLiteral("The mail server's certificate is not trusted: %1")
+                        .arg(why.join(QStringLiteral("; "))));
+    }
+    if (left() <= 0)
+        return timedOut(QStringLiteral("TLS"));
+    return fail(MailFailure::Tls,
+                QStringLiteral("No TLS 1.2 or newer with the mail server: %1").arg(m_socket.errorString()));
+}
+
+bool SmtpDialogue::connect() {
+    if (m_server.ssl && !QSslSocket::supportsSsl())
+        return fail(MailFailure::Tls, QStringLiteral("TLS is not available on this workstation"));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_server.caFile.isEmpty())
+        tls.setCaCertificates(QSslCertificate::fromPath(m_server.caFile));
+    QString host = m_server.host.trimmed();
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2); // an IPv6 address as a URL writes it
+    m_socket.setSslConfiguration(tls);
+    m_socket.setPeerVerifyName(host);
+    const quint16 port = quint16(m_server.port);
+    if (m_server.ssl)
+        m_socket.connectToHostEncrypted(host, port);
+    else
+        m_socket.connectToHost(host, port);
+    // The connect alone has its own bound; the greeting and everything after it the whole one.
+    if (!m_socket.waitForConnected(qMax(1, qMin(m_server.connectTimeoutMs, left()))))
+        return fail(MailFailure::Connect, QStringLiteral("The mail server %1:%2 cannot be reached: %3")
+                                              .arg(host)
+                                              .arg(port)
+                                              .arg(m_socket.errorString()));
+    return !m_server.ssl || encrypt();
+}
+
+bool SmtpDialogue::hello() {
+    Reply r;
+    if (!read(&r, QStringLiteral("greeting")))
+        return false;
+    if (r.code != 220)
+        return fail(
+            MailFailure::Server,
+            QStringLiteral("The mail server refused the connection: %1 %2").arg(r.code).arg(r.text()));
+    for (int round = 0; round < 2; ++round) {
+        if (!write("EHLO " + hostName() + "\r\n", QStringLiteral("EHLO")) ||
+            !read(&r, QStringLiteral("EHLO")))
+            return false;
+        m_offersStartTls = false;
+        if (r.code == 250) {
+            for (qsizetype i = 1; i < r.lines.size(); ++i)
+                if (r.lines[i]
+                        .section(QLatin1Char(' '), 0, 0)
+                        .compare(QLatin1String("STARTTLS"), Qt::CaseInsensitive) == 0)
+                    m_offersStartTls = true;
+        } else if (!command("HELO " + hostName(), {250}, QStringLiteral("HELO"))) {
+            return false;
+        }
+        // TLS whenever the server offers it on a connection in clear; a server that does not offer
+        // it is spoken to in clear.
+        if (round > 0 || m_server.ssl || !m_offersStartTls)
+            return true;
+        if (!QSslSocket::supportsSsl())
+            return fail(MailFailure::Tls, QStringLiteral("TLS is not available on this workstation"));
+        if (!command("STARTTLS", {220}, QStringLiteral("STARTTLS")))
+            return false;
+        // Nothing may stand between the answer and the handshake: bytes sent in clear after it would
+        // be read as if they came over TLS.
+        if (!m_in.isEmpty() || m_socket.bytesAvailable() > 0)
+            return fail(MailFailure::Server,
+                        QStringLiteral("The mail server sent more than its answer to STARTTLS"));
+        m_socket.startClientEncryption();
+        if (!encrypt())
+            return false;
+    }
+    return true;
+}
+
+bool SmtpDialogue::login() {
+    if (m_server.user.isEmpty())
+        return true;
+    // AUTH LOGIN is tried whatever the server announces: a server that takes no login refuses it,
+    // and the message is never sent without the login the settings ask for.
+    QByteArray user = m_server.user.toUtf8().toBase64();
+    QByteArray password = m_server.password.toUtf8().toBase64();
+    const bool ok = command("AUTH LOGIN", {334}, QStringLiteral("the login"), MailFailure::Login) &&
+                    command(user, {334}, QStringLiteral("the login"), MailFailure::Login) &&
+                    command(password, {235}, QStringLiteral("the login"), MailFailure::Login);
+    user.fill('\0');
+    password.fill('\0');
+    return ok;
+}
+
+bool SmtpDialogue::send(const QByteArray& from, const QStringList& recipients, const QByteArray& data) {
+    if (!command("MAIL FROM:<" + from + ">", {250}, QStringLiteral("the sender")))
+        return false;
+    for (const QString& r : recipients)
+        if (!command("RCPT TO:<" + r.toUtf8() + ">", {250, 251}, QStringLiteral("the recipient %1").arg(r)))
+            return false;
+    if (!command("DATA", {354}, QStringLiteral("the message")))
+        return false;
+    // A line that begins with a point gets another one, so that no line of the text ends the message.
+    QByteArray body;
+    body.reserve(data.size() + data.size() / 64 + 8);
+    qsizetype at = 0;
+    while (at < data.size()) {
+        qsizetype end = data.indexOf('\n', at);
+        end = end < 0 ? data.size() : end + 1;
+        if (data[at] == '.')
+            body += '.';
+        body += data.mid(at, end - at);
+        at = end;
+    }
+    if (!body.endsWith("\r\n"))
+        body += "\r\n";
+    return command(body + ".", {250}, QStringLiteral("the message"));
+}
+
+void SmtpDialogue::quit() {
+    if (left() <= 0 || m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    const MailResult before = m_result;
+    Reply r;
+    if (write("QUIT\r\n", QStringLiteral("QUIT")))
+        read(&r, QStringLiteral("QUIT"));
+    m_result = before; // the message is sent or not by now: QUIT's answer changes nothing
+}
+
+// A host name or address only: nothing that would change where the connection goes.
+bool validHost(const QString& host) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._:\\[\\]-]+$"));
+    return pattern.match(host.trimmed()).hasMatch();
 }
 
 } // namespace
 
 MailResult SendMailMessage(const MailServer& server, const MailMessage& message) {
     MailResult result;
+    result.failure = MailFailure::Refused;
     const QStringList recipients = MailRecipients(message.to);
     if (!IsSafeMailAddress(message.from)) {
         result.error = QStringLiteral("The sender address is not valid");
@@ -199,74 +403,21 @@ MailResult SendMailMessage(const MailServer& server, const MailMessage& message)
             result.error = QStringLiteral("A recipient address is not valid");
             return result;
         }
-    // A host name or address only: nothing that would change the URL around it.
-    static const QRegularExpression hostPattern(QStringLiteral("^[A-Za-z0-9._:\\[\\]-]+$"));
-    if (!hostPattern.match(server.host.trimmed()).hasMatch()) {
+    if (!validHost(server.host) || server.port < 1 || server.port > 65535) {
         result.error = QStringLiteral("No valid mail server is set");
         return result;
     }
 
-    initCurl();
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        result.error = QStringLiteral("The mail client cannot start");
-        return result;
+    result.failure = MailFailure::None;
+    SmtpDialogue smtp(server, result);
+    const bool sent = smtp.connect() && smtp.hello() && smtp.login() &&
+                      smtp.send(message.from.trimmed().toUtf8(), recipients,
+                                ComposeMail(message, QDateTime::currentDateTime()));
+    if (sent) {
+        result.ok = true;
+        result.failure = MailFailure::None;
+        result.error.clear();
     }
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
-    Upload upload{ComposeMail(message, QDateTime::currentDateTime()), 0};
-    Connector connector{server.connectTimeoutMs};
-    const QByteArray url =
-        QStringLiteral("%1://%2:%3")
-            .arg(server.ssl ? QStringLiteral("smtps") : QStringLiteral("smtp"), urlHost(server.host))
-            .arg(server.port)
-            .toUtf8();
-    const QByteArray from = "<" + message.from.trimmed().toUtf8() + ">";
-    curl_slist* rcpt = nullptr;
-    for (const QString& r : recipients)
-        rcpt = curl_slist_append(rcpt, ("<" + r.toUtf8() + ">").constData());
-    const QByteArray user = server.user.toUtf8();
-    QByteArray password = server.password.toUtf8();
-    const QByteArray caFile = server.caFile.toLocal8Bit();
-
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.data.size()));
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &connector);
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, socketReady);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(server.totalTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(server.totalTimeoutMs));
-    // TLS: from the connect when asked, else whenever the server offers STARTTLS; 1.2 or newer
-    // whatever the settings' protocol choice, the certificate always checked.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(server.ssl ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-    if (!user.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-        curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
-    }
-
-    const CURLcode code = curl_easy_perform(curl);
-    result.curlCode = int(code);
-    result.ok = code == CURLE_OK;
-    if (!result.ok)
-        result.error =
-            QStringLiteral("%1 (%2)")
-                .arg(QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)).trimmed())
-                .arg(int(code));
-    curl_slist_free_all(rcpt);
-    curl_easy_cleanup(curl);
-    password.fill('\0');
+    smtp.quit();
     return result;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
-// The mail client of the e-mail screen: one plain-text message to an SMTP server, over libcurl.
+// The mail client of the e-mail screen: one plain-text message to an SMTP server, in a dialogue of
+// our own over a TLS-capable socket (libcurl cannot be made to log in where the server does not
+// announce it, nor to bound its wait for the answer to QUIT).
 //
 // The message is built here: UTF-8 text, the subject as encoded words, the recipients from a
 // comma-separated list. An address holding CR, LF, "<" or ">" is refused before anything connects,
 // so a stored address can never add a header or a recipient. With a login name the client
-// authenticates with AUTH LOGIN; without one it does not authenticate. TLS is always 1.2 or newer
-// with the server's certificate checked against the trusted certificates and the host name: from the
-// connect when the settings ask for it, else by STARTTLS whenever the server offers it (a server
-// that does not offer it is spoken to in clear, as before). Reaching the server (the TCP connect) is
-// bounded, and so is the whole sending, so a server that accepts and then falls silent cannot hold
-// the desk. The password goes nowhere but to the server.
+// authenticates with AUTH LOGIN whatever the server announces, so a server that takes no login
+// refuses the message rather than get it unauthenticated; without one it does not authenticate.
+// TLS is always 1.2 or newer with the server's certificate checked against the trusted
+// certificates and the host name: from the connect when the settings ask for it, else by STARTTLS
+// whenever the server offers it (a server that does not offer it is spoken to in clear, as
+// before). Reaching the server (the TCP connect) is bounded, and so is the whole sending, QUIT
+// included, so a server that accepts and then falls silent cannot hold the desk. The password goes
+// nowhere but to the server.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -30,7 +34,7 @@ struct MailServer {
     // A file of certificates to trust in place of the system's (empty: the system's).
     QString caFile;
     int connectTimeoutMs = 1000; // reaching the server: the TCP connect
-    int totalTimeoutMs = 30000;  // the whole sending, from the connect to the server's last answer
+    int totalTimeoutMs = 30000;  // the whole sending, from the connect to the answer to QUIT
 };
 
 struct MailMessage {
@@ -40,10 +44,21 @@ struct MailMessage {
     QString body;
 };
 
+enum class MailFailure {
+    None,
+    Refused,     // an address or the server setting is not valid: nothing connected
+    Connect,     // the server cannot be reached
+    Tls,         // no TLS 1.2 or newer with the server
+    Certificate, // the server's certificate is not trusted or names another host
+    Login,       // the server took no login
+    Server,      // the server refused a step, or broke or garbled the dialogue
+    TimedOut,    // the whole sending's bound ran out
+};
+
 struct MailResult {
     bool ok = false;
-    int curlCode = 0; // libcurl's result (0 when nothing was sent for a refused address)
-    QString error;    // what went wrong, for the log; never holds the password
+    MailFailure failure = MailFailure::None;
+    QString error; // what went wrong, for the log; never holds the password
 };
 
 // The recipients of a comma-separated list: each trimmed, empty ones dropped.
@@ -57,5 +72,6 @@ QByteArray EncodeMailSubject(const QString& subject);
 // Subject, the MIME headers of UTF-8 plain text, and the body in Base64.
 QByteArray ComposeMail(const MailMessage& message, const QDateTime& date);
 
-// Sends the message; blocks until the server has taken it or a bound or an error ended the sending.
+// Sends the message; blocks until the server has taken it and answered QUIT, or a bound or an error
+// ended the sending. Runs on any thread (the e-mail screen runs it off the main thread).
 MailResult SendMailMessage(const MailServer& server, const MailMessage& message);

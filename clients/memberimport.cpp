@@ -25,12 +25,23 @@ QDate birthDateOf(const SheetReader& sheet, int row, int column) {
 } // namespace
 
 QList<ImportRow> ReadImportRows(const SheetReader& sheet,
-                                const std::function<bool(const QString& givenName)>& knownGivenName) {
+                                const std::function<bool(const QString& givenName)>& knownGivenName,
+                                QList<int>* unreadableRows) {
     QList<ImportRow> rows;
+    if (unreadableRows)
+        unreadableRows->clear();
     if (sheet.firstRow() < 0)
         return rows;
     const int c0 = sheet.firstColumn();
     for (int r = sheet.firstRow(); r <= sheet.lastRow(); ++r) {
+        if (unreadableRows) {
+            for (int c : {0, 1, 2, 3, 5}) {
+                if (sheet.isUnreadable(r, c0 + c)) {
+                    unreadableRows->append(r + 1);
+                    break;
+                }
+            }
+        }
         const QString surname = sheet.cellText(r, c0);
         const QString given = sheet.cellText(r, c0 + 1);
         if (surname.trimmed().isEmpty() && given.trimmed().isEmpty())

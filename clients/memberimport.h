@@ -54,9 +54,11 @@ struct GroupMember {
 // year, month and day; any other cell as a date, unless it falls in 1899 (an empty cell), when its
 // text is read; an impossible date is 30 December 1899, an empty one 1 January 1900. The sex: a text
 // cell beginning with "F" (1) or "N" (0), in either case; otherwise 1 when <knownGivenName> knows the
-// given name, else 0.
+// given name, else 0. A row with a cell whose value the file does not give (in a column that is
+// read) goes into <unreadableRows> by its number on the sheet (from 1), also when it is skipped.
 QList<ImportRow> ReadImportRows(const SheetReader& sheet,
-                                const std::function<bool(const QString& givenName)>& knownGivenName);
+                                const std::function<bool(const QString& givenName)>& knownGivenName,
+                                QList<int>* unreadableRows = nullptr);
 
 // Matches every row against the members, in order: the first member whose folded and trimmed surname
 // and given name equal the row's (or the row's exchanged: swapped) is the row's member; a member

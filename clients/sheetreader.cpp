@@ -1,5 +1,7 @@
 #include "sheetreader.h"
 
+#include "xlsformulas.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -104,20 +106,59 @@ bool XlsSheetReader::open(const QString& path, QString* error) {
                 cell.text = QString::fromUtf8(v.value.text_value);
                 break;
             default:
-                continue; // empty
+                continue; // empty, or a formula: its stored result is read below
             }
-            m_cells.insert(at(r, c), cell);
-            // The used range: the reader counts from row and column 0 whatever the sheet uses.
-            if (m_firstRow < 0)
-                m_firstRow = r;
-            m_lastRow = r;
-            if (m_firstColumn < 0 || c < m_firstColumn)
-                m_firstColumn = c;
-            if (c > m_lastColumn)
-                m_lastColumn = c;
+            addCell(r, c, cell);
         }
     }
+
+    // FreeXL gives no formula results: they are read from the file's own records.
+    QList<XlsFormulaCell> formulas;
+    QString why;
+    if (!ReadXlsFormulaCells(path, &formulas, &why)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), why);
+        m_cells.clear();
+        m_firstRow = m_lastRow = m_firstColumn = m_lastColumn = -1;
+        return false;
+    }
+    for (const XlsFormulaCell& f : std::as_const(formulas)) {
+        Cell cell;
+        switch (f.kind) {
+        case XlsFormulaCell::Kind::Number:
+        case XlsFormulaCell::Kind::Boolean:
+            cell.kind = Kind::Number;
+            cell.number = f.number;
+            break;
+        case XlsFormulaCell::Kind::Date:
+            cell.kind = Kind::Date;
+            cell.text = f.text;
+            break;
+        case XlsFormulaCell::Kind::Text:
+            cell.kind = Kind::Text;
+            cell.text = f.text;
+            break;
+        case XlsFormulaCell::Kind::Error:
+        case XlsFormulaCell::Kind::Missing:
+            cell.kind = Kind::Unreadable;
+            break;
+        }
+        addCell(f.row, f.column, cell);
+    }
     return true;
+}
+
+void XlsSheetReader::addCell(int row, int column, const Cell& cell) {
+    m_cells.insert(at(row, column), cell);
+    // The used range: the reader counts from row and column 0 whatever the sheet uses.
+    if (m_firstRow < 0 || row < m_firstRow)
+        m_firstRow = row;
+    if (row > m_lastRow)
+        m_lastRow = row;
+    if (m_firstColumn < 0 || column < m_firstColumn)
+        m_firstColumn = column;
+    if (column > m_lastColumn)
+        m_lastColumn = column;
 }
 
 const XlsSheetReader::Cell* XlsSheetReader::cell(int row, int column) const {
@@ -133,6 +174,7 @@ QString XlsSheetReader::cellText(int row, int column) const {
         return QString();
     switch (c->kind) {
     case Kind::Empty:
+    case Kind::Unreadable:
         return QString();
     case Kind::Number:
         return QString::number(c->number, 'g', 15);
@@ -143,6 +185,11 @@ QString XlsSheetReader::cellText(int row, int column) const {
         return c->text.left(10);
     }
     return QString();
+}
+
+bool XlsSheetReader::isUnreadable(int row, int column) const {
+    const Cell* c = cell(row, column);
+    return c && c->kind == Kind::Unreadable;
 }
 
 bool XlsSheetReader::isText(int row, int column) const {

@@ -26,12 +26,20 @@ public:
     // The cell read as a date: a date cell's day, a number counted in days from 30 December 1899 (the
     // spreadsheets' day 0, fractions of a day dropped); an empty cell, a time of day or a text is day 0.
     virtual QDate cellDate(int row, int column) const = 0;
+    // Whether the cell holds something whose value the file does not give (a formula whose stored
+    // result is an error, or none): such a cell reads as empty, and its row must not pass unnoticed.
+    virtual bool isUnreadable(int row, int column) const {
+        Q_UNUSED(row);
+        Q_UNUSED(column);
+        return false;
+    }
 };
 
 // Day 0 of the spreadsheets' serial dates: 30 December 1899.
 QDate SheetDayZero();
 
-// The first sheet of an ".xls" file, read whole when it is opened.
+// The first sheet of an ".xls" file, read whole when it is opened. A formula cell gives the result
+// the file stores with it (xlsformulas.h), as the office program that saved the file shows it.
 class XlsSheetReader : public SheetReader {
 public:
     // Reads the file's first sheet. False, with the reader's reason (not an ".xls" file, a damaged or
@@ -45,15 +53,17 @@ public:
     QString cellText(int row, int column) const override;
     bool isText(int row, int column) const override;
     QDate cellDate(int row, int column) const override;
+    bool isUnreadable(int row, int column) const override;
 
 private:
-    enum class Kind : unsigned char { Empty, Number, Text, Date, Time };
+    enum class Kind : unsigned char { Empty, Number, Text, Date, Time, Unreadable };
     struct Cell {
         Kind kind = Kind::Empty;
         double number = 0;
         QString text;
     };
     const Cell* cell(int row, int column) const;
+    void addCell(int row, int column, const Cell& cell);
 
     // The cells that hold something, by row and column: a sheet's recorded size often reaches far
     // beyond its data (a formatted cell in a far corner).

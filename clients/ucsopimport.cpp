@@ -208,15 +208,19 @@ bool TFR_ucsopimport::ReadExcelFile(const QString& path) {
     XlsSheetReader xls;
     QString error;
     const bool read = xls.open(path, &error);
+    QList<int> unreadable;
     if (read) {
         // Each distinct given name is looked up once.
         QHash<QString, bool> known;
-        Rows = ReadImportRows(xls, [&known](const QString& name) {
-            auto it = known.constFind(name);
-            if (it == known.constEnd())
-                it = known.insert(name, F_Main->NameExists(name));
-            return it.value();
-        });
+        Rows = ReadImportRows(
+            xls,
+            [&known](const QString& name) {
+                auto it = known.constFind(name);
+                if (it == known.constEnd())
+                    it = known.insert(name, F_Main->NameExists(name));
+                return it.value();
+            },
+            &unreadable);
     }
     fillSheet();
     pc->setCurrentWidget(ts1);
@@ -227,6 +231,15 @@ bool TFR_ucsopimport::ReadExcelFile(const QString& path) {
     if (!read) {
         F_Main->AddMessage(error, 3, false);
         return false;
+    }
+    // Rows with a value the file does not give (a formula whose result is an error or missing) are
+    // named, so that none is imported, or left out, unnoticed.
+    if (!unreadable.isEmpty()) {
+        QStringList numbers;
+        for (int r : std::as_const(unreadable))
+            numbers << QString::number(r);
+        F_Main->AddMessage(QStringLiteral("uci_noval"), 0, true,
+                           QStringLiteral(" ") + numbers.join(QStringLiteral(", ")));
     }
     return true;
 }

@@ -1098,13 +1098,9 @@ void TFR_usersbutt::sb_delClick(QObject*) {
 }
 
 void TFR_usersbutt::sb_capimageClick(QObject*) {
-    FR_fenykep->CallerFrame = FR_users;
-    FR_fenykep->CallerButtons = FR_usersbutt;
-    FR_fenykep->TargetImage = FR_users->i_arckep;
-    FR_fenykep->ReturnAndSave = [] { FR_users->ReturnAndSave(); };
     // The form keeps its client while the photo is taken.
     FR_users->PhotoPending = true;
-    F_Main->ShowFrames(FR_fenykep, FR_fenykep_butt);
+    FR_fenykep->OpenFor(FR_users, FR_usersbutt, FR_users->i_arckep, [] { FR_users->ReturnAndSave(); });
 }
 
 void TFR_usersbutt::sb_ucsopmoduleClick(QObject*) {

@@ -1,5 +1,7 @@
 #include "usrprint.h"
 
+#include "wholefile.h"
+
 #include "cardimage.h"
 #include "cardprinter.h"
 #include "clientutil.h"
@@ -16,7 +18,9 @@
 #include "sqlhelpers.h"
 #include "ugyfelcsop.h"
 #include "users.h"
+#include "wholefile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -383,8 +387,20 @@ QImage TFR_usrprint::ComposeCardImage() {
     face.color = F_Main->CardQColor();
     const QImage card = ::ComposeCardImage(face);
     if (F_Main->CardCheckFile) {
+        // The check file is the card as composed; a file that cannot be written is said, and the
+        // card prints all the same.
+        const QString path = QDir(F_Main->PictureDir).filePath(QStringLiteral("magnet.jpg"));
         QDir().mkpath(F_Main->PictureDir);
-        card.save(QDir(F_Main->PictureDir).filePath(QStringLiteral("magnet.jpg")), "JPG", 90);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QString err;
+        if (!card.save(&buffer, "JPG", 90))
+            err = QStringLiteral("%1: JPEG").arg(path);
+        else
+            WriteFileWhole(path, jpeg, &err);
+        if (!err.isEmpty())
+            F_Main->AddMessage(QStringLiteral("mc_chkerr"), 0, true, QStringLiteral(" ") + err);
     }
     return card;
 }

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <exception>
 
 tcp_send::tcp_send(const SenderTimings& timings, QObject* parent) : QThread(parent), m_timings(timings) {
@@ -15,11 +16,34 @@ tcp_send::~tcp_send() {
     wait();
 }
 
-void tcp_send::AddCommand(const QString& host, int port, const QString& command) {
+bool tcp_send::AddCommand(const QString& host, int port, const QString& command) {
     {
         QMutexLocker lock(&m_lock);
+        if (m_queue.size() >= MaxQueued) {
+            lock.unlock();
+            emit ResultLine(RefusedLine(host, port, command));
+            return false;
+        }
         m_queue.enqueue(S_h2s{host, port, command});
     }
+    wakeIfIdle();
+    return true;
+}
+
+void tcp_send::AddTimeAnswer(const QString& host, int port, const QString& command) {
+    {
+        QMutexLocker lock(&m_lock);
+        auto waiting = std::find_if(m_answers.begin(), m_answers.end(),
+                                    [&](const S_h2s& a) { return a.port == port && a.host == host; });
+        if (waiting != m_answers.end())
+            waiting->command = command;
+        else
+            m_answers.append(S_h2s{host, port, command});
+    }
+    wakeIfIdle();
+}
+
+void tcp_send::wakeIfIdle() {
     // A round that found nothing to deliver need not be waited out.
     QMutexLocker lock(&m_sleepLock);
     if (m_idle)
@@ -28,7 +52,7 @@ void tcp_send::AddCommand(const QString& host, int port, const QString& command)
 
 int tcp_send::QueueLength() const {
     QMutexLocker lock(&m_lock);
-    return int(m_queue.size());
+    return int(m_queue.size() + m_answers.size());
 }
 
 void tcp_send::Stop() {
@@ -63,6 +87,10 @@ QString tcp_send::ErrorLine(const QString& host, int port, const QString& comman
     return QStringLiteral("Sending error! %1 %2 %3").arg(host).arg(port).arg(command);
 }
 
+QString tcp_send::RefusedLine(const QString& host, int port, const QString& command) {
+    return QStringLiteral("Queue full, not sent! %1 %2 %3").arg(host).arg(port).arg(command);
+}
+
 void tcp_send::run() {
     try {
         QTcpSocket client;
@@ -73,6 +101,9 @@ void tcp_send::run() {
                 QMutexLocker lock(&m_lock);
                 if (!m_queue.isEmpty()) {
                     entry = m_queue.dequeue();
+                    have = true;
+                } else if (!m_answers.isEmpty()) {
+                    entry = m_answers.takeFirst();
                     have = true;
                 }
             }
@@ -88,6 +119,7 @@ void tcp_send::run() {
     }
     QMutexLocker lock(&m_lock);
     m_queue.clear();
+    m_answers.clear();
 }
 
 QString tcp_send::readReply(QTcpSocket& client) {

@@ -13,11 +13,20 @@
 // same connection, up to `tries` tries in all. Then it reports "Sent : %s %i %s" or "Sending error! %s
 // %i %s" and closes the connection.
 //
-// The lock of the queue is held only while a command is appended or taken. The sender touches no screen
-// and no database: its result lines leave through the signal ResultLine, which the main form receives
-// queued, so nothing the main thread does can block the sender. Stop() ends it after the command being
-// delivered (whose tries end at the next check, with its result line); what is still queued is dropped.
+// Two queues feed it. The operators' commands (start, stop, status requests) wait in order, at most
+// MaxQueued of them: one more is refused with a result line of its own. The answers to controllers'
+// time requests wait apart, one per controller (host and port): a newer answer takes the place of the
+// one still waiting, so a controller that asks in a burst gets one answer with the newest time. An
+// operator's command never waits behind a time answer: a round takes a time answer only when no
+// command waits.
+//
+// The lock of the queues is held only while a command is appended or taken. The sender touches no
+// screen and no database: its result lines leave through the signal ResultLine, which the main form
+// receives queued, so nothing the main thread does can block the sender. Stop() ends it after the
+// command being delivered (whose tries end at the next check, with its result line); what is still
+// queued is dropped.
 
+#include <QList>
 #include <QMutex>
 #include <QQueue>
 #include <QString>
@@ -49,8 +58,15 @@ public:
     // Stops the thread and waits for it.
     ~tcp_send() override;
 
-    // Appends a command; any thread may call it.
-    void AddCommand(const QString& host, int port, const QString& command);
+    static constexpr int MaxQueued = 1000;
+
+    // Appends an operator's command; any thread may call it. False, with the result line
+    // RefusedLine, when MaxQueued commands wait already.
+    bool AddCommand(const QString& host, int port, const QString& command);
+    // Queues the answer to a time request of the controller at host and port, in place of an answer
+    // to it that still waits; any thread may call it.
+    void AddTimeAnswer(const QString& host, int port, const QString& command);
+    // The commands and time answers waiting.
     int QueueLength() const;
     // Tells the thread to stop (it ends after the command being delivered).
     void Stop();
@@ -58,6 +74,7 @@ public:
     static QString CantConnectLine(const QString& host, int port, int count);
     static QString SentLine(const QString& host, int port, const QString& command);
     static QString ErrorLine(const QString& host, int port, const QString& command);
+    static QString RefusedLine(const QString& host, int port, const QString& command);
 
 signals:
     void ResultLine(const QString& line);
@@ -73,10 +90,12 @@ private:
     // added; false when told to stop.
     bool pause(int ms, bool idle = false);
     bool stopping() const;
+    void wakeIfIdle();
 
     const SenderTimings m_timings;
     mutable QMutex m_lock;
-    QQueue<S_h2s> m_queue;
+    QQueue<S_h2s> m_queue;  // the operators' commands
+    QList<S_h2s> m_answers; // time answers, one per host and port, in the order they first came
     mutable QMutex m_sleepLock;
     QWaitCondition m_wake;
     bool m_stop = false; // guarded by m_sleepLock

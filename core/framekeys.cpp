@@ -7,9 +7,11 @@
 #include "login.h"
 #include "myutil.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,7 +164,40 @@ void TF_Main::FormKeyUp(int key, Qt::KeyboardModifiers shift) {
 bool TF_Main::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease)
         previewKeyRelease(watched, event);
+    else if (event->type() == QEvent::KeyPress)
+        return previewAccelerator(watched, event);
     return false; // the key is not swallowed: the control still receives it
+}
+
+bool TF_Main::previewAccelerator(QObject* watched, QEvent* event) {
+    // Alt with a button's letter ("a&I") presses that button. The shortcut system does so while the
+    // main form is the active window and swallows the key; a key that reaches the form all the same
+    // (sent to it while a closed box still held the activation) is matched here against the same
+    // buttons: visible and enabled on the main form, the one whose caption marks the letter.
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    auto ke = static_cast<QKeyEvent*>(event);
+    if (ke->isAutoRepeat() || (ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) ||
+        !(ke->modifiers() & Qt::AltModifier))
+        return false;
+    const int key = ke->key();
+    if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
+        return false;
+    QAbstractButton* match = nullptr;
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !b->isEnabled())
+            continue;
+        const QKeySequence mnemonic = QKeySequence::mnemonic(b->text());
+        if (mnemonic.isEmpty() || mnemonic[0].key() != Qt::Key(key))
+            continue;
+        if (match)
+            return false; // two buttons share the letter: neither is meant
+        match = b;
+    }
+    if (!match)
+        return false;
+    match->click();
+    return true;
 }
 
 bool TF_Main::previewKeyRelease(QObject* watched, QEvent* event) {

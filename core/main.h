@@ -393,7 +393,6 @@ public:
 
     void ShowDbError(const QString& text) override;
 
-
 signals:
     // Emitted by FormAfterShow while Ready is still false, where the settings, update and statistics
     // frames fill their controls from the settings and the readers' ports are opened.
@@ -418,6 +417,7 @@ private:
                               const char* messageKey);
     bool importLanguageFile(bool componentTexts);
     bool previewKeyRelease(QObject* watched, QEvent* event);
+    bool previewAccelerator(QObject* watched, QEvent* event);
     void createFingerControl();
     void createReaders();
     QString serialDevice(int portIndex) const;

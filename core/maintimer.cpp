@@ -14,8 +14,9 @@
 namespace {
 // Pending bookings whose start less the minutes has passed. The day and the start are read together as
 // one moment: a start just after midnight is due late on the evening before, and a late start with
-// negative minutes only after midnight. A start that cannot be read counts as the end of its day. The
-// first condition on f_date only lets the index narrow the rows.
+// negative minutes only after midnight. A start that cannot be read counts as the end of its day. Like
+// the start, the clock is taken to the minute: a booking due at 09:45 is swept from 09:46:00 on, not at
+// 09:45:30. The first condition on f_date only lets the index narrow the rows.
 const char* const DueBookingsSql =
     "select f_id, concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, '')) as name, "
     "concat(left(f_tol, 2), ':', substr(f_tol, 3, 2)) as tol, "
@@ -23,7 +24,8 @@ const char* const DueBookingsSql =
     "from kv_foglalas left join kv_users on u_id = f_user "
     "where f_ok = 0 and f_date <= date_format(now() + interval 1 day, '%Y%m%d') "
     "and coalesce(str_to_date(concat(f_date, f_tol), '%Y%m%d%H%i'), "
-    "str_to_date(f_date, '%Y%m%d') + interval 1 day) - interval ? minute < now() "
+    "str_to_date(f_date, '%Y%m%d') + interval 1 day) - interval ? minute < "
+    "str_to_date(date_format(now(), '%Y%m%d%H%i'), '%Y%m%d%H%i') "
     "order by f_date, f_tol, f_id";
 
 QMap<int, TimerStep>& steps() {

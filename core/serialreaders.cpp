@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QSerialPort>
+#include <QTimer>
+#include <tuple>
 
 // ---- Assembling ------------------------------------------------------------------------------------
 
@@ -87,7 +89,11 @@ namespace {
 int g_nextHandle = 0;
 }
 
-SerialReaderPort::SerialReaderPort(QObject* target, QObject* parent) : QObject(parent), m_target(target) {}
+SerialReaderPort::SerialReaderPort(QObject* target, QObject* parent) : QObject(parent), m_target(target) {
+    m_retry = new QTimer(this);
+    m_retry->setInterval(RetryMs);
+    connect(m_retry, &QTimer::timeout, this, &SerialReaderPort::retry);
+}
 
 SerialReaderPort::~SerialReaderPort() {
     ClosePort();
@@ -95,22 +101,29 @@ SerialReaderPort::~SerialReaderPort() {
 
 bool SerialReaderPort::OpenPort(const QString& device, int baud, int dataBits, int parity, int stopBits) {
     ClosePort();
+    m_line = Line{device, baud, dataBits, parity, stopBits};
+    return open(m_line);
+}
+
+bool SerialReaderPort::open(const Line& line) {
     m_lastError.clear();
-    if (device.isEmpty()) {
+    if (line.device.isEmpty()) {
         m_lastError = QStringLiteral("no port chosen");
         return false;
     }
     auto* port = new QSerialPort(this);
-    port->setPortName(device);
+    port->setPortName(line.device);
     static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                    QSerialPort::EvenParity, QSerialPort::MarkParity,
                                                    QSerialPort::SpaceParity};
     static const QSerialPort::StopBits stops[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop,
                                                   QSerialPort::TwoStop};
     bool ok = port->open(QIODevice::ReadWrite);
-    ok = ok && port->setBaudRate(baud) && port->setDataBits(QSerialPort::DataBits(qBound(5, dataBits, 8))) &&
-         port->setParity(parities[qBound(0, parity, 4)]) &&
-         port->setStopBits(stops[qBound(0, stopBits, 2)]) && port->setFlowControl(QSerialPort::NoFlowControl);
+    ok = ok && port->setBaudRate(line.baud) &&
+         port->setDataBits(QSerialPort::DataBits(qBound(5, line.dataBits, 8))) &&
+         port->setParity(parities[qBound(0, line.parity, 4)]) &&
+         port->setStopBits(stops[qBound(0, line.stopBits, 2)]) &&
+         port->setFlowControl(QSerialPort::NoFlowControl);
     if (!ok) {
         m_lastError = port->errorString();
         port->close();
@@ -129,17 +142,34 @@ bool SerialReaderPort::OpenPort(const QString& device, int baud, int dataBits, i
     });
     // A device that goes away (the reader is unplugged, its pseudo-terminal's other end closes) keeps
     // reporting resource or read errors, hundreds of thousands a second, while the port stays open:
-    // close it at the first one.
+    // close it at the first one, and try the device again until the reader is back.
     connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
         if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || port != m_port)
             return;
-        ClosePort();
+        closeDevice();
+        m_retry->start();
         emit failed();
     });
     return true;
 }
 
+void SerialReaderPort::retry() {
+    if (m_port || !open(m_line))
+        return;
+    m_retry->stop();
+    emit reopened();
+}
+
+bool SerialReaderPort::IsRetrying() const {
+    return m_retry->isActive();
+}
+
 void SerialReaderPort::ClosePort() {
+    m_retry->stop();
+    closeDevice();
+}
+
+void SerialReaderPort::closeDevice() {
     if (!m_port)
         return;
     QSerialPort* port = m_port;
@@ -221,23 +251,26 @@ void TF_Main::createReaders() {
     BarcodeMonitor->setParent(this);
     CardPort = new SerialReaderPort(this, this);
     BarcodePort = new SerialReaderPort(this, this);
-    connect(CardPort, &SerialReaderPort::failed, this, [this] {
-        CardAssembler.Reset();
-        CardMonitor->SetOpen(false);
-    });
-    connect(BarcodePort, &SerialReaderPort::failed, this, [this] {
-        BarcodeAssembler.Reset();
-        BarcodeMonitor->SetOpen(false);
-    });
+    // An unplugged reader shows as closed until it is plugged back, and then reads afresh.
+    for (auto [port, assembler, monitor] : {std::tuple{CardPort, &CardAssembler, CardMonitor},
+                                            std::tuple{BarcodePort, &BarcodeAssembler, BarcodeMonitor}}) {
+        connect(port, &SerialReaderPort::failed, this, [assembler, monitor] {
+            assembler->Reset();
+            monitor->SetOpen(false);
+        });
+        connect(port, &SerialReaderPort::reopened, this, [assembler, monitor] {
+            assembler->Reset();
+            monitor->SetOpen(true);
+        });
+    }
     // The login frame logs in the operator whose quick-login entry has the code.
     RegisterReaderSink(ReaderKind::Barcode, QStringLiteral("FR_login"),
                        [this](const QString& code) { QuickLoginByBarcode(code); });
-    // After start-up, with the settings read: the port lists take the stored ports (COM1 when none is
-    // stored) and both readers open.
+    // After start-up, with the settings read: the port lists take the stored ports and both readers
+    // open; a reader whose port is not stored opens none.
     connect(this, &TF_Main::FillFramesFromSettings, this, [this] {
-        auto index = [](const QString& stored) { return stored.trimmed().isEmpty() ? 0 : PortIndex(stored); };
-        CardMonitor->PortIndex = index(CardReaderPort);
-        BarcodeMonitor->PortIndex = index(BarcodeReaderPort);
+        CardMonitor->PortIndex = PortIndex(CardReaderPort);
+        BarcodeMonitor->PortIndex = PortIndex(BarcodeReaderPort);
         OpenCardReaderPort();
         OpenBarcodePort();
     });

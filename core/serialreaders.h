@@ -21,6 +21,7 @@
 #include <optional>
 
 class QSerialPort;
+class QTimer;
 
 // Assembles the texts of one reader from its blocks. A text is complete when the buffer holds a
 // carriage return, or at every block when the reader does not wait for one; the text is what stands
@@ -74,10 +75,14 @@ signals:
 // One reader's serial port. Each opening gets a handle of its own (never 0), so that blocks still on
 // their way from a port that has been closed or opened again are told apart. Blocks are posted to the
 // target object as SerialDataEvent with the handle. A port whose device goes away (the reader is
-// unplugged) reports resource or read errors without end: the port is closed at the first one.
+// unplugged) reports resource or read errors without end: the port is closed at the first one, and
+// its device is tried again every RetryMs with the same settings until it opens (the reader is
+// plugged back), another port is opened or the port is closed.
 class SerialReaderPort : public QObject {
     Q_OBJECT
 public:
+    static constexpr int RetryMs = 1000;
+
     explicit SerialReaderPort(QObject* target, QObject* parent = nullptr);
     ~SerialReaderPort() override;
 
@@ -85,7 +90,10 @@ public:
     // 0 one, 1 one and a half, 2 two). A port that is open is closed first. False when it cannot be
     // opened or set up.
     bool OpenPort(const QString& device, int baud, int dataBits, int parity, int stopBits);
+    // Closes the port (and ends the tries of a port whose device went away).
     void ClosePort();
+    // Whether the device that went away is being tried again.
+    bool IsRetrying() const;
     bool IsOpen() const;
     // 0 while closed.
     int Handle() const { return m_handle; }
@@ -97,12 +105,24 @@ public:
 signals:
     // The port was closed because its device failed.
     void failed();
+    // The device that failed opened again, with a new handle.
+    void reopened();
 
 private:
+    struct Line {
+        QString device;
+        int baud = 9600, dataBits = 8, parity = 0, stopBits = 0;
+    };
+    bool open(const Line& line);
+    void closeDevice();
+    void retry();
+
     QObject* m_target;
     QSerialPort* m_port = nullptr;
     int m_handle = 0;
     QString m_lastError;
+    Line m_line;
+    QTimer* m_retry = nullptr;
 };
 
 // The device of a port COM1 .. COM8 (index 0 .. 7) by the SERIAL section's value: a path when it holds

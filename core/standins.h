@@ -24,20 +24,12 @@
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
-    X(CONTENT, TFR_orarend, FR_orarend) \
-    X(BUTTONS, TFR_orarendbutt, FR_orarendbutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
     X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
-    X(CONTENT, TFR_Termek, FR_Termek) \
-    X(BUTTONS, TFR_Termekbutt, FR_Termekbutt) \
-    X(CONTENT, TFR_oratipusok, FR_oratipusok) \
-    X(BUTTONS, TFR_oratipusokbutt, FR_oratipusokbutt) \
     X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
     X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
-    X(BUTTONS, TFR_orarendmuv_butt, FR_orarendmuv_butt) \
-    X(CONTENT, TFR_orarendmuv, FR_orarendmuv) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
     X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
@@ -47,16 +39,8 @@
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(BUTTONS, TFR_orasuly_butt, FR_orasuly_butt) \
-    X(CONTENT, TFR_orasuly, FR_orasuly) \
     X(FORM, TF_print_blokk, F_print_blokk) \
     X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
-    X(CONTENT, TFR_szla, FR_szla) \
-    X(BUTTONS, TFR_szla_butt, FR_szla_butt) \
-    X(CONTENT, TFR_fizmod, FR_fizmod) \
-    X(BUTTONS, TFR_fizmod_butt, FR_fizmod_butt) \
-    X(CONTENT, TFR_szlatip, FR_szlatip) \
-    X(BUTTONS, TFR_szlatip_butt, FR_szlatip_butt) \
     X(CONTENT, TFR_szlamuv, FR_szlamuv) \
     X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
     X(CONTENT, TFR_napistat, FR_napistat) \

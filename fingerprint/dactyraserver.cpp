@@ -187,7 +187,12 @@ DactyraReply DactyraServer::SendRequest(const QByteArray& request, ConnectionUse
 
     // Bytes that came after the last answer was taken belong to no request of ours: never read as an
     // answer. A command goes over a new connection, which carries nothing old; a query about an
-    // identification cannot, and fails.
+    // identification cannot, and fails. Bytes that reached the connection while no event loop ran
+    // since (a caller sending its requests one after the other) still wait in the system: a look
+    // that does not wait takes them in first.
+    if (m_socket->state() == QAbstractSocket::ConnectedState && !m_outOfStep &&
+        m_socket->bytesAvailable() == 0)
+        m_socket->waitForReadyRead(0);
     if (m_outOfStep || m_socket->bytesAvailable() > 0) {
         m_socket->abort();
         m_outOfStep = false;

@@ -40,7 +40,9 @@ struct DACTYRA_EXPORT DactyraReply {
 // - bytes that arrive while no request waits (the rest of an answer split by a long pause, a copy of
 //   an answer) show that the connection is out of step: they are never read as an answer, and the
 //   next command opens a new connection, while a query about an identification fails (10705), since
-//   its connection can no longer be trusted to answer for the record that matched;
+//   its connection can no longer be trusted to answer for the record that matched; a request looks
+//   for such bytes on the connection before it is written, also when no event loop ran since the
+//   last answer;
 // - an answer longer than MaxAnswerBytes is refused (10705) and the connection dropped;
 // - a request that arrives while another one waits is refused with DactyraERROR_BUSY.
 class DACTYRA_EXPORT DactyraServer : public QObject {

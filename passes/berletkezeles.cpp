@@ -620,7 +620,23 @@ void TFR_berletkezeles::afterSale(const PassOutcome& out, int mode) {
                         mode == PassPaymentMode::Voucher || mode == PassPaymentMode::HolidayCheque);
     if (offer && (mode == PassPaymentMode::Voucher || F_Main->AskYesNo(QStringLiteral("kerszla")))) {
         inv.clearInvoice(true);
+        // Cash or card: a health-fund invoice for the client ("epszla"), or an ordinary one; a voucher
+        // gives a health-fund invoice, a holiday cheque an ordinary one, both paid by the pass mode.
+        bool fund = mode == PassPaymentMode::Voucher;
+        if (mode == PassPaymentMode::Cash || mode == PassPaymentMode::Card)
+            fund = F_Main->AskYesNo(QStringLiteral("epszla"));
+        int payMode = F_Main->PayModePass;
+        if (mode == PassPaymentMode::Cash)
+            payMode = F_Main->PayModeCash;
+        else if (mode == PassPaymentMode::Card)
+            payMode = fund ? F_Main->PayModeHealthFund : F_Main->PayModeNonCash;
+        inv.setInvoiceType(fund ? F_Main->InvTypeHealthFund : F_Main->InvTypeNormal);
+        inv.setPaymentMode(payMode);
+        const bool named = fund && mode != PassPaymentMode::Voucher;
+        if (named)
+            inv.setCustomer(m_clientId);
         inv.addPassLine(out.passId, 1);
+        inv.focusAfterShow(named);
         if (FromReception)
             inv.showEditor(FindForm(QStringLiteral("FR_azon_ugyfelek")), nullptr);
         else

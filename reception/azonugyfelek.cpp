@@ -20,6 +20,7 @@
 #include "myutil.h"
 #include "oltozokulcs.h"
 #include "penztar.h"
+#include "printeblokk.h"
 #include "quicklocate.h"
 #include "rowcolors.h"
 #include "serialreaders.h"
@@ -524,12 +525,7 @@ void TFR_azon_ugyfelek::ClearDesk() {
     m->CurrentClientId = 0;
     m->CurrentClientIdText = QStringLiteral("0");
     m->CurrentClientName.clear();
-    {
-        const QSignalBlocker b1(e_azon_uid), b2(e_az_katid), b3(e_sucsopid);
-        for (QLineEdit* e : {e_azonuid, e_azonuserlocate, e_qs_kategoria, e_qs_ucsop, e_kodkereso,
-                             e_azon_vonalkod, e_azon_tg, e_azon_kulcs, e_azontel, e_azonmobil, e_azon_uid})
-            e->clear();
-    }
+    clearSearchEdits();
     for (QLineEdit* e :
          {e_aok_id,    e_aok_usorszam, e_aok_uvezeteknev, e_aok_ukeresztnev, e_aok_uvonalkod, e_aok_utgsid,
           e_aok_uszul, e_aok_ueletkor, e_aok_varos,       e_aok_irsz,        e_aok_ut,        e_aok_hsz,
@@ -647,6 +643,9 @@ const UsablePass* TFR_azon_ugyfelek::SelectedPass() const {
 
 void TFR_azon_ugyfelek::loadStatus(int id) {
     Load = Entry().Load(id);
+    // The client's passes could not be read: the database says why (he has none on the desk).
+    if (!Load.error.isEmpty())
+        F_Main->AddMessage(Load.error, 3, false);
     Passes = Load.passes;
     DeskStatus st;
     st.usablePasses = fillPassGrid();
@@ -760,11 +759,30 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
 // ---- Identification --------------------------------------------------------------------------------------
 
 void TFR_azon_ugyfelek::clearSearchEdits(QLineEdit* keep) {
-    const QSignalBlocker block(e_azon_uid);
-    for (QLineEdit* e : {e_azonuid, e_azonuserlocate, e_qs_kategoria, e_qs_ucsop, e_kodkereso,
-                         e_azon_vonalkod, e_azon_tg, e_azon_kulcs, e_azontel, e_azonmobil, e_azon_uid})
-        if (e != keep)
-            e->clear();
+    bool filtered = false;
+    {
+        const QSignalBlocker b1(e_azon_uid), b2(e_az_katid), b3(e_sucsopid);
+        for (QLineEdit* e : {e_azonuid, e_azonuserlocate, e_qs_kategoria, e_qs_ucsop, e_kodkereso,
+                             e_azon_vonalkod, e_azon_tg, e_azon_kulcs, e_azontel, e_azonmobil, e_azon_uid})
+            if (e != keep)
+                e->clear();
+        // The category and group choosers go with the filters they set (a chooser keeps its own pair).
+        if (keep != e_az_katname) {
+            for (QLineEdit* e : {e_az_katname, e_az_katid, e_az_katchr})
+                e->clear();
+            filtered = CategoryId != 0 || !CategoryCode.isEmpty();
+            CategoryId = 0;
+            CategoryCode.clear();
+        }
+        if (keep != e_sucsopname) {
+            e_sucsopname->clear();
+            e_sucsopid->clear();
+            filtered = filtered || GroupId != 0;
+            GroupId = 0;
+        }
+    }
+    if (filtered)
+        ChooseNameList();
 }
 
 void TFR_azon_ugyfelek::IdentifyById() {
@@ -807,6 +825,9 @@ void TFR_azon_ugyfelek::IdentifyByMobile() {
 
 void TFR_azon_ugyfelek::IdentifyByCode() {
     const QString code = e_kodkereso->text().trimmed();
+    // The quick category and group number typed before stay with the route; its edits are emptied.
+    clearSearchEdits();
+    e_kodkereso->setText(code);
     ShowClient(Service().ClientByCode(code, QuickCategory, QuickGroupNumber));
     // The route's own text stays (a cleared desk empties it with the rest).
     if (F_Main->CurrentClientId != 0)
@@ -852,7 +873,6 @@ void TFR_azon_ugyfelek::quickCategoryTyped(const QString& typed) {
     if (c != QLatin1String("a") && c != QLatin1String("b") && c != QLatin1String("c"))
         return;
     clearSearchEdits(e_qs_kategoria);
-    CategoryCode = c;
     if (c == QLatin1String("b")) {
         e_qs_ucsop->setFocus();
     } else {
@@ -954,7 +974,7 @@ bool TFR_azon_ugyfelek::chooserKey(QLineEdit* edit, QKeyEvent* e) {
     if (e->key() == Qt::Key_Shift)
         return false;
     TF_Main* m = F_Main;
-    clearSearchEdits();
+    clearSearchEdits(edit);
     m->ClearQuickFields();
     if (edit == e_az_katname) {
         if (!FR_users)
@@ -1035,6 +1055,16 @@ void TFR_azon_ugyfelek::CheckEntry() {
     const int id = F_Main->CurrentClientId;
     if (id == 0)
         return;
+    // The peak and the group's requirements as they stand at this moment, not as they were loaded: a
+    // peak period may have begun and a company code may have been saved since.
+    EntryDesk& entry = Entry();
+    if (!entry.ReadEntryChecks(id, &Load.client, &Load.peakNow)) {
+        if (!entry.error().isEmpty())
+            F_Main->AddMessage(entry.error(), 3, false);
+        else
+            F_Main->AddMessage(entry.key(), 0, true);
+        return;
+    }
     const EntryRuling r = EntryRule(SelectedPass(), Load.client, Clock::now(), Load.peakNow);
     switch (r.verdict) {
     case EntryVerdict::Enter:
@@ -1053,9 +1083,10 @@ void TFR_azon_ugyfelek::CheckEntry() {
         return;
     case EntryVerdict::NotStarted:
     case EntryVerdict::NoCompanyCode:
-        F_Main->AddMessage(r.key, 3, true);
+    case EntryVerdict::InstalmentOff:
+        F_Main->AddMessage(r.key, 0, true);
         return;
-    default: // inside, no pass, the group's limit (F1 is off), an instalment switched off: nothing
+    default: // inside, no pass, the group's limit: F1 is off
         return;
     }
 }
@@ -1122,7 +1153,7 @@ void TFR_azon_ugyfelek::ChooseGroupClass() {
         if (!entry.error().isEmpty())
             m->AddMessage(entry.error(), 3, false);
         else
-            m->AddMessage(QStringLiteral("noortw"), 0, true);
+            f_msg->AddMessage(QStringLiteral("info"), QStringLiteral("noortw"), true, 19, 400);
         return;
     }
     {
@@ -1130,12 +1161,13 @@ void TFR_azon_ugyfelek::ChooseGroupClass() {
         e_fg_orid->clear();
     }
     m->ClearQuickFields();
-    m->AddQuickField(QStringLiteral("tol"), 50, true);
-    m->AddQuickField(QStringLiteral("ig"), 50, true);
-    m->AddQuickField(QStringLiteral("ot_name"), 150, true);
-    m->AddQuickField(QStringLiteral("name"), 150, true);
-    m->AddQuickField(QStringLiteral("terem_name"), 100, true);
+    m->AddQuickField(QStringLiteral("ho_id"), 40, false);
+    m->AddQuickField(QStringLiteral("tol"), 40, true);
+    m->AddQuickField(QStringLiteral("ig"), 40, true);
+    m->AddQuickField(QStringLiteral("ot_name"), 90, true);
     m->AddQuickField(QStringLiteral("ho_szabad"), 40, true);
+    m->AddQuickField(QStringLiteral("name"), 90, true);
+    m->AddQuickField(QStringLiteral("terem_name"), 90, true);
     m->QuickNoRefresh();
     m->QuickLocateKey(csoportos_szabad, e_fg_szabad, e_fg_orid, 0, Qt::NoModifier, QStringLiteral("ho_id"),
                       QStringLiteral("tol"), e_azon_kulcs);
@@ -1152,7 +1184,7 @@ void TFR_azon_ugyfelek::e_fg_oridChange() {
     e_fg_szabad->setText(QString::number(free));
     EntryDesk& entry = Entry();
     if (entry.BookChosenClass(classId, free, F_Main->CurrentClientId) == EntryDesk::ClassBooking::NoFreePlace)
-        F_Main->AddMessage(QStringLiteral("noszabad"), 3, true);
+        F_Main->AddMessage(QStringLiteral("noszabad"), 0, true);
     else if (!entry.error().isEmpty())
         F_Main->AddMessage(entry.error(), 3, false);
 }
@@ -1176,11 +1208,36 @@ void TFR_azon_ugyfelek::ChooseTrainer(int passType) {
 
 void TFR_azon_ugyfelek::e_ef_uidChange() {
     const int trainer = WholeNumber(e_ef_uid->text());
-    if (trainer == 0 || F_Main->CurrentClientId == 0)
+    const int client = F_Main->CurrentClientId;
+    if (trainer == 0 || client == 0)
         return;
     EntryDesk& entry = Entry();
-    if (entry.WriteIndividualTicket(F_Main->CurrentClientId, trainer) == 0 && !entry.error().isEmpty())
-        F_Main->AddMessage(entry.error(), 3, false);
+    if (entry.WriteIndividualTicket(client, trainer) == 0) {
+        if (!entry.error().isEmpty())
+            F_Main->AddMessage(entry.error(), 3, false);
+        return;
+    }
+    PrintEntrySlip(client);
+}
+
+void TFR_azon_ugyfelek::PrintEntrySlip(int clientId) {
+    TF_Main* m = F_Main;
+    if (m->ReceiptPrinterIndex < 0 || !F_print_eblokk)
+        return;
+    const EntryMemo& memo = Entry().memo();
+    EntrySlip slip;
+    slip.passName = memo.passName;
+    slip.trainer = e_ef_uname->text();
+    slip.date = TodayStr();
+    slip.clientId = clientId;
+    slip.clientName = FR_users ? FR_users->GetClientName(clientId) : QString();
+    slip.paired = m->PairedSlip && m->AskYesNo(QStringLiteral("parosblokk"));
+    slip.left = memo.left;
+    slip.validTo = memo.validTo;
+    F_print_eblokk->Prepare(slip);
+    QString error;
+    if (!F_print_eblokk->PrintOnReceiptPrinter(QString::number(m->ReceiptPrinterIndex), &error))
+        m->AddMessage(QStringLiteral("eblk_prnerr"), 0, true, QStringLiteral(" ") + error);
 }
 
 // ---- Quick client form
@@ -1214,7 +1271,7 @@ QuickClientForm TFR_azon_ugyfelek::quickForm() const {
 bool TFR_azon_ugyfelek::ValidateQuickClient() {
     const QuickClientChecked c = ::ValidateQuickClient(quickForm(), Clock::today());
     if (!c.messageKey.isEmpty()) {
-        F_Main->AddMessage(c.messageKey, 3, true);
+        F_Main->AddMessage(c.messageKey, 0, true);
         return false;
     }
     e_aok_uvezeteknev->setText(c.vezeteknev);
@@ -1235,7 +1292,7 @@ void TFR_azon_ugyfelek::SaveQuickClient() {
         if (!r.error.isEmpty())
             m->AddMessage(r.error, 3, false);
         else
-            m->AddMessage(r.messageKey, 3, true);
+            m->AddMessage(r.messageKey, 0, true);
         return;
     }
     if (!r.photoPath.isEmpty())
@@ -1302,7 +1359,12 @@ void TFR_azon_ugyfelek::jump(const char* content, const char* buttons, const Des
             FR_berletkezeles->e_berlet_uname->setText(h.clientName);
             FR_berletkezeles->NewSale();
         }
-    } else if (target == QLatin1String("FR_bufelista") && FR_bufelista && h.operation == QLatin1String("ShowSale")) {
+    } else if (target == QLatin1String("FR_oltozokulcs") && FR_oltozokulcs) {
+        // The lending screen re-runs its list when shown: it takes the client once it has.
+        FR_oltozokulcs->OpenFor(h.clientId);
+        return;
+    } else if (target == QLatin1String("FR_bufelista") && FR_bufelista &&
+               h.operation == QLatin1String("ShowSale")) {
         // The sales list sets its filters to the sale's day once it is the screen shown.
         const int sale = h.sourceId;
         afterShown = [sale] { FR_bufelista->ShowSale(sale); };
@@ -1326,7 +1388,7 @@ bool TFR_azon_ugyfelek::keyEnabled(int n) const {
 
 void TFR_azon_ugyfelek::KeyIssue() {
     if (keyEnabled(2))
-        jump("FR_oltozokulcs", "FR_oltozokulcsbutt", handOver(), "e_kint_uid");
+        jump("FR_oltozokulcs", "FR_oltozokulcsbutt", handOver());
 }
 
 void TFR_azon_ugyfelek::PassSale() {
@@ -1388,12 +1450,8 @@ void TFR_azon_ugyfelek::Consumption() {
 void TFR_azon_ugyfelek::Photo() {
     if (!keyEnabled(9) || !FR_fenykep)
         return;
-    FR_fenykep->CallerFrame = this;
-    FR_fenykep->CallerButtons = nullptr;
-    FR_fenykep->TargetImage = i_aok;
-    FR_fenykep->ReturnAndSave = [this] { ReturnAndSave(); };
     PhotoTaken = true;
-    F_Main->ShowFrames(FR_fenykep, FR_fenykep_butt);
+    FR_fenykep->OpenFor(this, nullptr, i_aok, [this] { ReturnAndSave(); });
 }
 
 void TFR_azon_ugyfelek::EntryList() {

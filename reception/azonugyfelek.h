@@ -143,6 +143,9 @@ public:
     void ChooseTrainer(int passType);
     void e_fg_oridChange();
     void e_ef_uidChange();
+    // The entry slip of the trainer's ticket just written, on the receipt printer (none below 0), with
+    // the paired mark when the setting is on and the receptionist says so.
+    void PrintEntrySlip(int clientId);
     EntryDesk& Entry();
 
     // ---- Identification routes ----------------------------------------------------------------------
@@ -199,6 +202,8 @@ private:
     void buildSearchPanel();
     void buildClientPanel();
     void buildGrids();
+    // Empties the search edits but <keep>, and the category and group choosers with the filters they
+    // set (unless <keep> is one of them).
     void clearSearchEdits(QLineEdit* keep = nullptr);
     void fillClientPanel();
     void loadPhoto();

@@ -189,7 +189,43 @@ void ReadPassRows(DataSet& q, std::vector<UsablePass>* rows) {
     }
 }
 
+// The requirements of the client's first membership's group, as "signature,company code" (c is the
+// client's row of kv_users).
+const char* const GroupRequirementSql =
+    "(select concat(ucs_alair, ',', ucs_cegkod) from kv_ucsusers left outer join kv_ucsoportok "
+    "  on uu_ucsop = ucs_id where uu_userid = c.u_id order by uu_ucsop limit 1)";
+
+// The group's requirements and the client's company code (grp_req, u_rendszam) into the state.
+void ReadRequirements(DataSet& q, ClientState* client) {
+    const QStringList req = q.str(QStringLiteral("grp_req")).split(QLatin1Char(','));
+    client->signatureRequired = req.size() == 2 && req[0].toInt() != 0;
+    client->companyCodeRequired = req.size() == 2 && req[1].toInt() != 0;
+    client->companyCodeEmpty = q.str(QStringLiteral("u_rendszam")).isEmpty();
+}
+
 } // namespace
+
+bool EntryDesk::ReadEntryChecks(int clientId, ClientState* client, bool* peakNow) {
+    m_key.clear();
+    m_error.clear();
+    DataSet q(&m_db);
+    QString e;
+    if (!SqlSelect(&q,
+                   Sql(QStringLiteral("select c.u_rendszam, %1 as grp_req, %2 as peak from kv_users c "
+                                      "where c.u_id = ?")
+                           .arg(QLatin1String(GroupRequirementSql), PeakCountSql()),
+                       {clientId}),
+                   e)) {
+        // A client gone since his load is no client to enter.
+        m_error = e;
+        if (e.isEmpty())
+            m_key = QStringLiteral("uf_aum");
+        return false;
+    }
+    ReadRequirements(q, client);
+    *peakNow = q.toInt(QStringLiteral("peak")) != 0;
+    return true;
+}
 
 bool EntryDesk::readPasses(int clientId, std::vector<UsablePass>* rows) {
     DataSet q(&m_db);
@@ -226,10 +262,8 @@ DeskLoad EntryDesk::Load(int clientId) {
             " bent_belep, exists(select 1 from kv_kiadott_termekek where kit_uid = c.u_id) as items, "
             " exists(select 1 from kv_bufe_temp where bt_userid = c.u_id) as cart, "
             " (select ifnull(sum(pi_cash), 0) from kv_penz_info where pi_uid = c.u_id) as visit_sum, "
-            " (select concat(ucs_alair, ',', ucs_cegkod) from kv_ucsusers left outer join kv_ucsoportok "
-            "   on uu_ucsop = ucs_id where uu_userid = c.u_id order by uu_ucsop limit 1) as grp_req, "
-            " %1 as peak, %2 as stale, ")
-                .arg(PeakCountSql(), StaleSql()) +
+            " %1 as grp_req, %2 as peak, %3 as stale, ")
+                .arg(QLatin1String(GroupRequirementSql), PeakCountSql(), StaleSql()) +
             QLatin1String(PassColumns) +
             QStringLiteral("from kv_users c left outer join kv_bentlevok on bent_uid = c.u_id "
                            "left outer join kv_user_berlet on ub_belepo = c.u_id ") +
@@ -257,12 +291,9 @@ DeskLoad EntryDesk::Load(int clientId) {
     d.insideEntryId = q.toInt(QStringLiteral("bent_kbid"));
     d.insideSince = q.value(QStringLiteral("bent_belep")).toDateTime();
     const bool inside = !q.isNull(QStringLiteral("bent_kbid"));
-    const QStringList req = q.str(QStringLiteral("grp_req")).split(QLatin1Char(','));
     d.client.inside = inside;
     d.client.usablePasses = int(d.passes.size());
-    d.client.signatureRequired = req.size() == 2 && req[0].toInt() != 0;
-    d.client.companyCodeRequired = req.size() == 2 && req[1].toInt() != 0;
-    d.client.companyCodeEmpty = q.str(QStringLiteral("u_rendszam")).isEmpty();
+    ReadRequirements(q, &d.client);
     d.exit.inside = inside;
     d.exit.balance = q.money(QStringLiteral("u_egyenleg"));
     d.exit.holdsItems = q.toInt(QStringLiteral("items")) != 0;
@@ -368,6 +399,9 @@ EntryDesk::ExitOutcome EntryDesk::ExitClient(int clientId) {
 }
 
 Sql EntryDesk::TodaysClassesSql(const QDate& today, int clubId, int maxLateness) {
+    // Timetables are kept by ISO week and its week-year (29 December 2025 lies in week 1 of 2026).
+    int isoYear = 0;
+    const int week = today.weekNumber(&isoYear);
     return Sql(
         "select ho_id, ho_orarendid, ho_szabad, "
         " concat(left(ho_idopont_tol, 2), ':', right(ho_idopont_tol, 2)) as tol, "
@@ -383,7 +417,7 @@ Sql EntryDesk::TodaysClassesSql(const QDate& today, int clubId, int maxLateness)
         " and date_format(addtime(str_to_date(concat(curdate(), ' ', ho_idopont_tol), '%Y-%m-%d %H%i'), "
         "   sec_to_time(? * 60)), '%H:%i') > date_format(now(), '%H:%i') "
         "order by tol",
-        {clubId, today.year(), today.weekNumber(), today.dayOfWeek() - 1, maxLateness});
+        {clubId, isoYear, week, today.dayOfWeek() - 1, maxLateness});
 }
 
 int EntryDesk::OpenTodaysClasses(DataSet& classes, int maxLateness) {

@@ -105,6 +105,12 @@ public:
     // pending bookings and the peak test.
     DeskLoad Load(int clientId);
 
+    // What F1 decides on at the moment it is pressed, read again in one statement: the group's
+    // signature and company-code requirements with the client's company code into <client>, and the
+    // peak test on the database's clock. False with error() when the read failed, with key() "uf_aum"
+    // when the client is gone; the state then stays as given.
+    bool ReadEntryChecks(int clientId, ClientState* client, bool* peakNow);
+
     // The peak test on the database's clock: a period of today's weekday whose start is not later and
     // whose end not earlier than the server's hour and minute. A failed test counts as no peak
     // (*failed set when given).

@@ -57,7 +57,8 @@ EntryRuling EntryRule(const UsablePass* pass, const ClientState& client, const Q
         return refuse(EntryVerdict::InstalmentOff, "e_reszlki");
     if (client.companyCodeRequired && client.companyCodeEmpty)
         return refuse(EntryVerdict::NoCompanyCode, "cegkod");
-    if (client.signatureRequired && !client.companyCodeRequired) {
+    // A group that asks for both gets the signature once the company code is there.
+    if (client.signatureRequired) {
         r.verdict = EntryVerdict::SignatureNeeded;
         return r;
     }

@@ -82,7 +82,8 @@ struct EntryRuling {
 // selected): inside, no usable pass, group limit reached, not started by <deskNow> (the workstation's
 // clock), outside the pass's daily window at <deskNow>, an off-peak pass while <peakNow> (the peak test
 // on the database's clock; a failed test counts as no peak), an instalment pass switched off, a
-// required company code empty; then a required signature, else Enter.
+// required company code empty; then a required signature (also when the company code was required and
+// given), else Enter.
 EntryRuling EntryRule(const UsablePass* pass, const ClientState& client, const QDateTime& deskNow,
                       bool peakNow);
 

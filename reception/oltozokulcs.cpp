@@ -79,10 +79,16 @@ bool TFR_oltozokulcs::ClientHasItems(int clientId) {
 }
 
 void TFR_oltozokulcs::OpenFor(int clientId) {
-    // Emptied first, so that the same client loads again.
+    // The showing re-runs the list, whose row then fills the edits: the client is written again after
+    // that (emptied first, so that the same client loads again), which narrows the list to him.
+    m_openFor = clientId;
+    showClient(clientId);
+    F_Main->ShowFrames(this, FR_oltozokulcsbutt);
+}
+
+void TFR_oltozokulcs::showClient(int clientId) {
     e_kint_uid->clear();
     e_kint_uid->setText(QString::number(clientId));
-    F_Main->ShowFrames(this, FR_oltozokulcsbutt);
 }
 
 bool TFR_oltozokulcs::LockerKeyPicker(QWidget* keyEdit, QWidget* uidEdit, const QKeyEvent* key,
@@ -253,6 +259,10 @@ void TFR_oltozokulcs::FrameShown() {
         for (DataSet* q : {kintQ, sorozatszamokQ})
             if (q->isOpen() && !q->refresh(&err))
                 F_Main->ShowDbError(err);
+    }
+    if (m_openFor != 0) {
+        showClient(m_openFor);
+        m_openFor = 0;
     }
     e_kint_serial->setFocus();
 }

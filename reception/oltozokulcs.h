@@ -44,7 +44,8 @@ public:
     // ---- Operations of other screens -------------------------------------------------------------
     // True when the client holds at least one item, in any club; false also when it cannot be read.
     bool ClientHasItems(int clientId);
-    // The screen for the client (his items and the free items of his gender), shown with its buttons.
+    // The screen for the client (his items and the free items of his gender), shown with its buttons;
+    // the client stands in its edits once the showing has re-run the lists.
     void OpenFor(int clientId);
     // The locker-key picker of a key edit: a key pops the keys out of the club (kintQ with its client
     // filter off: kit_gyariszam 90, c_name 180, name 180, kit_uid hidden); the chosen key's serial
@@ -80,8 +81,12 @@ private:
     // The lists again after a write: the items out, the free items and the catalogue.
     void afterWrite(int clientId);
 
+    // The client into e_kint_uid (emptied first, so that the same client loads again).
+    void showClient(int clientId);
+
     std::unique_ptr<LendingService> m_service;
     bool m_showing = false;
+    int m_openFor = 0; // the client OpenFor writes again once the screen is shown
 };
 
 class TFR_oltozokulcsbutt : public TButtonFrameBase {

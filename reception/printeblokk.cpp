@@ -49,6 +49,8 @@ bool TF_print_eblokk::PrintOnReceiptPrinter(const QString& setting, QString* err
     bool isIndex = false;
     if (setting.toInt(&isIndex) < 0 && isIndex)
         return true;
+    if (ReceiptOutput)
+        return ReceiptOutput(qr_blokk, setting, error);
     const QString printer = rpt::printerFromSetting(setting, error);
     if (printer.isEmpty())
         return false;

@@ -9,6 +9,7 @@
 #include "report.h"
 
 #include <QString>
+#include <functional>
 
 struct EntrySlip {
     QString passName; // bm_name of the entered pass
@@ -32,6 +33,11 @@ public:
     // printers, or a name); a negative setting prints nothing and gives true. False with the reason
     // when the printer cannot be found or the job fails.
     bool PrintOnReceiptPrinter(const QString& setting, QString* error = nullptr);
+
+    // Where a slip to print goes, with the printer setting it is meant for: unset, to that printer
+    // through the report layer. Tests put a PDF file in its place.
+    using Output = std::function<bool(const rpt::Report& slip, const QString& setting, QString* error)>;
+    Output ReceiptOutput;
 };
 
 extern TF_print_eblokk* F_print_eblokk;

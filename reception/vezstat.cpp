@@ -94,8 +94,10 @@ TFR_vezstat::TFR_vezstat() : TFrameBase("TFR_vezstat", "FR_vezstat") {
         UpdateChannelStatus(controllerId, r.channel, r.waitingMinutes, r.waitingSeconds, r.operatingMinutes,
                             r.operatingSeconds, r.status);
     };
-    hooks.timeRequest = [this](const QString& ip, int port, const QTime& time) {
-        SendCommand(ip, port, ControllerProtocol::TimeAnswer(time));
+    hooks.timeRequest = [](const QString& ip, int port, const QTime& time) {
+        // One answer waits per controller, behind the operators' commands.
+        if (F_Main && F_Main->CommandSender)
+            F_Main->CommandSender->AddTimeAnswer(ip, port, ControllerProtocol::TimeAnswer(time));
     };
 }
 

@@ -339,6 +339,7 @@ void Engine::append(std::vector<Item>& items, double x, double y) {
 void Engine::newPage() {
     Page p;
     p.size = m_size;
+    p.landscape = m_r.m_page.landscape && !m_roll;
     m_doc->pages.push_back(std::move(p));
     const PageSetup& ps = m_r.m_page;
     m_y = ps.top;

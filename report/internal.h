@@ -16,8 +16,9 @@ inline constexpr double MeasureDotsPerMm = MeasureDpi / 25.4;
 const QPaintDevice* measureDevice();
 // The height in millimetres that a text takes when wrapped within the width.
 double wrappedHeight(const QString& text, const QFont& font, double width, int flags);
-// The page layout of a page of the given size in millimetres, the painting origin at the paper's
-// top-left corner.
-QPageLayout pageLayoutFor(const QSizeF& sizeMm);
+// The page layout of a page of the given size in millimetres as laid out, the painting origin at the
+// paper's top-left corner: the paper turned when landscape, else the paper as the page is (also one
+// wider than long).
+QPageLayout pageLayoutFor(const QSizeF& sizeMm, bool landscape);
 
 } // namespace rpt::detail

@@ -3,14 +3,15 @@
 #include "barcode.h"
 #include "internal.h"
 #include "preview.h"
+#include "printjob.h"
 #include "report.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace rpt {
 
@@ -173,29 +174,47 @@ void paintPage(QPainter& p, const Page& page) {
     p.restore();
 }
 
-bool writePdf(const Document& document, const QString& path, QString* error) {
-    if (document.pages.empty())
-        return true;
-    QPdfWriter writer(path);
+namespace {
+
+bool paintPdf(const Document& document, QPdfWriter& writer) {
     writer.setCreator(QStringLiteral("Kelvorat"));
     writer.setTitle(document.title);
-    writer.setPageLayout(detail::pageLayoutFor(document.pages.front().size));
+    writer.setPageLayout(
+        detail::pageLayoutFor(document.pages.front().size, document.pages.front().landscape));
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("The PDF file \"%1\" cannot be written").arg(path);
+    if (!painter.begin(&writer))
         return false;
-    }
     for (size_t i = 0; i < document.pages.size(); ++i) {
         if (i > 0) {
-            writer.setPageLayout(detail::pageLayoutFor(document.pages[i].size));
+            writer.setPageLayout(detail::pageLayoutFor(document.pages[i].size, document.pages[i].landscape));
             writer.newPage();
         }
         paintPage(painter, document.pages[i]);
     }
-    if (!painter.end() || !QFileInfo(path).isFile()) {
+    return painter.end();
+}
+
+} // namespace
+
+bool writePdf(const Document& document, const QString& path, QString* error) {
+    if (document.pages.empty())
+        return true;
+    QPdfWriter writer(path);
+    if (!paintPdf(document, writer) || !QFileInfo(path).isFile()) {
         if (error)
             *error = QStringLiteral("The PDF file \"%1\" cannot be written").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool writePdf(const Document& document, QIODevice* device, QString* error) {
+    if (document.pages.empty())
+        return true;
+    QPdfWriter writer(device);
+    if (!paintPdf(document, writer)) {
+        if (error)
+            *error = QStringLiteral("The PDF of \"%1\" cannot be made").arg(document.title);
         return false;
     }
     return true;
@@ -204,9 +223,22 @@ bool writePdf(const Document& document, const QString& path, QString* error) {
 bool printDocument(const Document& document, QPrinter& printer, QString* error) {
     if (document.pages.empty())
         return true;
+    const QString title = document.title.isEmpty() ? QStringLiteral("Kelvorat") : document.title;
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
+        // A printer of the system: the document goes to the print system as a PDF job of our own,
+        // on its true paper, and is printed only once the print system holds the job.
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        if (!writePdf(document, &pdf, error))
+            return false;
+        const Page& first = document.pages.front();
+        return SubmitPdfJob(printer.printerName(), pdf.data(), title, JobMediaOf(first.size, first.landscape),
+                            qMax(1, printer.copyCount()), error);
+    }
     printer.setFullPage(true);
-    printer.setDocName(document.title.isEmpty() ? QStringLiteral("Kelvorat") : document.title);
-    printer.setPageLayout(detail::pageLayoutFor(document.pages.front().size));
+    printer.setDocName(title);
+    printer.setPageLayout(
+        detail::pageLayoutFor(document.pages.front().size, document.pages.front().landscape));
     const QString who = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -216,7 +248,7 @@ bool printDocument(const Document& document, QPrinter& printer, QString* error) 
     }
     for (size_t i = 0; i < document.pages.size(); ++i) {
         if (i > 0) {
-            printer.setPageLayout(detail::pageLayoutFor(document.pages[i].size));
+            printer.setPageLayout(detail::pageLayoutFor(document.pages[i].size, document.pages[i].landscape));
             if (!printer.newPage()) {
                 painter.end();
                 if (error)
@@ -290,14 +322,25 @@ bool Report::print(const QString& printerName, int copies, QString* error) const
                 QStringLiteral("No printer is chosen for \"%1\"").arg(m_title.isEmpty() ? m_name : m_title);
         return false;
     }
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
-    if (info.isNull()) {
-        if (error)
-            *error = QStringLiteral("The printer \"%1\" is not installed").arg(printerName);
-        return false;
+    for (int copy = 1; copy <= qMax(1, copies); ++copy) {
+        Document doc;
+        if (!layout(&doc, error))
+            return false;
+        if (doc.pages.empty())
+            continue;
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        if (!writePdf(doc, &pdf, error))
+            return false;
+        const Page& first = doc.pages.front();
+        if (!SubmitPdfJob(printerName, pdf.data(),
+                          doc.title.isEmpty() ? QStringLiteral("Kelvorat") : doc.title,
+                          JobMediaOf(first.size, first.landscape), 1, error))
+            return false;
+        if (m_afterPrint)
+            m_afterPrint(copy);
     }
-    QPrinter printer(info, QPrinter::HighResolution);
-    return print(printer, copies, error);
+    return true;
 }
 
 bool Report::print(QPrinter& printer, int copies, QString* error) const {

@@ -16,7 +16,8 @@ public:
                       QString* error) = 0;
 };
 
-// The CUPS implementation: a job of the raw format on the named queue.
+// The CUPS implementation: a job of the raw format on the named queue (printjob.h), taken only when
+// the print system holds it.
 class CupsRawPrinter : public RawPrinter {
 public:
     bool send(const QString& printerName, const QByteArray& data, const QString& jobTitle,

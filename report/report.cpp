@@ -37,10 +37,9 @@ double wrappedHeight(const QString& text, const QFont& font, double width, int f
     return fm.boundingRect(box, flags, text).height() / MeasureDotsPerMm;
 }
 
-QPageLayout pageLayoutFor(const QSizeF& mm) {
-    const bool landscape = mm.width() > mm.height();
-    const QSizeF portrait = landscape ? mm.transposed() : mm;
-    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+QPageLayout pageLayoutFor(const QSizeF& mm, bool landscape) {
+    const QSizeF paper = landscape ? mm.transposed() : mm;
+    QPageLayout layout(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);

@@ -59,8 +59,8 @@
 // Printers are chosen by name; printerFromSetting() reads a stored index or name against today's list.
 // Beside this header: preview.h (the preview dialog, for screens and tests that drive it), barcodelabel.h
 // (a label that shows its text as a bar code), rawprinter.h
-// (raw jobs to a named printer) and reporttesting.h (library report_testing: a printed PDF read back
-// with pdftotext, zbarimg and pdfinfo, for tests).
+// (raw jobs to a named printer), printjob.h (form jobs to the print system) and reporttesting.h (library
+// report_testing: a printed PDF read back with pdftotext, zbarimg and pdfinfo, for tests).
 
 #include <QColor>
 #include <QFont>
@@ -75,6 +75,7 @@
 #include <vector>
 
 class DataSet;
+class QIODevice;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -324,7 +325,10 @@ struct Item {
 };
 
 struct Page {
-    QSizeF size; // millimetres
+    QSizeF size; // millimetres, as laid out
+    // The paper turned: the page is the paper's length wide (a landscape list). Otherwise the page
+    // is the paper as it comes out of the printer, also when it is wider than long (a slip).
+    bool landscape = false;
     std::vector<Item> items;
 };
 
@@ -345,7 +349,9 @@ struct Document {
 void paintPage(QPainter& painter, const Page& page);
 // Writes the document as a PDF file (the fonts embedded, so the text can be searched and read back).
 bool writePdf(const Document& document, const QString& path, QString* error = nullptr);
-// Prints the document on a prepared printer as one job.
+bool writePdf(const Document& document, QIODevice* device, QString* error = nullptr);
+// Prints the document on a prepared printer as one job. A printer of the system goes as a job of the
+// print system (printjob.h): reported as printed only once the print system holds it.
 bool printDocument(const Document& document, QPrinter& printer, QString* error = nullptr);
 
 // ---- Reports --------------------------------------------------------------------------------------
@@ -396,7 +402,8 @@ public:
     Document layout(QString* error = nullptr) const;
     bool printToPdf(const QString& path, QString* error = nullptr) const;
     // Prints on the named printer, each copy as a job of its own, laid out again for every copy. An
-    // empty or unknown name prints nothing and says so.
+    // empty or unknown name prints nothing and says so; a job the print system refuses gives its
+    // reason (printjob.h).
     bool print(const QString& printerName, int copies = 1, QString* error = nullptr) const;
     bool print(QPrinter& printer, int copies = 1, QString* error = nullptr) const;
     // The preview dialog (modal); its print button prints on the named printer (the system's default

@@ -36,9 +36,12 @@ INSERT INTO kv_csucsidok (csucs_day, csucs_tol, csucs_ig) VALUES
   (5, '0900', '1200');
 
 -- The yoga room's timetable of this week with a class every day at 18:00.
-INSERT INTO kv_termek (terem_id, terem_name, terem_orarendben, kv_klubid) VALUES (1, 'Jógaterem', 1, 1);
-INSERT INTO kv_oratipus (ot_id, ot_name) VALUES (1, 'Jóga');
-INSERT INTO kv_orarendek (or_id, or_year, or_week, or_terem, kv_klubid) VALUES (1, YEAR(CURDATE()), WEEK(CURDATE(), 3), 1, 1);
+-- The timetable's year is the ISO week-year of its week (YEARWEEK mode 3), as the desk looks for it.
+INSERT INTO kv_termek (terem_id, terem_name, terem_ferohely, terem_orarendben, terem_tol, terem_ig, terem_idohossz,
+  kv_klubid) VALUES (1, 'Jógaterem', 12, 1, '060000', '220000', 30, 1);
+INSERT INTO kv_oratipus (ot_id, ot_name, ot_hossz, kv_klubid) VALUES (1, 'Jóga', 60, 1);
+INSERT INTO kv_orarendek (or_id, or_year, or_week, or_terem, kv_klubid)
+  VALUES (1, YEARWEEK(CURDATE(), 3) DIV 100, WEEK(CURDATE(), 3), 1, 1);
 INSERT INTO kv_hetiorarend (ho_orarendid, ho_nap, ho_idopont_tol, ho_idopont_ig, ho_oratipus, ho_tanar, ho_terem,
-  ho_ferohely, ho_szabad)
-SELECT 1, seq, '1800', '1900', 1, 42, 1, 12, 12 FROM seq_0_to_6;
+  ho_sorok, ho_ferohely, ho_szabad, kv_klubid)
+SELECT 1, seq, '1800', '1900', 1, 42, 1, 2, 12, 12, 1 FROM seq_0_to_6;

@@ -1,12 +1,13 @@
 -- Tables of the timetable and bookings.
 
 -- Bookings: f_date is the day (YYYYMMDD), f_tol and f_ig the start and end (HHMM), f_ok the state
--- (0 pending, 1 attended, 3 not attended), f_orarendid the timetable entry. A booking made at an entry
--- keeps the pass (f_berlet) and the entry (f_belepesid); f_aktdate is when it was made.
+-- (0 pending, 1 attended, 3 not attended), f_orarendid the timetable entry, f_terem the room. A booking
+-- made at an entry keeps the pass (f_berlet) and the entry (f_belepesid); f_aktdate is when it was made.
 CREATE TABLE IF NOT EXISTS kv_foglalas (
   f_id INT NOT NULL AUTO_INCREMENT,
   f_user INT NOT NULL DEFAULT 0,
   f_date CHAR(8) NOT NULL DEFAULT '',
+  f_terem INT NOT NULL DEFAULT 0,
   f_tol CHAR(4) NOT NULL DEFAULT '',
   f_ig CHAR(4) NOT NULL DEFAULT '',
   f_ok INT NOT NULL DEFAULT 0,
@@ -17,52 +18,95 @@ CREATE TABLE IF NOT EXISTS kv_foglalas (
   PRIMARY KEY (f_id),
   KEY ix_foglalas_user (f_user, f_berlet),
   KEY ix_foglalas_belepes (f_belepesid),
-  KEY ix_foglalas_state (f_ok, f_date)
+  KEY ix_foglalas_state (f_ok, f_date),
+  KEY ix_foglalas_class (f_orarendid),
+  KEY ix_foglalas_room (f_terem)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Rooms of a club; terem_vezerlo is the controller of the room's devices (0: none), terem_orarendben 1
--- a room of group classes, 0 an individually booked room.
+-- The free slots of a room's day (szid_terem the room).
+CREATE TABLE IF NOT EXISTS kv_szabadidok (
+  szid_id INT NOT NULL AUTO_INCREMENT,
+  szid_terem INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (szid_id),
+  KEY ix_szabadidok_room (szid_terem)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Rooms of a club: terem_orarendben 1 a room of group classes (terem_ferohely the places of a class), 0
+-- an individually booked room (terem_ferohely its sub-rooms); opening and closing times as HHMMSS, the
+-- time division in minutes, the controller of the room's devices (0: none). terem_rev is raised by
+-- every unit of work that must be ordered with the others on the room (a copy into one of its weeks,
+-- a booking of its time): the written row orders two desks also where a lock that only reads would
+-- not (a cluster certifies writes alone).
 CREATE TABLE IF NOT EXISTS kv_termek (
   terem_id INT NOT NULL AUTO_INCREMENT,
-  terem_vezerlo INT NOT NULL DEFAULT 0,
   terem_name VARCHAR(100) NOT NULL DEFAULT '',
+  terem_ferohely INT NOT NULL DEFAULT 0,
+  terem_megjegyzes TEXT NOT NULL DEFAULT '',
   terem_orarendben TINYINT NOT NULL DEFAULT 0,
+  terem_tol CHAR(6) NOT NULL DEFAULT '',
+  terem_ig CHAR(6) NOT NULL DEFAULT '',
+  terem_idohossz INT NOT NULL DEFAULT 0,
+  terem_vezerlo INT NOT NULL DEFAULT 0,
   kv_klubid INT NOT NULL DEFAULT 0,
+  terem_rev INT UNSIGNED NOT NULL DEFAULT 0,
   PRIMARY KEY (terem_id),
   KEY ix_termek_vezerlo (terem_vezerlo)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Timetables: one per room and ISO week of a year.
+-- Timetables: one week of one room. or_year is the ISO week-year of or_week (week 1 of 2026 begins on
+-- 29 December 2025 and is stored as 2026/1). or_rev is raised by every save of the week's classes,
+-- the write that orders two desks saving one week.
 CREATE TABLE IF NOT EXISTS kv_orarendek (
   or_id INT NOT NULL AUTO_INCREMENT,
   or_year INT NOT NULL DEFAULT 0,
   or_week INT NOT NULL DEFAULT 0,
   or_terem INT NOT NULL DEFAULT 0,
+  or_header TEXT NOT NULL DEFAULT '',
+  or_footer TEXT NOT NULL DEFAULT '',
+  or_sablon TINYINT NOT NULL DEFAULT 0,
   kv_klubid INT NOT NULL DEFAULT 0,
+  or_rev INT UNSIGNED NOT NULL DEFAULT 0,
   PRIMARY KEY (or_id),
+  KEY ix_orarendek_room (or_terem, or_year, or_week),
   KEY ix_orarendek_week (or_year, or_week, or_terem)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Class types.
+-- Class types with the look of their blocks. Colours are Windows colour values: 0x00BBGGRR, or a
+-- system colour (top byte 0x80, its index in the low byte: 2147483666 is 0x80000012, the button text).
 CREATE TABLE IF NOT EXISTS kv_oratipus (
   ot_id INT NOT NULL AUTO_INCREMENT,
   ot_name VARCHAR(100) NOT NULL DEFAULT '',
+  ot_color INT UNSIGNED NOT NULL DEFAULT 15780518,
+  ot_hossz INT NOT NULL DEFAULT 30,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  ot_text_color INT UNSIGNED NOT NULL DEFAULT 2147483666,
+  ot_text_size INT NOT NULL DEFAULT 10,
+  ot_text_isbold TINYINT NOT NULL DEFAULT 0,
+  ot_text_isitalic TINYINT NOT NULL DEFAULT 0,
   PRIMARY KEY (ot_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- The classes of the weekly timetables: the timetable, weekday (0 Monday to 6 Sunday), start and end
--- (HHMM), class type, instructor (a staff member's u_id), room, capacity and free places.
+-- (HHMM), class type, instructor (a staff member's u_id), the rows the block covers, room, capacity
+-- and free places (never below 0 nor above the capacity: a booking takes a place only while one is
+-- free).
 CREATE TABLE IF NOT EXISTS kv_hetiorarend (
   ho_id INT NOT NULL AUTO_INCREMENT,
   ho_orarendid INT NOT NULL DEFAULT 0,
-  ho_nap TINYINT NOT NULL DEFAULT 0,
   ho_idopont_tol CHAR(4) NOT NULL DEFAULT '',
   ho_idopont_ig CHAR(4) NOT NULL DEFAULT '',
-  ho_oratipus INT NOT NULL DEFAULT 0,
+  ho_nap TINYINT NOT NULL DEFAULT 0,
   ho_tanar INT NOT NULL DEFAULT 0,
-  ho_terem INT NOT NULL DEFAULT 0,
+  ho_oratipus INT NOT NULL DEFAULT 0,
+  ho_sorok INT NOT NULL DEFAULT 0,
+  ho_havetodel TINYINT NOT NULL DEFAULT 0,
   ho_ferohely INT NOT NULL DEFAULT 0,
   ho_szabad INT NOT NULL DEFAULT 0,
+  ho_terem INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (ho_id),
-  KEY ix_hetiorarend_day (ho_orarendid, ho_nap)
+  KEY ix_hetiorarend_day (ho_orarendid, ho_nap),
+  KEY ix_hetiorarend_room (ho_terem, kv_klubid),
+  KEY ix_hetiorarend_type (ho_oratipus),
+  CONSTRAINT ck_hetiorarend_szabad CHECK (ho_szabad BETWEEN 0 AND ho_ferohely)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

@@ -38,6 +38,8 @@ INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
   ('EN', 'mc_noprn', 'The card printer cannot be found!'),
   ('HU', 'mc_prnerr', 'A kártya nyomtatása nem sikerült!'),
   ('EN', 'mc_prnerr', 'The card could not be printed!'),
+  ('HU', 'mc_chkerr', 'Az ellenőrző kártyakép nem írható:'),
+  ('EN', 'mc_chkerr', 'The check picture of the card cannot be written:'),
   ('HU', 'ifr_user', 'Nincs használható ujjlenyomat azonosító!'),
   ('EN', 'ifr_user', 'There is no usable fingerprint id!'),
   ('HU', 'fr_exists', 'Ez az ujjlenyomat már rögzítve van: mostantól ehhez az ügyfélhez tartozik.'),

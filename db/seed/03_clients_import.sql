@@ -40,4 +40,6 @@ INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
   ('HU', 'ui_del', 'A hiányzó tagok megjelölve.'),
   ('EN', 'ui_del', 'The missing members have been marked.'),
   ('HU', 'ui_busy', 'A csoport taglistáját most egy másik munkaállomás tölti be. Próbálja újra később!'),
-  ('EN', 'ui_busy', 'Another workstation is importing this group''s member list. Try again later!');
+  ('EN', 'ui_busy', 'Another workstation is importing this group''s member list. Try again later!'),
+  ('HU', 'uci_noval', 'Képlet hibás vagy hiányzó eredménye miatt nem olvasható érték a táblázat soraiban:'),
+  ('EN', 'uci_noval', 'A value cannot be read (a formula with an error or no stored result) in these rows of the sheet:');

@@ -70,6 +70,25 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     EXPECT_EQ(GroupBalanceLists::Sum(&payIns, &passes).computed(),
               group.money(QStringLiteral("ucs_egyenleg")));
     EXPECT_FALSE(payIns.isEmpty());
+
+    // The invoices: the ordinary and the advance invoice share series 1, the health fund's has series 2;
+    // each item is marked with its invoice.
+    DataSet invoices(root.get());
+    ASSERT_TRUE(invoices.open(Sql(QStringLiteral(
+        "select concat(f.szla_tipus_id, ':', s.szla_sz_sorszamtip, '/', f.szla_szam, ' ', "
+        "(select count(*) from kv_szla_tetelek t left join kv_berletek b on t.a_tetel_tipus = 1 and "
+        "b.b_id = t.a_tetel_kod left join kv_bufe l on t.a_tetel_tipus = 2 and l.b_id = t.a_tetel_kod where "
+        "t.a_tetel_fej_id = f.szla_id and ifnull(b.b_szamla, l.b_szamla) = f.szla_id)) from kv_szla_fej f "
+        "join "
+        "kv_szla_szam s on s.szla_sz_szla_id = f.szla_id order by f.szla_id"))));
+    QStringList got;
+    for (int r = 0; r < invoices.recordCount(); ++r)
+        got << invoices.valueAt(r, 0).toString();
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(got[0], QStringLiteral("1:1/1 1"));
+    EXPECT_EQ(got[1], QStringLiteral("2:2/1 1"));
+    EXPECT_TRUE(got[2].startsWith(QStringLiteral("3:1/2 "))) << got[2].toStdString();
+    EXPECT_NE(got[2], QStringLiteral("3:1/2 0"));
 }
 
 // Each table and view has one definition: a second CREATE TABLE IF NOT EXISTS of the same name (two

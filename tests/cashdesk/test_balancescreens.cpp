@@ -498,7 +498,8 @@ TEST_F(BalanceScreenTest, HealthFundsAreKeptAndServeTheInvoiceEditor) {
               "1040-0000");
 
     // F8: a fund an invoice names stays; another goes after the question.
-    exec(QStringLiteral("INSERT INTO kv_szla_fej (szla_epid) VALUES (?)"), {vitalis});
+    exec(QStringLiteral("INSERT INTO kv_szla_fej (szla_tipus_id, szla_fiz_mod, szla_epid) VALUES (2, 2, ?)"),
+         {vitalis});
     F_Main->LocateInt(s->epQ, QStringLiteral("ep_id"), vitalis);
     {
         Answers yes(true);

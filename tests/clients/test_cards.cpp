@@ -4,8 +4,10 @@
 
 #include "cardimage.h"
 #include "cardprinters.h"
+#include "privatecups.h"
 #include "reporttesting.h"
 
+#include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -134,4 +136,42 @@ TEST(Card, ThePrinterGetsThePictureAndThenTheStripe) {
     ASSERT_EQ(raw.jobs.size(), 1);
     EXPECT_EQ(raw.jobs[0].first, QStringLiteral("Kartya"));
     EXPECT_EQ(raw.jobs[0].second, QByteArray::fromHex("1B446D3B323B313034320D"));
+}
+
+TEST(Card, TheSystemsCardPrinterSendsTheCardOnItsOwnPaperOrSaysWhyNot) {
+    kvtest::PrivateCups cups;
+    if (!cups.isRunning())
+        GTEST_SKIP() << "no print server of the test's own: " << cups.error().toStdString();
+    ASSERT_TRUE(cups.addPdfQueue(QStringLiteral("Kartya"))) << cups.error().toStdString();
+    CardPrinter printer; // the system's: a job of the print system
+    CardFace face;
+    face.text = QStringLiteral("B1042");
+    const QImage portrait = RotateCardImage(ComposeCardImage(face));
+    QString err;
+    const std::unique_ptr<QPrinter> device = printer.OpenPrinter(QStringLiteral("Kartya"), &err);
+    ASSERT_NE(device, nullptr) << err.toStdString();
+    const double dotsPerMm = qMax(1, device->resolution()) / 25.4;
+    const QSizeF card(portrait.width() / dotsPerMm, portrait.height() / dotsPerMm);
+    // Portrait and landscape jobs alike go on the card itself.
+    for (const auto orientation : {CardPrinter::Orientation::Portrait, CardPrinter::Orientation::Landscape}) {
+        SCOPED_TRACE(int(orientation));
+        ASSERT_TRUE(printer.PrintCard(QStringLiteral("Kartya"), portrait, orientation, {}, &err))
+            << err.toStdString();
+        ASSERT_TRUE(cups.waitIdle(QStringLiteral("Kartya")));
+        const auto got = cups.printed(QStringLiteral("Kartya"));
+        ASSERT_TRUE(got.ok) << got.error.toStdString();
+        EXPECT_NEAR(got.paper.width(), card.width(), 0.5);
+        EXPECT_NEAR(got.paper.height(), card.height(), 0.5);
+        QFile::remove(cups.output(QStringLiteral("Kartya")));
+    }
+
+    // A card printer that takes no jobs: the card fails with the server's reason, and no stripe goes.
+    kvtest::RecordingRawPrinter raw;
+    rpt::setRawPrinter(&raw);
+    ASSERT_TRUE(cups.reject(QStringLiteral("Kartya"))) << cups.error().toStdString();
+    EXPECT_FALSE(printer.PrintCard(QStringLiteral("Kartya"), portrait, CardPrinter::Orientation::Portrait,
+                                   CardStripeRecord(QStringLiteral("1042")), &err));
+    rpt::setRawPrinter(nullptr);
+    EXPECT_TRUE(err.contains(QLatin1String("not accepting jobs"))) << err.toStdString();
+    EXPECT_TRUE(raw.jobs.isEmpty());
 }

@@ -184,6 +184,30 @@ TEST_F(CrmScreenTest, TheCardSavesOnceWithItsNumbersAndBirthDateAsReadAndOpensBy
     EXPECT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_Irattar")));
 }
 
+TEST_F(CrmScreenTest, OpeningTheEditorShowsTheQuestionsTypeAndF4KeepsIt) {
+    const int questionnaire =
+        exec(QStringLiteral("INSERT INTO kv_crm_kerdoiv_fejlec (ckf_kerdoiv_neve) VALUES ('Visszajelzés')"));
+    const int question =
+        exec(QStringLiteral(
+                 "INSERT INTO kv_crm_kerdes (ckf_id, ck_kerdes, ck_tipus) VALUES (?, 'Hogy tetszett?', 4)"),
+             {questionnaire});
+    // Every opening, the first one of the run included, shows the stored type; F4 writes it back as
+    // it stands.
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        showList();
+        key(Qt::Key_F2);
+        ASSERT_EQ(F_Main->ContentFrame, FR_CRM_Kerdoiv);
+        TFR_CRM_Kerdoiv* k = FR_CRM_Kerdoiv;
+        ASSERT_EQ(k->e_crm_kerdesid->text(), QString::number(question));
+        EXPECT_EQ(k->c_crm_tipus->currentIndex(), 4);
+        EXPECT_EQ(k->c_crm_tipus->currentText(), QStringLiteral("Értékelés 1-5"));
+        key(Qt::Key_F4);
+        EXPECT_EQ(value(QStringLiteral("SELECT ck_tipus FROM kv_crm_kerdes WHERE ck_id = ?"), {question}),
+                  "4");
+    }
+}
+
 TEST_F(CrmScreenTest, QuestionnairesChainTheirLevelsAndDeleteWithTheirChildrenOrNotAtAll) {
     kvtest::MainFormEnv::sql(QStringLiteral(
         "INSERT INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES ('HU', 'ktip_10', 'Dátum');"));

@@ -8,9 +8,12 @@
 #include "myutil.h"
 #include "sheetreader.h"
 #include "xlsfile.h"
+#include "xlsformulas.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <latch>
 #include <thread>
 
@@ -149,6 +152,106 @@ TEST_F(ImportTest, TheFirstSheetIsReadFromItsFirstUsedRowAndColumn) {
     EXPECT_EQ(rows[1].birthDate, QStringLiteral("2001. 12. 31."));
     EXPECT_EQ(rows[4].birthDate, QStringLiteral("1900. 01. 01."));
     EXPECT_EQ(rows[3].foldedGivenName, QStringLiteral("adam"));
+}
+
+TEST_F(ImportTest, FormulaCellsReadAsTheResultsTheFileStoresAndRowsWithoutOneAreReported) {
+    const QString longName(5000, QChar(0x0150)); // its STRING record goes on in a CONTINUE record
+    const QString path = dir.filePath(QStringLiteral("kepletek.xls"));
+    const QJsonObject na{{QStringLiteral("error"), 42}};
+    kvtest::WriteXls(path,
+                     {{QStringLiteral("Tagok"),
+                       {{0, 0, "PROPER(\"kovács\")", "formula", QStringLiteral("Kovács")},
+                        {0, 1, "PROPER(\"anna\")", "formula", QStringLiteral("Anna")},
+                        {0, 2, "DATE(1985,3,8)", "formula-date", QStringLiteral("1985-03-08")},
+                        {0, 3, "f"},
+                        {0, 5, "1000+234", "formula", 1234},
+                        {1, 0, "PROPER(\"őry\")", "formula", QString::fromUtf8("Őry")},
+                        {1, 1, "PROPER(\"ágnes\")", "formula", QString::fromUtf8("Ágnes")},
+                        {1, 2, "DATE(1985,3,8)", "formula", 31114}, // a day number without a date format
+                        {1, 3, "LEFT(\"férfi\",1)", "formula", QStringLiteral("f")},
+                        {1, 5, "1>0", "formula", true},
+                        {2, 0, "NA()", "formula", na}, // an error: the row is read and reported
+                        {2, 1, "Béla"},
+                        {3, 0, "\"x\"", "formula", QJsonValue()}, // a text whose record is missing
+                        {3, 1, "NA()", "formula", na},            // no name at all: skipped, but reported
+                        {4, 0, "REPT(\"Ő\",5000)", "formula", longName},
+                        {4, 1, "\"\"", "formula", QStringLiteral("")},
+                        {4, 2, "DATE(2001,2,3)", "formula-date", QStringLiteral("2001-02-03")}}}});
+    XlsSheetReader xls;
+    QString error;
+    ASSERT_TRUE(xls.open(path, &error)) << error.toStdString();
+    EXPECT_EQ(xls.lastRow(), 4);
+    EXPECT_TRUE(xls.isText(0, 0));
+    EXPECT_EQ(xls.cellText(0, 2), QStringLiteral("1985-03-08"));
+    EXPECT_EQ(xls.cellDate(0, 2), QDate(1985, 3, 8));
+    EXPECT_FALSE(xls.isText(0, 5));
+    EXPECT_EQ(xls.cellText(1, 5), QStringLiteral("1"));
+    EXPECT_TRUE(xls.isUnreadable(2, 0));
+    EXPECT_EQ(xls.cellText(2, 0), QString());
+    EXPECT_TRUE(xls.isUnreadable(3, 0));
+    EXPECT_FALSE(xls.isUnreadable(2, 1));
+
+    QList<int> unreadable;
+    const QList<ImportRow> rows = ReadImportRows(
+        xls, [](const QString&) { return false; }, &unreadable);
+    EXPECT_EQ(unreadable, (QList<int>{3, 4}));
+    struct Want {
+        QString surname, given;
+        const char* key;
+        int sex;
+        const char* code;
+    };
+    const Want want[] = {
+        {QStringLiteral("Kovács"), QStringLiteral("Anna"), "19850308", 1, "1234"},
+        {QString::fromUtf8("Őry"), QString::fromUtf8("Ágnes"), "19850308", 1, "1"},
+        {QString(), QStringLiteral("Béla"), "19000101", 0, ""},
+        {longName, QString(), "20010203", 0, ""},
+    };
+    ASSERT_EQ(rows.size(), qsizetype(std::size(want)));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].surname, want[i].surname);
+        EXPECT_EQ(rows[i].givenName, want[i].given);
+        EXPECT_EQ(rows[i].birthDateKey, QString::fromLatin1(want[i].key));
+        EXPECT_EQ(rows[i].sex, want[i].sex);
+        EXPECT_EQ(rows[i].companyCode, QString::fromUtf8(want[i].code));
+    }
+}
+
+TEST_F(ImportTest, TheFormulaReaderRefusesCutAndLoopingFilesWithoutReadingPastThem) {
+    const QString path = dir.filePath(QStringLiteral("ep.xls"));
+    kvtest::WriteXls(
+        path, {{QStringLiteral("Tagok"), {{0, 0, "PROPER(\"kiss\")", "formula", QStringLiteral("Kiss")}}}});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    QList<XlsFormulaCell> cells;
+    QString error;
+    ASSERT_TRUE(ReadXlsFormulaCells(path, &cells, &error)) << error.toStdString();
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_EQ(cells[0].text, QStringLiteral("Kiss"));
+
+    auto damaged = [&](const QByteArray& bytes) {
+        const QString bad = dir.filePath(QStringLiteral("rossz.xls"));
+        QFile out(bad);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        return ReadXlsFormulaCells(bad, &cells, &error);
+    };
+    for (const qsizetype cut : {qsizetype(0), qsizetype(100), qsizetype(512), qsizetype(1024),
+                                whole.size() / 2, whole.size() - 512}) {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(damaged(whole.left(cut)));
+        EXPECT_TRUE(cells.isEmpty());
+    }
+    // The first sector of the directory's chain pointing to itself: a loop, not an endless walk.
+    QByteArray loop = whole;
+    const quint32 dirSector = qFromLittleEndian<quint32>(loop.constData() + 0x30);
+    const quint32 fatSector = qFromLittleEndian<quint32>(loop.constData() + 0x4C);
+    qToLittleEndian<quint32>(dirSector, loop.data() + 512 * (fatSector + 1) + 4 * dirSector);
+    EXPECT_FALSE(damaged(loop));
 }
 
 TEST_F(ImportTest, AFileTheReaderCannotReadGivesItsReasonAndNoRows) {

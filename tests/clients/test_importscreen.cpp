@@ -7,6 +7,7 @@
 #include "xlsfile.h"
 
 #include <QFileDialog>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -183,6 +184,40 @@ TEST_F(ImportScreenTest, AGroupsListIsReadMatchedEditedAndWrittenWithF10) {
     EXPECT_EQ(client(toth).value("u_vezeteknev").toString(), QStringLiteral("X Tóth"));
     EXPECT_EQ(client(toth).value("u_keresztnev").toString(), QStringLiteral("Y Ádám"));
     EXPECT_EQ(client(szabo).value("u_keresztnev").toString(), QStringLiteral("Anna"));
+}
+
+TEST_F(ImportScreenTest, AListOfFormulasImportsAsItsStoredResultsAndNamesTheRowsWithoutOne) {
+    const int group = exec(QStringLiteral("INSERT INTO kv_ucsoportok (ucs_csoport) VALUES ('Képletek')"));
+    showClientScreen();
+    FR_ucsopimport->e_uicsid->setText(QString::number(group));
+    F_Main->ShowFrames(FR_ucsopimport, FR_ucsopimport_butt);
+    kvtest::processEvents();
+    const QString path = dir.filePath(QStringLiteral("kepletek.xls"));
+    const QJsonObject bad{{QStringLiteral("error"), 15}}; // #VALUE!
+    kvtest::WriteXls(path, {{QStringLiteral("Tagok"),
+                             {{0, 0, "PROPER(\"kiss\")", "formula", QStringLiteral("Kiss")},
+                              {0, 1, "PROPER(\"ilona\")", "formula", QStringLiteral("Ilona")},
+                              {0, 2, "DATE(1990,1,2)", "formula-date", QStringLiteral("1990-01-02")},
+                              {0, 3, "n"},
+                              {1, 0, "PROPER(1)", "formula", bad},
+                              {1, 1, "PROPER(\"jenő\")", "formula", QString::fromUtf8("Jenő")},
+                              {1, 3, "f"}}}});
+    env->resetMessageLine();
+    {
+        Dialogs::ScopedHandler pick(choose(path));
+        key(Qt::Key_F2);
+    }
+    TFR_ucsopimport* s = FR_ucsopimport;
+    ASSERT_EQ(s->Rows.size(), 2);
+    EXPECT_EQ(column(s->sg_excel, 0), (QStringList{"Kiss", ""}));
+    EXPECT_EQ(column(s->sg_excel, 1), (QStringList{"Ilona", QString::fromUtf8("Jenő")}));
+    EXPECT_EQ(cell(s->sg_excel, 0, 2), QStringLiteral("1990. 01. 02."));
+    const auto m = lastMessage();
+    EXPECT_EQ(m.first, 0);
+    EXPECT_EQ(m.second, text("uci_noval") + QStringLiteral(" 2"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(value(QStringLiteral("SELECT u_szuletett FROM kv_users WHERE u_vezeteknev = 'Kiss'")),
+              QStringLiteral("19900102"));
 }
 
 TEST_F(ImportScreenTest, AFileTheReaderCannotReadIsReportedAndLeavesNoRows) {

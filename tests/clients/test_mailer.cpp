@@ -92,6 +92,66 @@ TEST(Mailer, AuthLoginOverStartTlsAndOverTlsFromTheConnect) {
     }
 }
 
+TEST(Mailer, WithALoginNameTheLoginIsTriedWhateverTheServerAnnounces) {
+    struct Case {
+        const char* name;
+        bool account, hideAuth, delivered;
+    };
+    const Case cases[] = {
+        {"a server that offers no login at all", false, false, false},
+        {"a server that takes a login it does not announce", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSmtpServer::Options o;
+        if (c.account) {
+            o.user = QStringLiteral("recepcio");
+            o.password = QStringLiteral("jo-jelszo");
+        }
+        o.hideAuth = c.hideAuth;
+        FakeSmtpServer server(o);
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        MailServer s = serverAt(server);
+        s.user = QStringLiteral("recepcio");
+        s.password = QStringLiteral("jo-jelszo");
+        const MailResult r = SendMailMessage(s, message());
+        EXPECT_EQ(r.ok, c.delivered) << r.error.toStdString();
+        const auto got = server.messages();
+        ASSERT_EQ(got.size(), c.delivered ? 1 : 0);
+        if (c.delivered) {
+            EXPECT_EQ(got.first().value("auth_mechanism").toString(), QStringLiteral("LOGIN"));
+        }
+    }
+}
+
+TEST(Mailer, AServerFallingSilentAfterTheMessageHoldsTheWholeSendingNoLongerThanItsBound) {
+    EXPECT_EQ(MailServer().totalTimeoutMs, 30000);
+    struct Case {
+        const char* name;
+        bool silentAfterData, silentAtQuit, ok;
+    };
+    const Case cases[] = {
+        {"no answer to the end of the message", true, false, false}, // taken or not: unknown
+        {"no answer to QUIT", false, true, true},                    // the message was taken
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSmtpServer::Options o;
+        o.silentAfterData = c.silentAfterData;
+        o.silentAtQuit = c.silentAtQuit;
+        FakeSmtpServer server(o);
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        MailServer s = serverAt(server);
+        s.totalTimeoutMs = 2000;
+        QElapsedTimer t;
+        t.start();
+        const MailResult r = SendMailMessage(s, message());
+        EXPECT_LT(t.elapsed(), 2500) << r.error.toStdString();
+        EXPECT_EQ(r.ok, c.ok) << r.error.toStdString();
+        EXPECT_EQ(server.messages().size(), 1);
+    }
+}
+
 TEST(Mailer, EveryProtocolChoiceMeansTls12OrNewer) {
     FakeSmtpServer::Options modern;
     modern.tls = true;
@@ -144,7 +204,7 @@ TEST(Mailer, TheCertificateIsCheckedOnEveryTlsRoad) {
             s.caFile = FakeSmtpServer::certificateFile();
         const MailResult r = SendMailMessage(s, message());
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.curlCode, 60) << r.error.toStdString();
+        EXPECT_EQ(r.failure, MailFailure::Certificate) << r.error.toStdString();
         EXPECT_TRUE(server.messages().isEmpty());
     }
 }
@@ -187,7 +247,7 @@ TEST(Mailer, FailuresEndInBoundedTimeAndDeliverNothing) {
         t.start();
         const MailResult r = SendMailMessage(s, message());
         EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.curlCode, 0);
+        EXPECT_NE(r.failure, MailFailure::None);
         EXPECT_LT(t.elapsed(), c.atMostMs) << r.error.toStdString();
         if (server) {
             EXPECT_TRUE(server->messages().isEmpty());

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -30,6 +31,8 @@ protected:
         m_saved = FR_email->Server();
     }
     void TearDown() override {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !FR_email->IsSending(); }, 40000));
+        FR_email->TotalTimeoutMs = MailServer().totalTimeoutMs;
         F_Main->SmtpHost = m_saved.host;
         F_Main->SmtpPort = m_saved.port;
         F_Main->SmtpUser = m_saved.user;
@@ -50,8 +53,10 @@ protected:
         FR_email->e_mail_sub->setText(subject);
         FR_email->e_mail_msg->setPlainText(text);
     }
+    // "Küldés", and the wait until the sending has ended.
     void send() {
         QTest::mouseClick(FR_email->b_mail_send, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !FR_email->IsSending(); }, 40000));
         kvtest::processEvents();
     }
     // Every file under the program's home folder (the logs among them) that holds the text.
@@ -151,6 +156,41 @@ TEST_F(MailScreenTest, SendingReportsItsOutcomeKeepsTheFieldsAndNoLogHoldsThePas
 
     EXPECT_FALSE(env->readLog().isEmpty());
     EXPECT_EQ(filesHolding(password), QStringList());
+}
+
+TEST_F(MailScreenTest, TheScreenAnswersWhileASilentServerHoldsTheSendingAndTellsHowItEnded) {
+    kvtest::FakeSmtpOptions o;
+    o.silentAtQuit = true; // takes the message, never answers QUIT
+    kvtest::FakeSmtpServer server(o);
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    useServer(server, QString(), QString());
+    FR_email->TotalTimeoutMs = 1500;
+    F_Main->ShowFrames(FR_email, FR_email_butt);
+    kvtest::processEvents();
+    compose(QStringLiteral("info@klub3.example"), QStringLiteral("anna@example.hu"), QStringLiteral("Zárva"),
+            QStringLiteral("Holnap zárva tartunk."));
+    env->resetMessageLine();
+
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(FR_email->b_mail_send, Qt::LeftButton);
+    EXPECT_LT(t.elapsed(), 500); // the click returns at once
+    EXPECT_TRUE(FR_email->IsSending());
+    EXPECT_FALSE(FR_email->b_mail_send->isEnabled());
+    // Meanwhile the screen takes what the operator types, and a second click sends nothing more.
+    FR_email->e_mail_sub->setFocus();
+    keys(FR_email->e_mail_sub, QStringLiteral("!"));
+    EXPECT_EQ(FR_email->e_mail_sub->text(), QStringLiteral("Zárva!"));
+    FR_email->SendMail();
+    EXPECT_TRUE(env->messages().isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !FR_email->IsSending(); }, 10000));
+    EXPECT_LT(t.elapsed(), 1500 + 800);
+    kvtest::processEvents();
+    EXPECT_EQ(lastMessage(), std::make_pair(1, text("sentmail")));
+    EXPECT_TRUE(FR_email->b_mail_send->isEnabled());
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(server.messages().first().value("subject").toString(), QStringLiteral("Zárva"));
 }
 
 TEST_F(MailScreenTest, LoyaltyGroupsAreSavedAsTypedAndThePeriodIsAwardedByItsButton) {

@@ -144,6 +144,63 @@ TEST_F(CardsScreenTest, F9TakesOnePhotoAndF2SavesItAsTheClientsFile) {
     QFile::remove(file);
 }
 
+TEST_F(CardsScreenTest, ARequestLeftPendingForOneClientTakesNoPhotoForTheNext) {
+    GeneratedCaptureDriver* cam = cameras({0}).first();
+    F_Main->VideoEnabled = true;
+    const int anna = addClient(QStringLiteral("Képes"), QStringLiteral("Anna"));
+    const int bela = addClient(QStringLiteral("Képes"), QStringLiteral("Béla"));
+    showClientScreen();
+    F_Main->LocateInt(FR_users->usrQ, QStringLiteral("u_id"), anna);
+    ASSERT_TRUE(formShows(anna));
+    // F9 for Anna, and back before the camera gave a frame: the request ends with the visit.
+    key(Qt::Key_F9);
+    ASSERT_EQ(F_Main->ContentFrame, FR_fenykep);
+    key(Qt::Key_F9);
+    ASSERT_TRUE(F_Main->TakePhotoRequested);
+    key(Qt::Key_F8);
+    ASSERT_EQ(F_Main->ContentFrame, FR_users);
+    EXPECT_FALSE(F_Main->TakePhotoRequested);
+
+    // Béla's visit: a frame without F9 is only shown, and F2 saves Béla without a photo.
+    F_Main->LocateInt(FR_users->usrQ, QStringLiteral("u_id"), bela);
+    ASSERT_TRUE(formShows(bela));
+    F_Main->TakePhotoRequested = true; // a request that outlived its visit: the showing ends it too
+    key(Qt::Key_F9);
+    ASSERT_EQ(F_Main->ContentFrame, FR_fenykep);
+    cam->Push(VideoFrameOf(scene(640, 480), QVideoFrameFormat::Format_BGRA8888));
+    EXPECT_EQ(FR_fenykep->i_fenykep_arckep->property("tag").toInt(), 0);
+    key(Qt::Key_F2);
+    EXPECT_EQ(F_Main->ContentFrame, FR_users);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM kv_users WHERE u_fenykep <> ''")),
+              QStringLiteral("0"));
+    EXPECT_FALSE(QFile::exists(QDir(F_Main->PictureDir).filePath(QStringLiteral("%1.jpg").arg(bela))));
+}
+
+TEST_F(CardsScreenTest, F2RunsTheSaveOfTheScreenThatOpenedThePhotoScreen) {
+    cameras({0});
+    F_Main->VideoEnabled = true;
+    const int anna = addClient(QStringLiteral("Mentett"), QStringLiteral("Anna"));
+    showClientScreen();
+    ASSERT_TRUE(formShows(anna));
+    key(Qt::Key_F9); // the client screen opens it, with its save
+    ASSERT_EQ(F_Main->ContentFrame, FR_fenykep);
+    key(Qt::Key_F8);
+    ASSERT_EQ(F_Main->ContentFrame, FR_users);
+
+    // A screen that opens it for the camera set-up only names itself: F2 goes back to it, and the
+    // client screen's save does not run.
+    QWidget* settings = FindForm(QStringLiteral("FR_beallitasok"));
+    FR_fenykep->CallerFrame = settings;
+    FR_fenykep->CallerButtons = FindForm(QStringLiteral("FR_beallitasokbutt"));
+    FR_fenykep->TargetImage = nullptr;
+    F_Main->ShowFrames(FR_fenykep, FR_fenykep_butt);
+    kvtest::processEvents();
+    env->resetMessageLine();
+    key(Qt::Key_F2);
+    EXPECT_EQ(F_Main->ContentFrame, settings);
+    EXPECT_TRUE(env->messages().isEmpty()); // no client was saved
+}
+
 TEST_F(CardsScreenTest, CameraSetUpFromTheSettingsSavesNothingAndAModuleKeyStopsTheCamera) {
     const QList<GeneratedCaptureDriver*> cams = cameras({0, 1});
     GeneratedCaptureDriver* cam = cams[0];
@@ -155,11 +212,7 @@ TEST_F(CardsScreenTest, CameraSetUpFromTheSettingsSavesNothingAndAModuleKeyStops
     ASSERT_TRUE(formShows(bela));
     QWidget* settings = FindForm(QStringLiteral("FR_beallitasok"));
     QWidget* settingsKeys = FindForm(QStringLiteral("FR_beallitasokbutt"));
-    FR_fenykep->CallerFrame = settings;
-    FR_fenykep->CallerButtons = settingsKeys;
-    FR_fenykep->TargetImage = nullptr;
-    FR_fenykep->ReturnAndSave = nullptr;
-    F_Main->ShowFrames(FR_fenykep, FR_fenykep_butt);
+    FR_fenykep->OpenFor(settings, settingsKeys, nullptr);
     kvtest::processEvents();
     EXPECT_TRUE(second->IsAttached());
     EXPECT_FALSE(cam->IsAttached());
@@ -227,11 +280,8 @@ TEST_F(CardsScreenTest, AJpegPlaysThroughTheFileDriver) {
     F_Main->CaptureHeight = 240;
     F_Main->VideoDriver = number;
     F_Main->VideoEnabled = true;
-    FR_fenykep->CallerFrame = FindForm(QStringLiteral("FR_beallitasok"));
-    FR_fenykep->CallerButtons = FindForm(QStringLiteral("FR_beallitasokbutt"));
-    FR_fenykep->TargetImage = nullptr;
-    FR_fenykep->ReturnAndSave = nullptr;
-    F_Main->ShowFrames(FR_fenykep, FR_fenykep_butt);
+    FR_fenykep->OpenFor(FindForm(QStringLiteral("FR_beallitasok")),
+                        FindForm(QStringLiteral("FR_beallitasokbutt")), nullptr);
     kvtest::processEvents();
     key(Qt::Key_F9);
     ASSERT_TRUE(

@@ -10,6 +10,7 @@
 #include "dbgrid.h"
 #include "forms.h"
 #include "preview.h"
+#include "privatecups.h"
 #include "reporttesting.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 using kvtest::CardsScreenTest;
@@ -70,6 +72,18 @@ protected:
                                 "u_vonalkod, u_kategoria) VALUES (?, ?, ?, ?, ?, 2)"),
                  {id, surname, given, text(card), text(code)});
         return id != 0 ? id : made;
+    }
+    // F7 on the print screen: the sheet its preview shows.
+    rpt::Document previewedSheet() {
+        rpt::Document sheet;
+        onModal = [&](QDialog* d) {
+            auto preview = qobject_cast<rpt::PreviewDialog*>(d);
+            ASSERT_NE(preview, nullptr);
+            sheet = preview->document();
+        };
+        key(Qt::Key_F7);
+        onModal = nullptr;
+        return sheet;
     }
     QString start() const {
         return FR_usrprint->e_kezd_sor->text() + QLatin1Char('/') + FR_usrprint->e_kezd_oszlop->text() +
@@ -132,13 +146,7 @@ TEST_F(PrintScreenTest, F7TakesTheListsClientAndTheSheetShowsTheChosenClients) {
     EXPECT_EQ(FR_usrprint->e_uesel->text(), QStringLiteral("1"));
 
     // F7 here: the sheet of the chosen client in the preview.
-    rpt::Document sheet;
-    onModal = [&](QDialog* d) {
-        auto preview = qobject_cast<rpt::PreviewDialog*>(d);
-        ASSERT_NE(preview, nullptr);
-        sheet = preview->document();
-    };
-    key(Qt::Key_F7);
+    const rpt::Document sheet = previewedSheet();
     EXPECT_EQ(sheet.texts(QStringLiteral("dbt_etikett")),
               QStringList{QStringLiteral("%1 - Kovács Anna").arg(anna)});
     EXPECT_EQ(sheet.items(QStringLiteral("dbt_vonalkod")).size(), size_t(1));
@@ -169,6 +177,89 @@ TEST_F(PrintScreenTest, F7TakesTheListsClientAndTheSheetShowsTheChosenClients) {
     kvtest::processEvents();
     EXPECT_EQ(FR_usrprint->e_uid_tol->text(), QString());
     EXPECT_EQ(listedIds().size(), 2);
+}
+
+TEST_F(PrintScreenTest, TheSelectedClientWithNoClientChosenSelectsNobody) {
+    const int anna = client(QStringLiteral("Címke"), QStringLiteral("Anna"), QString(), QString());
+    client(QStringLiteral("Címke"), QStringLiteral("Béla"), QString(), QString());
+    showClientScreen();
+    FR_usrprint->SetCardClient(0);
+    showPrintScreen();
+    clickChoice(FR_usrprint->rg_szures, 0);
+    EXPECT_TRUE(listedIds().isEmpty());
+    EXPECT_EQ(FR_usrprint->e_uesel->text(), QStringLiteral("0"));
+    for (const QString& label : previewedSheet().texts(QStringLiteral("dbt_etikett")))
+        EXPECT_TRUE(label.isEmpty()) << label.toStdString();
+
+    // With a client chosen the same choice takes him alone.
+    FR_usrprint->SetCardClient(anna);
+    clickChoice(FR_usrprint->rg_szures, 0);
+    EXPECT_EQ(listedIds(), QStringList{QString::number(anna)});
+}
+
+TEST_F(PrintScreenTest, ThePreviewsPrintButtonSaysPrintedOnlyWhenThePrintServerTookTheSheet) {
+    kvtest::PrivateCups cups;
+    if (!cups.isRunning())
+        GTEST_SKIP() << "no print server of the test's own: " << cups.error().toStdString();
+    ASSERT_TRUE(cups.addPdfQueue(QStringLiteral("Iroda"))) << cups.error().toStdString();
+    ASSERT_TRUE(cups.setDefault(QStringLiteral("Iroda"))) << cups.error().toStdString();
+    const int id = client(QStringLiteral("Nyomtatott"), QStringLiteral("Nóra"), QString(), QString());
+    showClientScreen();
+    ASSERT_TRUE(formShows(id));
+    key(Qt::Key_F7);
+    ASSERT_EQ(F_Main->ContentFrame, FR_usrprint);
+    // F7 here, and the preview's print button.
+    auto printFromPreview = [&] {
+        QString said;
+        onModal = [&](QDialog* d) {
+            auto preview = qobject_cast<rpt::PreviewDialog*>(d);
+            ASSERT_NE(preview, nullptr);
+            preview->printButton()->click();
+            said = preview->message();
+        };
+        key(Qt::Key_F7);
+        onModal = nullptr;
+        return said;
+    };
+    EXPECT_EQ(printFromPreview(), QStringLiteral("Printed on \"Iroda\""));
+    ASSERT_TRUE(cups.waitIdle(QStringLiteral("Iroda")));
+    const auto got = cups.printed(QStringLiteral("Iroda"));
+    ASSERT_TRUE(got.ok) << got.error.toStdString();
+    EXPECT_NEAR(got.paper.width(), 210, 0.5);
+    EXPECT_TRUE(got.text.contains(QStringLiteral("%1 - Nyomtatott Nóra").arg(id))) << got.text.toStdString();
+
+    ASSERT_TRUE(cups.reject(QStringLiteral("Iroda"))) << cups.error().toStdString();
+    const QString said = printFromPreview();
+    EXPECT_TRUE(said.contains(QLatin1String("not accepting jobs"))) << said.toStdString();
+}
+
+TEST_F(PrintScreenTest, ACheckFileThatCannotBeWrittenIsReportedAndTheCardStillPrints) {
+    F_Main->CardCheckFile = true;
+    F_Main->CardPrinterIndex = 1;
+    const int id =
+        client(QStringLiteral("Ellenőrzött"), QStringLiteral("Edit"), QStringLiteral("E-5"), QString());
+    // A folder where the check file would go: the file cannot be put in its place.
+    const QString check = QDir(F_Main->PictureDir).filePath(QStringLiteral("magnet.jpg"));
+    QFile::remove(check);
+    ASSERT_TRUE(QDir().mkpath(check));
+    showClientScreen();
+    ASSERT_TRUE(formShows(id));
+    key(Qt::Key_F7);
+    ASSERT_EQ(F_Main->ContentFrame, FR_usrprint);
+    env->resetMessageLine();
+    key(Qt::Key_F5);
+    QDir(check).removeRecursively();
+    ASSERT_FALSE(env->messages().isEmpty());
+    EXPECT_EQ(env->messages().last().first, 0);
+    EXPECT_TRUE(env->messages().last().second.startsWith(text("mc_chkerr")))
+        << env->messages().last().second.toStdString();
+    EXPECT_TRUE(env->messages().last().second.contains(QStringLiteral("magnet.jpg")));
+    EXPECT_EQ(printer->jobs, QStringList{QStringLiteral("Kartya")});
+
+    // Written whole when it can be.
+    key(Qt::Key_F5);
+    EXPECT_EQ(QImage(check).size(), QSize(1016, 648));
+    QFile::remove(check);
 }
 
 TEST_F(PrintScreenTest, ACardOnlyWorkstationPrintsTheCardAtOnceWithItsStripe) {

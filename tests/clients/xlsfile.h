@@ -1,7 +1,7 @@
 #pragma once
 
 // Spreadsheets made at test time: scripts/write-xls (Debian's python3 with python3-xlwt) writes an
-// .xls workbook from a list of cells.
+// .xls workbook from a list of cells, formulas with the results an office program stores with them.
 
 #include "testdb.h"
 
@@ -19,8 +19,12 @@ namespace kvtest {
 struct XlsCell {
     int row;
     int column;
-    QVariant value;        // a text or a number
-    const char* kind = ""; // "text", "number", "date" ("YYYY-MM-DD"); "" by the value's type
+    QVariant value;        // a text or a number; a formula's text (without "=")
+    const char* kind = ""; // "text", "number", "date" ("YYYY-MM-DD"), "formula", "formula-date";
+                           // "" by the value's type
+    // A formula's stored result: a text, a number, a truth value, {"error": code}, or null (a text
+    // result whose record is missing); a "YYYY-MM-DD" text for "formula-date".
+    QJsonValue result = {};
 };
 
 struct XlsSheet {
@@ -37,6 +41,8 @@ inline void WriteXls(const QString& path, const std::vector<XlsSheet>& sheets) {
             QJsonArray cell{c.row, c.column, QJsonValue::fromVariant(c.value)};
             if (*c.kind)
                 cell.append(QString::fromLatin1(c.kind));
+            if (QByteArray(c.kind).startsWith("formula"))
+                cell.append(c.result);
             cells.append(cell);
         }
         list.append(QJsonObject{{QStringLiteral("name"), s.name}, {QStringLiteral("cells"), cells}});

@@ -9,7 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTest>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -345,6 +347,69 @@ TEST(CommandSender, AnAddressThatNeverAnswersCostsOnlyTheConnectTimeOut) {
     EXPECT_EQ(r.lines.first(), tcp_send::CantConnectLine(QStringLiteral("127.0.0.1"), port, 1));
     EXPECT_EQ(r.lines.last(), tcp_send::ErrorLine(QStringLiteral("127.0.0.1"), port, QStringLiteral("@")));
     ::close(fd);
+}
+
+TEST(CommandSender, ABurstOfTimeAnswersLeavesOnePerControllerBehindTheOperatorsCommands) {
+    kvtest::CtlSim sim(simulator(), QStringLiteral("127.0.0.1:1"),
+                       {QStringLiteral("127.0.0.2,nolink"), QStringLiteral("127.0.0.3,nolink")});
+    ASSERT_TRUE(sim.ready());
+    const QString a = QStringLiteral("127.0.0.2"), b = QStringLiteral("127.0.0.3");
+    tcp_send sender;
+    Results r(&sender);
+    // Two controllers ask the time 2,000 times each, as fast as the listener hands the requests on.
+    const QTime start(8, 0, 0);
+    int longest = 0;
+    for (int i = 0; i < 2000; ++i) {
+        sender.AddTimeAnswer(a, sim.port(a), TimeAnswer(start.addSecs(i)));
+        sender.AddTimeAnswer(b, sim.port(b), TimeAnswer(start.addSecs(i)));
+        longest = qMax(longest, sender.QueueLength());
+    }
+    EXPECT_LE(longest, 2);
+    // The operator's start goes out at the next round, before the time answers that wait.
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(sender.AddCommand(a, sim.port(a), StartCommand(1, 0, 5, 0)));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return sim.got(a).contains(StartCommand(1, 0, 5, 0)); }, 3000));
+    EXPECT_LT(t.elapsed(), 1000);
+    const QString newest = TimeAnswer(start.addSecs(1999));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return sim.got(a).contains(newest) && sim.got(b).contains(newest); }));
+    QTest::qWait(500);
+    EXPECT_EQ(sender.QueueLength(), 0);
+    for (const QString& host : {a, b}) {
+        const QStringList got = sim.got(host);
+        // At most the answer under way when the burst began, then the newest time, last.
+        EXPECT_LE(got.filter(QRegularExpression(QStringLiteral("^T"))).size(), 2)
+            << got.join(' ').toStdString();
+        EXPECT_EQ(got.last(), newest);
+    }
+    EXPECT_LT(sim.got(a).indexOf(StartCommand(1, 0, 5, 0)), sim.got(a).lastIndexOf(newest));
+}
+
+TEST(CommandSender, CommandsBeyondTheBoundAreRefusedWithAResultLine) {
+    // A sender that waits long between rounds: what is queued stays queued.
+    SenderTimings timings;
+    timings.pollMs = 60000;
+    timings.connectMs = 200;
+    tcp_send sender(timings);
+    Results r(&sender);
+    const QString host = QStringLiteral("127.0.0.1");
+    const int port = 9; // nothing listens there
+    ASSERT_TRUE(sender.AddCommand(host, port, QStringLiteral("@")));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return sender.QueueLength() == 0; })); // taken by the first round
+    for (int i = 0; i < tcp_send::MaxQueued; ++i)
+        ASSERT_TRUE(
+            sender.AddCommand(host, port, QStringLiteral("C1;R;00;%1;0").arg(i, 3, 10, QLatin1Char('0'))));
+    const QStringList refused{QStringLiteral("C2;R;00;001;0"), QStringLiteral("C3;R;00;001;0")};
+    for (const QString& c : refused)
+        EXPECT_FALSE(sender.AddCommand(host, port, c));
+    EXPECT_EQ(sender.QueueLength(), tcp_send::MaxQueued);
+    // A time answer has a place of its own.
+    sender.AddTimeAnswer(host, port, TimeAnswer(QTime(9, 0, 0)));
+    EXPECT_EQ(sender.QueueLength(), tcp_send::MaxQueued + 1);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return r.lines.filter(QStringLiteral("Queue full")).size() == 2; }));
+    EXPECT_EQ(r.lines.filter(QStringLiteral("Queue full")),
+              (QStringList{tcp_send::RefusedLine(host, port, refused[0]),
+                           tcp_send::RefusedLine(host, port, refused[1])}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QStringEncoder>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -201,6 +202,32 @@ TEST_F(LinkTest, BytesNobodyAskedForAreNeverAnAnswer) {
     server.setUnsolicited(-1, {});
     pump(200);
     EXPECT_FALSE(link.StaysInStep());
+}
+
+TEST_F(LinkTest, BytesWaitingOnTheLinkBeforeARequestAreDroppedWithoutAnEventLoopBetween) {
+    // Every answer comes twice: the copy 60 ms later, after the answer was taken, while the caller
+    // runs no event loop before its next request (it sleeps instead).
+    server.addRecord(QStringLiteral("anna"), 42, QStringLiteral("A"), 0);
+    server.setAnswer(QStringLiteral("RemoveKeyNumeric"), "0");
+    server.setUnsolicited(60, "0");
+    ASSERT_EQ(link.RemoveKeyNumeric(1), 0);
+    QThread::msleep(150);
+    server.setAnswer(QStringLiteral("RemoveKeyNumeric"), {});
+    server.setUnsolicited(-1, {});
+    // A command: the copy is dropped with its connection, and the server's own answer (slow enough
+    // that the copy would stand alone before it) is read.
+    server.setDelay(200);
+    EXPECT_EQ(link.RemoveKeyNumeric(2), DactyraERROR_NOT_IN_DB);
+    EXPECT_EQ(server.connectionCount(), 2);
+    server.setDelay(0);
+
+    // A query about an identification cannot be asked on a new connection: it fails.
+    server.setUnsolicited(60, "0");
+    ASSERT_EQ(link.IdentifyFIR(QStringLiteral("SIMFIR1.C.YW5uYQ.0")), 0);
+    QThread::msleep(150);
+    server.setUnsolicited(-1, {});
+    EXPECT_EQ(link.FkAlpha().error, DactyraERROR_SERVER_BAD_ANSWER);
+    EXPECT_FALSE(link.IsConnected());
 }
 
 TEST_F(LinkTest, AnswerThatNeverEndsIsRefusedAtItsCap) {

@@ -1,6 +1,6 @@
 // The pass screen driven as an operator drives it: a client and a template picked, the price of the
 // rules, a payment key of the payment frame, the storno by F8; the bar-code reader; the invoice offer
-// against a fake invoice editor; and when the main timer takes the instalment run.
+// into the invoice editor; and when the main timer takes the instalment run.
 
 #include "screenfixture.h"
 
@@ -8,6 +8,7 @@
 #include "cashlist.h"
 #include "fizbutt.h"
 #include "forms.h"
+#include "szla.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -44,8 +45,8 @@ protected:
         FR_berletkezeles->FromReception = false;
     }
     void TearDown() override {
-        InvoiceHooks() = InvoiceEditorHooks();
         F_Main->InvoiceAfterPassSale = false;
+        kvtest::MainFormEnv::sql(QStringLiteral("DELETE FROM kv_szla_tetelek"));
         PricingScreenTest::TearDown();
     }
 
@@ -193,43 +194,61 @@ TEST_F(PassScreenTest, TheBarCodeReaderChoosesATemplateAndAnUnknownCodeChoosesNo
     EXPECT_EQ(lastMessage(), std::make_pair(0, text("vk_nincs") + QStringLiteral("99999")));
 }
 
-TEST_F(PassScreenTest, TheInvoiceOfferOfEachModeGoesToTheInvoiceEditor) {
-    struct Call {
-        QList<int> lines;
-        int shown = 0;
-    } call;
-    InvoiceHooks() = InvoiceEditorHooks{[&](bool) { call.lines.clear(); },
-                                        [&](int pass, int) { call.lines << pass; }, [](int, int, int) {},
-                                        [&](QWidget* content, QWidget*) {
-                                            EXPECT_EQ(content, FR_berletkezeles);
-                                            ++call.shown;
-                                        }};
+TEST_F(PassScreenTest, TheInvoiceOfferOfEachModeOpensTheInvoiceEditorWithItsTypeMethodAndBuyer) {
     F_Main->InvoiceAfterPassSale = true;
+    TFR_szla* editor = FR_szla;
     struct Case {
         Qt::Key key;
-        bool answer;
-        int questions; // "kerszla" asked
+        QList<bool> answers; // "kerszla", then "epszla"
+        QStringList asked;
         bool invoiced;
+        int type, method;
+        bool client; // the sale's client named on the invoice, the focus on the fund's name
     };
     const Case cases[] = {
-        {Qt::Key_F5, true, 1, true},   // cash
-        {Qt::Key_F7, true, 1, true},   // card
-        {Qt::Key_F4, false, 0, true},  // voucher: no question
-        {Qt::Key_F2, true, 1, true},   // holiday cheque
-        {Qt::Key_F5, false, 1, false}, // cash, answered No
-        {Qt::Key_F3, true, 0, false},  // health fund: no offer
+        {Qt::Key_F5, {true, true}, {"kerszla", "epszla"}, true, 2, 1, true},   // cash, health fund
+        {Qt::Key_F5, {true, false}, {"kerszla", "epszla"}, true, 1, 1, false}, // cash, ordinary
+        {Qt::Key_F7, {true, true}, {"kerszla", "epszla"}, true, 2, 2, true},   // card, health fund
+        {Qt::Key_F7, {true, false}, {"kerszla", "epszla"}, true, 1, 6, false}, // card, ordinary
+        {Qt::Key_F4, {}, {}, true, 2, 7, false},                               // voucher: no question
+        {Qt::Key_F2, {true}, {"kerszla"}, true, 1, 7, false},                  // holiday cheque
+        {Qt::Key_F5, {false}, {"kerszla"}, false, 0, 0, false},                // cash, answered No
+        {Qt::Key_F3, {true}, {}, false, 0, 0, false},                          // health fund: no offer
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "key " << c.key << " answer " << c.answer);
-        call = Call();
+        SCOPED_TRACE(::testing::Message() << "key " << c.key << " answers " << c.answers.size());
         prepareSale();
-        Answers answers(c.answer);
+        QStringList asked;
+        QList<bool> answers = c.answers;
+        Dialogs::ScopedHandler handler([&](const Dialogs::Request& r) {
+            asked << r.text;
+            return answers.isEmpty() ? true : answers.takeFirst();
+        });
         pay(c.key);
         const int pass = value(QStringLiteral("SELECT MAX(b_id) FROM kv_berletek")).toInt();
         ASSERT_EQ(FR_berletkezeles->e_berlet_id->text(), QString::number(pass));
-        EXPECT_EQ(answers.asked.count(text("kerszla")), c.questions);
-        EXPECT_EQ(call.shown, c.invoiced ? 1 : 0);
-        EXPECT_EQ(call.lines, c.invoiced ? QList<int>{pass} : QList<int>{});
+        QStringList expected;
+        for (const QString& k : c.asked)
+            expected << text(k.toLatin1().constData());
+        EXPECT_EQ(asked, expected);
+        const QString staged = value(QStringLiteral("SELECT GROUP_CONCAT(a_tetel_kod) FROM kv_szla_tetelek "
+                                                    "WHERE a_tetel_fej_id = 0 AND a_tetel_tipus = 1"));
+        if (!c.invoiced) {
+            EXPECT_NE(F_Main->ContentFrame, editor);
+            EXPECT_NE(staged, QString::number(pass));
+            continue;
+        }
+        ASSERT_EQ(F_Main->ContentFrame, editor);
+        EXPECT_EQ(F_Main->ButtonFrame, FR_szla_butt);
+        EXPECT_EQ(staged, QString::number(pass));
+        EXPECT_EQ(editor->e_szla_tipid->text(), QString::number(c.type));
+        EXPECT_EQ(editor->e_szla_fmid->text(), QString::number(c.method));
+        EXPECT_EQ(editor->e_ugyfelid->text(), c.client ? QString::number(client) : QString());
+        EXPECT_EQ(QApplication::focusWidget(), c.client ? editor->e_epname : editor->e_vevo);
+        // F10 goes back to the pass screen.
+        key(Qt::Key_F10);
+        EXPECT_EQ(F_Main->ContentFrame, FR_berletkezeles);
+        EXPECT_EQ(F_Main->ButtonFrame, FR_berletkezelesbutt);
     }
 }
 

@@ -555,7 +555,7 @@ TEST_F(DeskTest, TheQuickFormRecordsANewClientAndCorrectsTheShownOne) {
     type(desk->e_aok_uszul, QStringLiteral("2023"));
     type(desk->e_aok_varos, QStringLiteral("Pécs"));
     desk->sb_azonmuv[14]->click();
-    EXPECT_EQ(lastMessage(), std::make_pair(3, text("err_eletko")));
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("err_eletko")));
     EXPECT_EQ(value(QStringLiteral("SELECT u_varos FROM kv_users WHERE u_id = ?"), {id}),
               QStringLiteral("Győr"));
 }
@@ -632,7 +632,7 @@ TEST_F(DeskTest, F1EntersOnTheSelectedPassAfterItsChecksAndTheSignature) {
     // A pass that starts tomorrow is refused with its reason; the started one lets him in.
     selectPass(laterPass);
     key(Qt::Key_F1);
-    EXPECT_EQ(lastMessage(), std::make_pair(3, text("er_megn")));
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("er_megn")));
     EXPECT_EQ(entries(plain), 0);
     selectPass(plainPass);
     env->resetMessageLine();
@@ -826,7 +826,8 @@ TEST_F(DeskTest, TheBuiltPassScreenAndSalesListTakeTheDesksClient) {
     ASSERT_TRUE(FR_bufelista->blQ->isOpen());
     EXPECT_EQ(FR_bufelista->blQ->toInt(QStringLiteral("bh_id")), sale);
     exec(QStringLiteral("DELETE FROM kv_bufehead WHERE bh_id = ?"), {sale});
-    exec(QStringLiteral("DELETE FROM kv_pzaras WHERE pz_penztar = 903; DELETE FROM kv_penztarak WHERE pz_id = 903"));
+    exec(QStringLiteral(
+        "DELETE FROM kv_pzaras WHERE pz_penztar = 903; DELETE FROM kv_penztarak WHERE pz_id = 903"));
 }
 
 TEST_F(DeskTest, AMoneyRowOpensItsOwnSourceAndTheInvoiceTakesOnlyPassesNotInvoiced) {

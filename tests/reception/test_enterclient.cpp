@@ -165,7 +165,7 @@ TEST_F(EnterClientTest, TodaysClassesAreOfferedUntilTheirStartPlusTheAllowedLate
     const int ot = exec("INSERT INTO kv_oratipus (ot_name) VALUES ('Jóga')");
     const int ten =
         exec("INSERT INTO kv_hetiorarend (ho_orarendid, ho_nap, ho_idopont_tol, ho_idopont_ig, ho_oratipus, "
-             "ho_szabad) VALUES (?, 2, '1000', '1100', ?, 5)",
+             "ho_ferohely, ho_szabad) VALUES (?, 2, '1000', '1100', ?, 12, 5)",
              {tt, ot});
     const int noon =
         exec("INSERT INTO kv_hetiorarend (ho_orarendid, ho_nap, ho_idopont_tol, ho_idopont_ig, ho_szabad) "
@@ -199,6 +199,34 @@ TEST_F(EnterClientTest, TodaysClassesAreOfferedUntilTheirStartPlusTheAllowedLate
             q.first();
             EXPECT_EQ(q.str("tol") + q.str("ot_name"), ids.first() == ten ? "10:00Jóga" : "12:00");
         }
+    }
+}
+
+// A day's classes are those of its ISO week and week-year: 29 December 2025 is the Monday of week 1 of
+// 2026, 1 January 2027 the Friday of week 53 of 2026; the week of that number in the day's calendar year
+// is another week.
+TEST_F(EnterClientTest, TheClassesOfADayAtTheTurnOfTheYearAreThoseOfItsIsoWeek) {
+    const int room =
+        exec("INSERT INTO kv_termek (terem_name, terem_orarendben, kv_klubid) VALUES ('Nagyterem', 1, 1)");
+    struct Case {
+        const char* moment;
+        int calendarYear, isoYear, week, weekday;
+    } const cases[] = {{"2025-12-29 08:00:00", 2025, 2026, 1, 0}, {"2027-01-01 08:00:00", 2027, 2026, 53, 4}};
+    for (const Case& c : cases) {
+        QList<int> classes;
+        for (int year : {c.isoYear, c.calendarYear}) {
+            const int tt =
+                exec("INSERT INTO kv_orarendek (or_year, or_week, or_terem, kv_klubid) VALUES (?, ?, ?, 1)",
+                     {year, c.week, room});
+            classes << exec("INSERT INTO kv_hetiorarend (ho_orarendid, ho_nap, ho_idopont_tol, ho_idopont_ig, "
+                            "ho_ferohely, ho_szabad) VALUES (?, ?, '1000', '1100', 10, 10)",
+                            {tt, c.weekday});
+        }
+        auto db = deskAt(c.moment);
+        EntryDesk d(*db, desk);
+        DataSet q;
+        EXPECT_EQ(d.OpenTodaysClasses(q, 15), 1) << c.moment;
+        EXPECT_EQ(q.toInt("ho_id"), classes.first()) << c.moment;
     }
 }
 

@@ -448,8 +448,8 @@ TEST_F(EntryTest, ATakeBackRemovesTheEntryWithTheExitThatClosedItAndGivesTheOcca
     // Still inside on a third visit.
     const int now = row(anna, 0, "20240305", "110000", pass, 1);
     // Bookings made on the morning entry: state 1 gives its class a place back, state 3 does not.
-    const int c1 = exec("INSERT INTO kv_hetiorarend (ho_szabad) VALUES (3)");
-    const int c2 = exec("INSERT INTO kv_hetiorarend (ho_szabad) VALUES (3)");
+    const int c1 = exec("INSERT INTO kv_hetiorarend (ho_ferohely, ho_szabad) VALUES (10, 3)");
+    const int c2 = exec("INSERT INTO kv_hetiorarend (ho_ferohely, ho_szabad) VALUES (10, 3)");
     exec(
         "INSERT INTO kv_foglalas (f_user, f_orarendid, f_ok, f_belepesid) VALUES (?, ?, 1, ?), (?, ?, 3, ?), "
         "(?, ?, 1, ?)",

@@ -94,12 +94,15 @@ TEST(EntryRule, RefusesWithTheFirstReasonInOrderAndLetsInOtherwise) {
              c.signatureRequired = true;
          },
          At(9, 0), false, EntryVerdict::NoCompanyCode, "cegkod", true},
-        {"company code required and given, signature too: no signature asked",
+        {"company code required and given, signature too: the signature is asked",
          [](UsablePass&, ClientState& c) {
              c.companyCodeRequired = true;
              c.signatureRequired = true;
          },
-         At(9, 0), false, EntryVerdict::Enter, "", true},
+         At(9, 0), false, EntryVerdict::SignatureNeeded, "", true},
+        {"company code required and given, no signature",
+         [](UsablePass&, ClientState& c) { c.companyCodeRequired = true; }, At(9, 0), false,
+         EntryVerdict::Enter, "", true},
         {"signature required", [](UsablePass&, ClientState& c) { c.signatureRequired = true; }, At(9, 0),
          false, EntryVerdict::SignatureNeeded, "", true},
     };

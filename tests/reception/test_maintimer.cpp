@@ -24,7 +24,7 @@ protected:
         return db;
     }
     static int addClass(int freePlaces) {
-        return exec("INSERT INTO kv_hetiorarend (ho_szabad) VALUES (?)", {freePlaces});
+        return exec("INSERT INTO kv_hetiorarend (ho_ferohely, ho_szabad) VALUES (20, ?)", {freePlaces});
     }
     static int book(int client, const QString& day, const QString& from, const QString& to, int classId,
                     int state = 0) {
@@ -54,6 +54,8 @@ TEST_F(SweepTest, BookingsAreDueByDayAndStartTogether) {
         bool swept;
     } cases[] = {
         {"15 minutes before a 10:00 start: not yet", "2024-03-05 09:45:00", "20240305", "1000", 15, 0, false},
+        {"... nor within that minute", "2024-03-05 09:45:30", "20240305", "1000", 15, 0, false},
+        {"... to its last second", "2024-03-05 09:45:59", "20240305", "1000", 15, 0, false},
         {"a minute later", "2024-03-05 09:46:00", "20240305", "1000", 15, 0, true},
         {"yesterday's, early in the morning", "2024-03-05 00:01:00", "20240304", "1000", 15, 0, true},
         {"a later day", "2024-03-05 12:00:00", "20240306", "1000", 15, 0, false},
@@ -67,6 +69,7 @@ TEST_F(SweepTest, BookingsAreDueByDayAndStartTogether) {
          15, 0, true},
         {"... and not a minute earlier than its time", "2024-03-04 23:55:00", "20240305", "0010", 15, 0,
          false},
+        {"... nor within that minute", "2024-03-04 23:55:40", "20240305", "0010", 15, 0, false},
         {"a start that cannot be read: the end of its day", "2024-03-05 00:01:00", "20240304", "xx", 15, 0,
          true},
         {"... not before", "2024-03-04 23:40:00", "20240304", "xx", 15, 0, false},

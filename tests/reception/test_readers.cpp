@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <memory>
 #include <unistd.h>
@@ -144,6 +145,85 @@ TEST_F(ReaderTest, AnUnpluggedReaderIsClosedOnceAndOpensWhenChosenAgain) {
     card->send(";42?\r");
     ASSERT_TRUE(waitFor([&] { return !readings.isEmpty(); }));
     EXPECT_EQ(readings, QStringList{QStringLiteral("42")});
+}
+
+TEST_F(ReaderTest, AnUnpluggedReaderReadsAgainOncePluggedBack) {
+    struct Case {
+        const char* name;
+        SerialReaderPort* port;
+        ReaderMonitor* monitor;
+        std::function<void(int)> choose;
+        ReaderKind kind;
+        int index;
+    };
+    const Case cases[] = {
+        {"card reader", F_Main->CardPort, F_Main->CardMonitor, [](int i) { F_Main->SelectCardReaderPort(i); },
+         ReaderKind::Card, 5},
+        {"bar-code reader", F_Main->BarcodePort, F_Main->BarcodeMonitor,
+         [](int i) { F_Main->SelectBarcodePort(i); }, ReaderKind::Barcode, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readings.clear();
+        auto reader = pty(c.kind == ReaderKind::Card ? "card" : "scan");
+        F_Main->SerialPorts[c.index] = reader->device;
+        c.choose(c.index);
+        ASSERT_TRUE(c.monitor->Open);
+        collectOnScreen(c.kind);
+        reader->send("12");
+
+        reader->stop();
+        ASSERT_TRUE(waitFor([&] { return !c.monitor->Open; }, 3000));
+        // Plugged back, without being chosen again: it opens by itself and reads what comes now.
+        ASSERT_TRUE(reader->start());
+        ASSERT_TRUE(waitFor([&] { return c.monitor->Open; }, 4 * SerialReaderPort::RetryMs));
+        EXPECT_FALSE(c.port->IsRetrying());
+        reader->send("42\r");
+        ASSERT_TRUE(waitFor([&] { return !readings.isEmpty(); }));
+        EXPECT_EQ(readings, QStringList{QStringLiteral("42")});
+        // A port closed on purpose is not tried again.
+        reader->stop();
+        ASSERT_TRUE(waitFor([&] { return !c.monitor->Open; }, 3000));
+        c.port->ClosePort();
+        EXPECT_FALSE(c.port->IsRetrying());
+    }
+}
+
+TEST_F(ReaderTest, AReaderWithoutAStoredPortOpensNone) {
+    auto card = pty("card");
+    auto scanner = pty("scan");
+    const QStringList ports = F_Main->SerialPorts;
+    const QString cardPort = F_Main->CardReaderPort, barcodePort = F_Main->BarcodeReaderPort;
+    auto restore = qScopeGuard([&] {
+        F_Main->SerialPorts = ports;
+        F_Main->CardReaderPort = cardPort;
+        F_Main->BarcodeReaderPort = barcodePort;
+    });
+    // COM1 and COM3 lead to readers that are there.
+    F_Main->SerialPorts[0] = card->device;
+    F_Main->SerialPorts[2] = scanner->device;
+    struct Case {
+        const char *card, *barcode;
+        int cardIndex, barcodeIndex;
+    } const cases[] = {
+        {"", "", -1, -1},
+        {"1", "", 0, -1},
+        {"", "3", -1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + "/" + c.barcode);
+        F_Main->CardPort->ClosePort();
+        F_Main->BarcodePort->ClosePort();
+        F_Main->CardReaderPort = QLatin1String(c.card);
+        F_Main->BarcodeReaderPort = QLatin1String(c.barcode);
+        emit F_Main->FillFramesFromSettings();
+        EXPECT_EQ(F_Main->CardMonitor->PortIndex, c.cardIndex);
+        EXPECT_EQ(F_Main->BarcodeMonitor->PortIndex, c.barcodeIndex);
+        EXPECT_EQ(F_Main->CardMonitor->Open, c.cardIndex >= 0);
+        EXPECT_EQ(F_Main->BarcodeMonitor->Open, c.barcodeIndex >= 0);
+        EXPECT_EQ(F_Main->CardPort->IsOpen(), c.cardIndex >= 0);
+        EXPECT_EQ(F_Main->BarcodePort->IsOpen(), c.barcodeIndex >= 0);
+    }
 }
 
 TEST_F(ReaderTest, ScreensOfTheTableTakeACodeByTheirMethod) {

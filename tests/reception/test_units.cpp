@@ -26,7 +26,7 @@ TEST_F(ReceptionTest, EveryControllerAndSweepUnitIsDoneWhollyOnceAtEveryKillPoin
     ControllerService svc(*desk);
     exec("INSERT INTO kv_machine_type (mat_id, mat_type_name) VALUES (900, 'A'), (901, 'B'), (902, 'C')");
     exec("INSERT INTO kv_vezerlo (vh_id, vh_ip, vh_port, vh_channels) VALUES (501, '10.0.0.2', 5000, 4)");
-    exec("INSERT INTO kv_hetiorarend (ho_id, ho_szabad) VALUES (700, 2)");
+    exec("INSERT INTO kv_hetiorarend (ho_id, ho_ferohely, ho_szabad) VALUES (700, 10, 2)");
     const int booking = exec("INSERT INTO kv_foglalas (f_date, f_tol, f_ig, f_orarendid) "
                              "VALUES ('20240304', '1000', '1100', 700)");
 

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -156,6 +157,44 @@ TEST_F(VezstatTest, ATimeRequestIsAnsweredWithTheTimeNotedAtTheStartOfItsRun) {
     EXPECT_EQ(port.received,
               (QStringList{QStringLiteral("@"), QStringLiteral("T09:05:07"), QStringLiteral("T10:00:00")}));
     EXPECT_TRUE(lastMessage().second.startsWith(QStringLiteral("Sent : 127.0.0.2")));
+}
+
+// A controller (or a peer at its address) that asks the time in a burst: one answer waits for it, and
+// the operator's start is delivered at once all the same.
+TEST_F(VezstatTest, ABurstOfTimeRequestsKeepsOneAnswerWaitingAndDelaysNoStart) {
+    EchoController port(QStringLiteral("127.0.0.2"));
+    const int c = addController(QStringLiteral("127.0.0.2"), port.port(), 1);
+    addChannel(c, 1, type);
+    showScreen();
+    ASSERT_TRUE(waitFor([&] { return port.received.contains(QStringLiteral("@")); }));
+    auto peer = connectFrom(QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(waitFor([] { return F_Main->tcps->ConnectionCount() == 1; }));
+    QByteArray burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += "M1;2\n";
+    peer->write(burst);
+    peer->flush();
+    int longest = 0;
+    ASSERT_TRUE(waitFor([&] {
+        longest = qMax(longest, F_Main->CommandSender->QueueLength());
+        return port.received.filter(QRegularExpression(QStringLiteral("^T"))).size() >= 1;
+    }));
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(panel(0).StartButton, Qt::LeftButton);
+    const QString start = StartCommand(1, 2, 40, 7);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            longest = qMax(longest, F_Main->CommandSender->QueueLength());
+            return port.received.contains(start);
+        },
+        3000))
+        << port.received.size();
+    EXPECT_LT(t.elapsed(), 1500);
+    QTest::qWait(1000);
+    EXPECT_LE(longest, 3);
+    EXPECT_LE(port.received.filter(QRegularExpression(QStringLiteral("^T"))).size(), 4);
+    EXPECT_EQ(F_Main->CommandSender->QueueLength(), 0);
 }
 
 TEST_F(VezstatTest, OnlyThePanelsControllersAreServed) {

@@ -2,8 +2,9 @@
 """A mail server on loopback for the tests and the demo: it takes every message and writes it as a file.
 
     fakesmtp.py --outdir DIR [--host 127.0.0.1] [--cert CERT --key KEY] [--tls | --starttls]
-                [--tls-max 1.1] [--user NAME --password WORD] [--refuse-auth] [--silent]
-                [--slow-greeting SECONDS] [--until-stdin-closes]
+                [--tls-max 1.1] [--user NAME --password WORD] [--refuse-auth] [--hide-auth]
+                [--silent] [--silent-after-data] [--silent-at-quit] [--slow-greeting SECONDS]
+                [--until-stdin-closes]
 
 It binds a free port itself (aiosmtpd's controller will not take port 0), prints "PORT <n>" on the
 first line of its output and serves until it is terminated (or, with --until-stdin-closes, until its
@@ -13,9 +14,13 @@ Modes:
   --starttls      offers STARTTLS with the certificate; --tls speaks TLS from the connect instead.
   --tls-max 1.1   allows no TLS newer than 1.1 (and the old ciphers), as a server nobody updated.
   --user/--password  an AUTH LOGIN / PLAIN account, also usable without TLS; without them AUTH is not
-                  offered.
+                  offered (no AUTH line in the EHLO answer) and answered 504.
   --refuse-auth   answers every AUTH with 535.
+  --hide-auth     takes AUTH for the account but does not name it in the EHLO answer.
   --silent        accepts connections and never says a word.
+  --silent-after-data  takes the message (writes its file) and then never answers again, neither
+                  the end of the message nor QUIT.
+  --silent-at-quit  takes the message and answers it, but never answers QUIT.
   --slow-greeting  greets that many seconds after the connect.
 
 Every message becomes DIR/<n>.json (written whole, then renamed): the envelope, the account and
@@ -52,7 +57,10 @@ def parse_args():
     p.add_argument("--user")
     p.add_argument("--password")
     p.add_argument("--refuse-auth", action="store_true")
+    p.add_argument("--hide-auth", action="store_true")
     p.add_argument("--silent", action="store_true")
+    p.add_argument("--silent-after-data", action="store_true")
+    p.add_argument("--silent-at-quit", action="store_true")
     p.add_argument("--slow-greeting", type=float, default=0)
     p.add_argument("--until-stdin-closes", action="store_true")
     return p.parse_args()
@@ -99,6 +107,12 @@ def tls_version(server, session):
 
 
 class Handler:
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        if ARGS.hide_auth or (ARGS.user is None and not ARGS.refuse_auth):
+            responses = [r for r in responses if not r.startswith("250-AUTH")]
+        return responses
+
     async def handle_DATA(self, server, session, envelope):
         raw = envelope.original_content or envelope.content
         if isinstance(raw, str):
@@ -127,7 +141,14 @@ class Handler:
                 "body": body.get_content() if body is not None else "",
             },
         )
+        if ARGS.silent_after_data:
+            await asyncio.sleep(3600)
         return "250 OK"
+
+    async def handle_QUIT(self, server, session, envelope):
+        if ARGS.silent_at_quit:
+            await asyncio.sleep(3600)
+        return "221 Bye"
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):

@@ -59,8 +59,14 @@ FakeSmtpServer::FakeSmtpServer(const Options& o) {
         args << QStringLiteral("--user") << o.user << QStringLiteral("--password") << o.password;
     if (o.refuseAuth)
         args << QStringLiteral("--refuse-auth");
+    if (o.hideAuth)
+        args << QStringLiteral("--hide-auth");
     if (o.silent)
         args << QStringLiteral("--silent");
+    if (o.silentAfterData)
+        args << QStringLiteral("--silent-after-data");
+    if (o.silentAtQuit)
+        args << QStringLiteral("--silent-at-quit");
     if (o.slowGreeting > 0)
         args << QStringLiteral("--slow-greeting") << QString::number(o.slowGreeting);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);

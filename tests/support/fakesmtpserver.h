@@ -10,13 +10,16 @@ namespace kvtest {
 
 // How the fake mail server behaves.
 struct FakeSmtpOptions {
-    bool starttls = false;   // offers STARTTLS with the test certificate
-    bool tls = false;        // TLS from the connect with the test certificate
-    bool oldTlsOnly = false; // TLS 1.0 and 1.1 only
-    QString user, password;  // the AUTH account (none: AUTH is not offered)
-    bool refuseAuth = false; // every AUTH answered 535
-    bool silent = false;     // accepts and never answers
-    double slowGreeting = 0; // seconds before the greeting
+    bool starttls = false;        // offers STARTTLS with the test certificate
+    bool tls = false;             // TLS from the connect with the test certificate
+    bool oldTlsOnly = false;      // TLS 1.0 and 1.1 only
+    QString user, password;       // the AUTH account (none: AUTH is not offered)
+    bool refuseAuth = false;      // every AUTH answered 535
+    bool hideAuth = false;        // the account's AUTH is taken but not named in the EHLO answer
+    bool silent = false;          // accepts and never answers
+    bool silentAfterData = false; // takes the message, then answers nothing more (nor QUIT)
+    bool silentAtQuit = false;    // takes and answers the message, never answers QUIT
+    double slowGreeting = 0;      // seconds before the greeting
     QString host = QStringLiteral("127.0.0.1");
 };
 
