@@ -396,9 +396,11 @@ TEST_F(DeskKeysTest, AltWithAButtonsLetterRunsItOnceAlsoAfterABox) {
     const int plain = addClient(QStringLiteral("Sima"), QStringLiteral("Sára"));
     QHash<QString, int> runs;
     for (const char* frame : {"FR_bufelista", "FR_orafoglalas"}) {
-        receivers << QString::fromLatin1(frame);
-        RegisterDeskReceiver(QString::fromLatin1(frame),
-                             [&runs, frame](const DeskHandOver&) { ++runs[QString::fromLatin1(frame)]; });
+        const QString name = QString::fromLatin1(frame);
+        const DeskReceiver before =
+            RegisterDeskReceiver(name, [&runs, name](const DeskHandOver&) { ++runs[name]; });
+        if (!replaced.contains(name))
+            replaced.insert(name, before);
     }
     struct Case {
         const char* name;
