@@ -396,11 +396,10 @@ TEST_F(DeskKeysTest, AltWithAButtonsLetterRunsItOnceAlsoAfterABox) {
     const int plain = addClient(QStringLiteral("Sima"), QStringLiteral("Sára"));
     QHash<QString, int> runs;
     for (const char* frame : {"FR_bufelista", "FR_orafoglalas"}) {
-        const QString name = QString::fromLatin1(frame);
-        const DeskReceiver before =
-            RegisterDeskReceiver(name, [&runs, name](const DeskHandOver&) { ++runs[name]; });
-        if (!replaced.contains(name))
-            replaced.insert(name, before);
+        const DeskReceiver before = RegisterDeskReceiver(
+            QString::fromLatin1(frame), [&runs, frame](const DeskHandOver&) { ++runs[QString::fromLatin1(frame)]; });
+        if (!replaced.contains(QString::fromLatin1(frame)))
+            replaced.insert(QString::fromLatin1(frame), before);
     }
     struct Case {
         const char* name;
