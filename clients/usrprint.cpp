@@ -372,8 +372,10 @@ void TFR_usrprint::PrintLabels() {
         return;
     }
     F_printusers->qr.setDataSet(etikett_tempQ);
-    rpt::PreviewDialog preview(F_printusers->qr, QString(), F_Main);
-    Dialogs::RunModal(&preview);
+    // The label sheet has no title of its own: the preview is titled by the screen's caption.
+    QString caption;
+    GetControlCaption(p_usrprint_cim, caption);
+    rpt::ShowPreview(F_printusers->qr, F_Main, caption);
 }
 
 QImage TFR_usrprint::ComposeCardImage() {

@@ -211,6 +211,8 @@ private:
     // belepQ from Passes, on its first row; the number of rows.
     int fillPassGrid();
     void writeMemos();
+    void openMoneyInfo(int clientId);
+    void languageChanged();
     void applyButtonRules();
     void popupNotes(int clientId);
     bool nameKey(QKeyEvent* event);

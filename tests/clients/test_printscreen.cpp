@@ -80,11 +80,13 @@ protected:
             auto preview = qobject_cast<rpt::PreviewDialog*>(d);
             ASSERT_NE(preview, nullptr);
             sheet = preview->document();
+            previewTitle = preview->windowTitle();
         };
         key(Qt::Key_F7);
         onModal = nullptr;
         return sheet;
     }
+    QString previewTitle;
     QString start() const {
         return FR_usrprint->e_kezd_sor->text() + QLatin1Char('/') + FR_usrprint->e_kezd_oszlop->text() +
                QLatin1Char('/') + FR_usrprint->e_kihagyott->text();
@@ -147,6 +149,8 @@ TEST_F(PrintScreenTest, F7TakesTheListsClientAndTheSheetShowsTheChosenClients) {
 
     // F7 here: the sheet of the chosen client in the preview.
     const rpt::Document sheet = previewedSheet();
+    // The sheet has no title of its own: the preview takes the screen's caption.
+    EXPECT_EQ(previewTitle, QStringLiteral("Ügyfél etikett nyomtatás"));
     EXPECT_EQ(sheet.texts(QStringLiteral("dbt_etikett")),
               QStringList{QStringLiteral("%1 - Kovács Anna").arg(anna)});
     EXPECT_EQ(sheet.items(QStringLiteral("dbt_vonalkod")).size(), size_t(1));
@@ -221,7 +225,7 @@ TEST_F(PrintScreenTest, ThePreviewsPrintButtonSaysPrintedOnlyWhenThePrintServerT
         onModal = nullptr;
         return said;
     };
-    EXPECT_EQ(printFromPreview(), QStringLiteral("Printed on \"Iroda\""));
+    EXPECT_EQ(printFromPreview(), QStringLiteral("Kinyomtatva: Iroda"));
     ASSERT_TRUE(cups.waitIdle(QStringLiteral("Iroda")));
     const auto got = cups.printed(QStringLiteral("Iroda"));
     ASSERT_TRUE(got.ok) << got.error.toStdString();
