@@ -36,15 +36,11 @@
     X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
     X(BUTTONS, TFR_munkaallomas_butt, FR_munkaallomas_butt) \
     X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
-    X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
-    X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(FORM, TF_print_blokk, F_print_blokk) \
     X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
     X(CONTENT, TFR_szlamuv, FR_szlamuv) \
     X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
-    X(CONTENT, TFR_napistat, FR_napistat) \
-    X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
