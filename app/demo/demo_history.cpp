@@ -34,7 +34,8 @@ struct StockProduct {
     int price;
     int weekly;
 };
-const StockProduct Stock[] = {{1, 220, 14}, {2, 90, 20}, {3, 310, 8}, {7, 480, 8}, {8, 300, 10}, {9, 70, 12}};
+const StockProduct Stock[] = {{1, 220, 30}, {2, 90, 40},  {3, 310, 20},
+                              {7, 480, 20}, {8, 300, 24}, {9, 70, 24}};
 
 const char* const Surnames[] = {"Bakos",   "Csonka", "Dévai",   "Erdős",   "Fazekas", "Gulyás", "Hegedűs",
                                 "Illyés",  "Jónás",  "Kertész", "Lengyel", "Mohácsi", "Nádas",  "Oláh",
@@ -61,6 +62,11 @@ struct Event {
     std::function<bool(QString&)> run;
 };
 
+// A number that looks random but is the same for the same arguments.
+int Mix(int a, int b) {
+    return int((unsigned(a) * 73856093u ^ unsigned(b) * 19349663u) % 100003u);
+}
+
 bool Refused(const QString& key, const QString& text, QString& error) {
     error = key.isEmpty() ? text : key + QStringLiteral(" ") + text;
     return false;
@@ -81,15 +87,18 @@ public:
         for (int i = 0; i < newcomers; ++i)
             events.append(
                 {QTime(8, 10 * i + 5), [&, day](QString& e) { return registerClient(club, day, e); }});
+        // Members come more often on Mondays and Wednesdays, less at the weekend.
+        const int weekday = day.dayOfWeek();
+        const int often = weekday >= 6 ? 4 : weekday == 1 || weekday == 3 ? 2 : 3;
         for (int k = 0; k < club.members.size(); ++k) {
-            if ((dayIndex + k) % 3 != 0)
+            const int seed = Mix(k + 31 * club.desk.clubId, dayIndex);
+            if (seed % often != 0)
                 continue;
-            const QTime in = QTime(6, 30).addSecs(60 * ((k * 97 + dayIndex * 31) % 780));
-            const QTime out = std::min(in.addSecs(60 * (60 + (k * 13) % 60)), QTime(20, 59));
+            const QTime in = QTime(6, 30).addSecs(60 * (seed % 780));
+            const QTime out = std::min(in.addSecs(60 * (45 + seed % 90)), QTime(20, 59));
             events.append({in, [&, k, day](QString& e) { return enter(club, k, day, e); }});
-            if ((dayIndex + k) % 4 == 0)
-                events.append(
-                    {in.addSecs(1800), [&, k, dayIndex](QString& e) { return buy(club, k, dayIndex, e); }});
+            if (seed % 5 < 2)
+                events.append({in.addSecs(1800), [&, k, seed](QString& e) { return buy(club, k, seed, e); }});
             events.append({out, [&, k](QString& e) { return leave(club, k, e); }});
         }
         if (dayIndex % 10 == 5)
@@ -196,15 +205,15 @@ private:
                Refused(desk.key(), desk.error(), error);
     }
 
-    // One or two products of the stock from the club's store, paid in cash.
-    bool buy(Club& club, int k, int dayIndex, QString& error) {
+    // One to three products of the stock from the club's store, paid in cash.
+    bool buy(Club& club, int k, int seed, QString& error) {
         const int client = club.members[k].client;
         BuffetService buffet(db());
         PriceService prices(db());
-        const int items = 1 + (k + dayIndex) % 2;
+        const int items = 1 + seed % 3;
         for (int i = 0; i < items; ++i) {
             CartLineInput line;
-            const int product = Stock[(k + dayIndex + 3 * i) % std::size(Stock)].product;
+            const int product = Stock[(seed / 7 + 2 * i) % std::size(Stock)].product;
             if (!buffet.PriceProduct(prices, client, product, &line))
                 return Refused(QString(), QStringLiteral("product %1 not priced").arg(product), error);
             line.storeId = club.desk.storeId;
