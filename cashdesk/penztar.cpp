@@ -316,6 +316,11 @@ void TFR_penztar::SaveManualEntry() {
         e_penztar_osszeg->setFocus();
         return;
     }
+    if (!amount.fitsColumn()) {
+        m->AddMessage(QStringLiteral("ossz_tulnagy"), 0, true);
+        e_penztar_osszeg->setFocus();
+        return;
+    }
     NewEntryFlag = false;
     const int id = AddManualCash(RegisterFilter, clientId, amount, comment, 0);
     if (id == 0)
@@ -588,15 +593,7 @@ void TFR_penztarbutt::sb_pm_3Click(QObject*) {
 }
 
 void TFR_penztarbutt::FrameShown() {
-    // Disabled here while there is no invoice editor, enabled again here once there is one; a button
-    // that the operator's rights disabled stays as it is.
-    const bool editor = InvoiceHooks().complete();
-    if (!editor && sb_pm_3->isEnabled()) {
-        sb_pm_3->setEnabled(false);
-        sb_pm_3->setProperty("waitsForInvoiceEditor", true);
-    } else if (editor && sb_pm_3->property("waitsForInvoiceEditor").toBool()) {
-        sb_pm_3->setEnabled(true);
-        sb_pm_3->setProperty("waitsForInvoiceEditor", false);
-    }
+    // Disabled while there is no invoice editor; a button that the operator's rights disabled stays so.
+    SetControlEnabled(sb_pm_3, InvoiceHooks().complete());
     TButtonFrameBase::FrameShown();
 }

@@ -119,7 +119,7 @@ TVegyesFizDlg::TVegyesFizDlg() : TDialogBase("TVegyesFizDlg", "VegyesFizDlg") {
         accept();
     });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    OKBtn->setEnabled(false);
+    SetControlEnabled(OKBtn, false);
 }
 
 QLineEdit* TVegyesFizDlg::edit(MixedPaymentSplit::Part part) const {
@@ -148,7 +148,7 @@ void TVegyesFizDlg::Prepare(Money total, int kind) {
         QSignalBlocker block(e);
         e->setText(QStringLiteral("0"));
     }
-    OKBtn->setEnabled(false);
+    SetControlEnabled(OKBtn, false);
     kv_OsszAr->setText(QStringLiteral("0"));
     kv_maradek->setText(BalanceText(total));
 }
@@ -167,7 +167,7 @@ void TVegyesFizDlg::recalculate() {
         m_split.SetText(MixedPaymentSplit::Part(p), edit(MixedPaymentSplit::Part(p))->text());
     kv_OsszAr->setText(grouped(m_split.Sum()));
     kv_maradek->setText(grouped(m_split.Remaining()));
-    OKBtn->setEnabled(m_split.CanConfirm());
+    SetControlEnabled(OKBtn, m_split.CanConfirm());
 }
 
 bool TVegyesFizDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -272,12 +272,42 @@ TF_Main::LanguageRow TF_Main::LanguageRowOf(const QWidget* w) {
     return row;
 }
 
+namespace {
+// Every descendant of a container under "<prefix><name>", in the order of FindChildWinControl's
+// search (a name's first control wins), so that a run resolving thousands of controls of one container
+// walks it once.
+void indexDescendants(QWidget* container, const QString& prefix, QHash<QString, QWidget*>* cache) {
+    for (QObject* o : container->children()) {
+        QWidget* w = qobject_cast<QWidget*>(o);
+        if (!w)
+            continue;
+        const QString key = prefix + w->objectName();
+        if (!cache->contains(key)) // a name found earlier keeps its control
+            cache->insert(key, w);
+        indexDescendants(w, prefix, cache);
+    }
+}
+} // namespace
+
 QWidget* TF_Main::ResolveControl(const QString& parents, const QString& name,
                                  QHash<QString, QWidget*>* cache) {
+    // A descendant of the container of a path, through the index of the container's descendants.
+    auto find = [cache](QWidget* container, const QString& path, const QString& child) -> QWidget* {
+        if (!cache || !container)
+            return FindChildWinControl(container, child);
+        // Keys of their own: no name holds these characters.
+        const QString prefix = path + QChar(0x1f), indexed = path + QChar(0x1e);
+        if (!cache->contains(indexed)) {
+            cache->insert(indexed, container);
+            indexDescendants(container, prefix, cache);
+        }
+        return cache->value(prefix + child);
+    };
     QWidget* container = nullptr;
     QString path;
     const QStringList parts = parents.split(QLatin1Char(';'));
     for (const QString& part : parts) {
+        const QString containerPath = path;
         path += QLatin1Char(';') + part;
         if (cache) {
             const auto it = cache->constFind(path);
@@ -288,13 +318,13 @@ QWidget* TF_Main::ResolveControl(const QString& parents, const QString& name,
                 continue;
             }
         }
-        container = FindChildWinControl(container, part);
+        container = find(container, containerPath, part);
         if (cache)
             cache->insert(path, container);
         if (!container)
             return nullptr;
     }
-    return FindChildWinControl(container, name);
+    return find(container, path, name);
 }
 
 void TF_Main::ApplyComponentTexts(const QString& languageCode) {
@@ -380,11 +410,12 @@ void TF_Main::EnableAllComponents() {
             AddMessage(error, 3, false);
         return;
     }
+    // Every control is free of the rights again; one that its screen switched off stays off.
     QHash<QString, QWidget*> cache;
     for (int r = 0; r < lngQ->recordCount(); ++r)
         if (QWidget* w = ResolveControl(lngQ->valueAt(r, QStringLiteral("l_parents")).toString(),
                                         lngQ->valueAt(r, QStringLiteral("l_component")).toString(), &cache))
-            w->setEnabled(true);
+            SetRightsDisabled(w, false);
 }
 
 void TF_Main::ApplyVisualPrivileges(const QString& login) {
@@ -396,11 +427,12 @@ void TF_Main::ApplyVisualPrivileges(const QString& login) {
             AddMessage(error, 3, false);
         return;
     }
+    // Marked, so that no screen enables them again while this list is in force (SetControlEnabled).
     QHash<QString, QWidget*> cache;
     for (int r = 0; r < lngQ->recordCount(); ++r)
         if (QWidget* w = ResolveControl(lngQ->valueAt(r, QStringLiteral("vp_parents")).toString(),
                                         lngQ->valueAt(r, QStringLiteral("vp_component")).toString(), &cache))
-            w->setEnabled(false);
+            SetRightsDisabled(w, true);
 }
 
 void TF_Main::HookFocusColors(QWidget* control) {
@@ -434,7 +466,7 @@ void TF_Main::FormMouseDown(QWidget* sender, Qt::MouseButton, Qt::KeyboardModifi
         const QString cls = ControlClassName(sender);
         if (isOneOf(cls, {"TGroupBox", "TPanel", "TDBGrid"}))
             return; // containers and data grids cannot be restricted
-        sender->setEnabled(false);
+        SetRightsDisabled(sender, true);
         if (!SqlInsert(lngQ,
                        Sql("insert into kv_visual_priv (vp_id, vp_component, vp_classname, vp_parents, "
                            "vp_loginname) "
@@ -463,7 +495,7 @@ void TF_Main::FormMouseDown(QWidget* sender, Qt::MouseButton, Qt::KeyboardModifi
         AddMessage(QStringLiteral("ojnem"), 0, true);
         return;
     }
-    child->setEnabled(true);
+    SetRightsDisabled(child, false);
     if (!SqlDelete(
             lngQ,
             Sql("delete from kv_visual_priv where vp_component = ? and vp_classname = ? and vp_parents = ? "

@@ -425,6 +425,8 @@ private:
     bool importLanguageFile(bool componentTexts);
     bool previewKeyRelease(QObject* watched, QEvent* event);
     bool previewAccelerator(QObject* watched, QEvent* event);
+    // True for a function key's press that a box or a date picker of this form would take for its list.
+    bool swallowFunctionKey(QObject* watched, QEvent* event);
     void createFingerControl();
     void createReaders();
     QString serialDevice(int portIndex) const;

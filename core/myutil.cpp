@@ -450,6 +450,37 @@ bool ShowsData(const QWidget* control) {
     return control && control->property("kvShowsData").toBool();
 }
 
+namespace {
+// What the screen last asked for a control (off: "kvScreenOff") and whether the rights in force bar it
+// ("kvRightsOff"); the control is enabled only when neither holds.
+void applyEnabled(QWidget* control) {
+    control->setEnabled(!control->property("kvScreenOff").toBool() &&
+                        !control->property("kvRightsOff").toBool());
+}
+} // namespace
+
+void SetControlEnabled(QWidget* control, bool enabled) {
+    if (!control)
+        return;
+    control->setProperty("kvScreenOff", !enabled);
+    applyEnabled(control);
+}
+
+void SetRightsDisabled(QWidget* control, bool disabled) {
+    if (!control)
+        return;
+    control->setProperty("kvRightsOff", disabled);
+    applyEnabled(control);
+}
+
+bool RightsDisabled(const QWidget* control) {
+    return control && control->property("kvRightsOff").toBool();
+}
+
+bool ScreenDisabled(const QWidget* control) {
+    return control && control->property("kvScreenOff").toBool();
+}
+
 QString ControlClassName(const QWidget* control) {
     if (!control)
         return QString();

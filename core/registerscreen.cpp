@@ -215,7 +215,10 @@ bool TRegisterFrame::DeleteRecord() {
 }
 
 DeleteResult DeleteWithGuard(const DeleteGuard& guard, int id, const DeleteDialogue& dialogue) {
-    DeleteResult r = GuardedDelete(*F_Main->DB, guard, id);
+    return TellDeleteResult(GuardedDelete(*F_Main->DB, guard, id), id, dialogue);
+}
+
+DeleteResult TellDeleteResult(DeleteResult r, int id, const DeleteDialogue& dialogue) {
     switch (r.outcome) {
     case DeleteOutcome::Nothing:
         break;

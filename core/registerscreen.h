@@ -34,6 +34,9 @@ struct DeleteDialogue {
 // followed by the deactivation question when the screen has one; the database's text on a failure.
 // The screen refreshes its lists from the result (deactivated tells that the row was deactivated).
 DeleteResult DeleteWithGuard(const DeleteGuard& guard, int id, const DeleteDialogue& dialogue);
+// The telling half of DeleteWithGuard, for a screen whose delete runs GuardedDelete in an operation of
+// its own: the same messages and question for the result of that delete of the id.
+DeleteResult TellDeleteResult(DeleteResult result, int id, const DeleteDialogue& dialogue);
 
 // One column of the register and the edit that shows it.
 struct RegisterField {

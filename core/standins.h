@@ -3,8 +3,7 @@
 // Stand-ins for the screens, print forms and dialogs whose own work comes with a later part of the
 // program: each exists with its class name, its instance name and its global pointer, and nothing else,
 // so that the start-up creates every screen, the module buttons and keys switch between them and the
-// language tables list them. One of them also holds the least form of an operation that the login
-// calls (below the list). When a screen is built, its line leaves this list and its class moves to
+// language tables list them. When a screen is built, its line leaves this list and its class moves to
 // its subsystem's folder (see forms.cpp).
 //
 // Kinds: CONTENT (a content frame, 676 x 648), BUTTONS (a button frame, 170 x 439), FORM (a form of its
@@ -23,7 +22,6 @@
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
-    X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
     X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
     X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
@@ -34,13 +32,8 @@
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
     X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
     X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
-    X(BUTTONS, TFR_munkaallomas_butt, FR_munkaallomas_butt) \
-    X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(FORM, TF_print_blokk, F_print_blokk) \
-    X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
-    X(CONTENT, TFR_szlamuv, FR_szlamuv) \
-    X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
@@ -49,7 +42,6 @@
     X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
     X(FORM, TF_PrintBerezes, F_PrintBerezes) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
-    X(FORM, TF_print_a4_szla, F_print_a4_szla) \
     X(CONTENT, TFR_Irattar, FR_Irattar) \
     X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
     X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv)
@@ -73,16 +65,3 @@ KV_STANDINS(KV_DECLARE_STANDIN)
 
 // Whether the form or frame of that instance name is still a stand-in of this list.
 bool IsStandIn(const QString& instanceName);
-
-// The logins and rights screen; for now only the operator's own password change.
-class TFR_jogosultsag : public TFrameBase {
-public:
-    TFR_jogosultsag();
-    // Changes the password of the database account in use (SET PASSWORD for the current account). The
-    // log shows the statement with the password as "***" ("###" for an empty one); a failure also goes
-    // to the database error log and is shown on the message line. True when the password was changed.
-    bool SetOwnPassword(const QString& newPassword);
-    // The client linked to the login (LoginClientId), 0 when none; a database error is shown.
-    int GetLoginClientId(const QString& login);
-};
-extern TFR_jogosultsag* FR_jogosultsag;

@@ -514,9 +514,8 @@ void TFR_azon_ugyfelek::ChooseNameList() {
 // ---- Loading a client ------------------------------------------------------------------------------------
 
 void TFR_azon_ugyfelek::DisableEntryButtons() {
-    sb_azonmuv[1]->setEnabled(false);
-    sb_azonmuv[2]->setEnabled(false);
-    sb_azonmuv[7]->setEnabled(false);
+    for (int n : {1, 2, 7})
+        SetControlEnabled(sb_azonmuv[n], false);
 }
 
 bool TFR_azon_ugyfelek::IsInside(int clientId) {
@@ -682,7 +681,7 @@ void TFR_azon_ugyfelek::ShowPassInfo(bool force) {
     m_indok[1]->moveCursor(QTextCursor::Start);
     m_indok[5]->setPlainText(DeskBookingLines(Status, pass, t).join(QLatin1Char('\n')));
     m_indok[5]->moveCursor(QTextCursor::Start);
-    sb_azonmuv[1]->setEnabled(EntryRule(pass, Load.client, Clock::now(), Load.peakNow).f1Enabled());
+    SetControlEnabled(sb_azonmuv[1], EntryRule(pass, Load.client, Clock::now(), Load.peakNow).f1Enabled());
 }
 
 QString TFR_azon_ugyfelek::text(const QString& key) const {
@@ -699,9 +698,9 @@ void TFR_azon_ugyfelek::writeMemos() {
 
 void TFR_azon_ugyfelek::applyButtonRules() {
     const DeskButtons b = DeskButtonRules(Status);
-    sb_azonmuv[1]->setEnabled(b.entry);
-    sb_azonmuv[2]->setEnabled(b.keys);
-    sb_azonmuv[7]->setEnabled(b.exit);
+    SetControlEnabled(sb_azonmuv[1], b.entry);
+    SetControlEnabled(sb_azonmuv[2], b.keys);
+    SetControlEnabled(sb_azonmuv[7], b.exit);
 }
 
 void TFR_azon_ugyfelek::popupNotes(int id) {

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QTime>
 #include <functional>
@@ -18,11 +19,25 @@
 class DbConnection;
 struct PassSaleForm;
 
+// An operator of the demo: his login, its password and rights flag, and the bar code of his quick login.
+struct DemoOperator {
+    QString login;
+    QString password;
+    bool rightsFlag = false;
+    QString barcode;
+};
+
 struct DemoContext {
     DbConnection& db;
     DeskInfo desk;     // the demo workstation: club 1, register 1, store 1, operator "anna"
     QString home;      // the program's home folder of the demo (run/home), with a trailing slash
     QString sourceDir; // the source tree (db/demo holds the demo's files)
+    // The demo's workstation as the database server sees it, the installation's pre-login account and
+    // pass phrase of the stored passwords, and the operators whose logins and accounts the
+    // administration's step makes there (none: it makes none).
+    QString workstationHost = QStringLiteral("localhost");
+    QString preLoginUser{}, preLoginPassword{}, cipherPassPhrase{};
+    QList<DemoOperator> operators{};
 };
 
 using DemoStepFn = std::function<bool(DemoContext& context, QString& error)>;

@@ -3,11 +3,15 @@
 #include "dataset.h"
 #include "dbconnection.h"
 #include "demo.h"
+#include "lbcipher.h"
 #include "stockservice.h"
 #include "testdb.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,8 +30,46 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     context.desk.registerId = 1;
     context.desk.storeId = 1;
     context.desk.workstation = QStringLiteral("RECEPCIO1");
+    // The operators and the pre-login account as scripts/run names them, but for this process alone:
+    // accounts belong to the whole server. They go when the test ends, however it ends.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    context.preLoginUser = QStringLiteral("kvdpre") + pid;
+    context.preLoginPassword = QStringLiteral("pre'") + pid;
+    context.cipherPassPhrase = QStringLiteral("demo pass phrase");
+    context.operators = {
+        {QStringLiteral("kvdanna") + pid, QStringLiteral("Anna-") + pid, false, QStringLiteral("OP-ANNA")},
+        {QStringLiteral("kvdbela") + pid, QStringLiteral("Béla-") + pid, true, QStringLiteral("OP-BELA")}};
+    const auto dropAccounts = qScopeGuard([&] {
+        QString script;
+        for (const QString& user :
+             {context.preLoginUser, context.operators[0].login, context.operators[1].login})
+            script += QStringLiteral("DROP USER IF EXISTS '%1'@'localhost';").arg(user);
+        db.runScript(script, nullptr, QStringLiteral("mysql"));
+    });
     QString error;
     ASSERT_TRUE(RunDemoSteps(context, error)) << error.toStdString();
+
+    // Each operator logs in with his own account and finds his quick login, its password enciphered
+    // under the installation's pass phrase; the pre-login account reads the quick logins.
+    TLbRijndael cipher;
+    cipher.GenerateKey(context.cipherPassPhrase);
+    for (const DemoOperator& op : std::as_const(context.operators)) {
+        auto own = kvtest::Open(op.login, op.password, &error);
+        ASSERT_TRUE(own) << error.toStdString();
+        DataSet q(own.get());
+        ASSERT_TRUE(
+            q.open(Sql(QStringLiteral("select ql_pwd, ql_vonalkod, ql_jogosultsagmod from kv_quicklogin "
+                                      "where ql_name = ?"),
+                       {op.login})));
+        EXPECT_EQ(cipher.DecryptString(q.str(QStringLiteral("ql_pwd"))), op.password);
+        EXPECT_EQ(q.str(QStringLiteral("ql_vonalkod")), op.barcode);
+        EXPECT_EQ(q.toInt(QStringLiteral("ql_jogosultsagmod")), op.rightsFlag ? 1 : 0);
+    }
+    auto pre = kvtest::Open(context.preLoginUser, context.preLoginPassword, &error);
+    ASSERT_TRUE(pre) << error.toStdString();
+    DataSet logins(pre.get());
+    ASSERT_TRUE(logins.open(Sql(QStringLiteral("select count(*) as n from kv_quicklogin"))));
+    EXPECT_EQ(logins.toInt(QStringLiteral("n")), 2);
 
     // The buffet's opening stock is what its goods receipt moved: a recalculation of both stores
     // keeps every row.
@@ -84,11 +126,22 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     QStringList got;
     for (int r = 0; r < invoices.recordCount(); ++r)
         got << invoices.valueAt(r, 0).toString();
-    ASSERT_EQ(got.size(), 3);
+    // Then the health fund's invoice reversed (its pass freed) and copied (the copy takes the pass).
+    ASSERT_EQ(got.size(), 5);
     EXPECT_EQ(got[0], QStringLiteral("1:1/1 1"));
-    EXPECT_EQ(got[1], QStringLiteral("2:2/1 1"));
+    EXPECT_EQ(got[1], QStringLiteral("2:2/1 0"));
     EXPECT_TRUE(got[2].startsWith(QStringLiteral("3:1/2 "))) << got[2].toStdString();
     EXPECT_NE(got[2], QStringLiteral("3:1/2 0"));
+    EXPECT_EQ(got[3], QStringLiteral("2:2/2 0"));
+    EXPECT_EQ(got[4], QStringLiteral("2:2/3 1"));
+    DataSet states(root.get());
+    ASSERT_TRUE(states.open(Sql(QStringLiteral(
+        "select group_concat(concat(szla_allapot, '/', szla_print, '/', szla_ossz_print) order by szla_id) "
+        "from kv_szla_fej"))));
+    EXPECT_EQ(states.value(0).toString(), QStringLiteral("0/2/1,2/0/0,0/0/0,1/0/0,0/0/0"));
+    // The first invoice's two copies, printed to PDF files in the home folder.
+    for (int copy : {1, 2})
+        EXPECT_GT(QFileInfo(home.filePath(QStringLiteral("szamla-1-%1.pdf").arg(copy))).size(), 1000) << copy;
 }
 
 // Each table and view has one definition: a second CREATE TABLE IF NOT EXISTS of the same name (two

@@ -311,10 +311,10 @@ TEST_F(BalanceScreenTest, EveryPaymentFrameCallsItsRoutineWithTheModeOfItsKey) {
     party = true;
     press(FR_fiz_berlet_butt, {{Qt::Key_F6, "0"}});
     // A button the operator's rights disabled stays so, and its key does nothing.
-    FR_fiz_berlet_butt->sb_fizm_7->setEnabled(false);
+    SetRightsDisabled(FR_fiz_berlet_butt->sb_fizm_7, true);
     press(FR_fiz_berlet_butt, {{Qt::Key_F7, ""}});
     EXPECT_FALSE(FR_fiz_berlet_butt->sb_fizm_7->isEnabled());
-    FR_fiz_berlet_butt->sb_fizm_7->setEnabled(true);
+    SetRightsDisabled(FR_fiz_berlet_butt->sb_fizm_7, false);
     // F12: the pass screen's own keys beside the content that stays; F9 the reception desk.
     key(Qt::Key_F12);
     EXPECT_EQ(F_Main->ButtonFrame, FindForm(QStringLiteral("FR_berletkezelesbutt")));

@@ -59,6 +59,12 @@ TEST_F(CashScreenTest, AManualEntryIsCheckedInOrderAndBooked) {
         key(Qt::Key_F2);
         EXPECT_EQ(lastMessage(), std::make_pair(0, text("ue_noossz"))) << unreadable;
     }
+    // More than its column holds: refused by the program, never by the server.
+    for (const char* tooLarge : {"1000000000000", "-1000000000000"}) {
+        type(s->e_penztar_osszeg, QString::fromLatin1(tooLarge));
+        key(Qt::Key_F2);
+        EXPECT_EQ(lastMessage(), std::make_pair(0, text("ossz_tulnagy"))) << tooLarge;
+    }
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM kv_ptetel")), "1");
 
     // While typed, the direction follows the amount; moving in the list leaves the new entry alone.
