@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QTimeEdit>
 #include <QTimer>
+#include <algorithm>
 
 TFR_napistat* FR_napistat = nullptr;
 TFR_napistat_butt* FR_napistat_butt = nullptr;
@@ -287,26 +288,28 @@ void TFR_napistat::RefreshDailyData() {
 }
 
 void TFR_napistat::RefreshChart() {
-    using Builder = void (TFR_napistat::*)();
-#define KV_BUILDER_ADDRESS(measure, grouping) &TFR_napistat::measure##By##grouping,
-    static const Builder builders[] = {KV_DAILY_BUILDERS(KV_BUILDER_ADDRESS)};
-#undef KV_BUILDER_ADDRESS
-    const QRadioButton* const groupings[] = {rb_napok, rb_heti, rb_havi, rb_negyedeves, rb_eves};
+    const std::pair<QRadioButton*, DailyGrouping> groupings[] = {{rb_napok, DailyGrouping::Day},
+                                                                 {rb_heti, DailyGrouping::Week},
+                                                                 {rb_havi, DailyGrouping::Month},
+                                                                 {rb_negyedeves, DailyGrouping::Quarter},
+                                                                 {rb_eves, DailyGrouping::Year}};
     // Income, expense and balance share the cash builders.
-    const QRadioButton* const measures[] = {rb_latogat, rb_ujreg,    rb_bevet,
-                                            rb_kiadas,  rb_egyenleg, rb_ns_bufe};
-    const int measureOf[] = {0, 1, 2, 2, 2, 3};
-    int grouping = -1, measure = -1;
-    for (int i = 0; i < 5; ++i)
-        if (groupings[i]->isChecked())
-            grouping = i;
-    for (int i = 0; i < 6; ++i)
-        if (measures[i]->isChecked())
-            measure = measureOf[i];
-    if (grouping < 0 || measure < 0)
+    const std::pair<QRadioButton*, DailyMeasure> measures[] = {
+        {rb_latogat, DailyMeasure::Visitors}, {rb_ujreg, DailyMeasure::Registrations},
+        {rb_bevet, DailyMeasure::Cash},       {rb_kiadas, DailyMeasure::Cash},
+        {rb_egyenleg, DailyMeasure::Cash},    {rb_ns_bufe, DailyMeasure::BuffetProfit}};
+    const auto grouping = std::find_if(std::begin(groupings), std::end(groupings),
+                                       [](const auto& g) { return g.first->isChecked(); });
+    const auto measure = std::find_if(std::begin(measures), std::end(measures),
+                                      [](const auto& m) { return m.first->isChecked(); });
+    if (grouping == std::end(groupings) || measure == std::end(measures))
         return;
     dbc_latogatok->FirstPage();
-    (this->*builders[measure * 5 + grouping])();
+#define KV_CALL_BUILDER(m, g)                                                                                \
+    if (measure->second == DailyMeasure::m && grouping->second == DailyGrouping::g)                          \
+        return m##By##g();
+    KV_DAILY_BUILDERS(KV_CALL_BUILDER)
+#undef KV_CALL_BUILDER
 }
 
 #define KV_DEFINE_BUILDER(measure, grouping)                                                                 \
