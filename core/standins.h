@@ -13,27 +13,17 @@
 
 // clang-format off
 #define KV_STANDINS(X) \
-    X(FORM, TF_rep, F_rep) \
-    X(FORM, TF_grafprint, F_grafprint) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
-    X(FORM, TF_printcsoplista, F_printcsoplista) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(CONTENT, TFR_statisztika, FR_statisztika) \
-    X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
     X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
-    X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
-    X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
-    X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
-    X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(FORM, TF_print_blokk, F_print_blokk) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \

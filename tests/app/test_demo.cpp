@@ -142,6 +142,16 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     // The first invoice's two copies, printed to PDF files in the home folder.
     for (int copy : {1, 2})
         EXPECT_GT(QFileInfo(home.filePath(QStringLiteral("szamla-1-%1.pdf").arg(copy))).size(), 1000) << copy;
+
+    // The bookings stand in every state, and every class's free places are its capacity less its
+    // bookings that hold a place.
+    DataSet bookings(root.get());
+    ASSERT_TRUE(bookings.open(Sql(QStringLiteral(
+        "select (select count(distinct f_ok) from kv_foglalas) as states, (select count(*) from kv_hetiorarend h"
+        " where ho_ferohely - ho_szabad <> (select count(*) from kv_foglalas where f_orarendid = h.ho_id"
+        " and f_ok in (0, 1, 2))) as wrong"))));
+    EXPECT_EQ(bookings.toInt(QStringLiteral("states")), 4);
+    EXPECT_EQ(bookings.toInt(QStringLiteral("wrong")), 0);
 }
 
 // Each table and view has one definition: a second CREATE TABLE IF NOT EXISTS of the same name (two

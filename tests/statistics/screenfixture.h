@@ -20,7 +20,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-class StatScreenTest : public kvtest::MainFormTest {
+class DailyStatScreenTest : public kvtest::MainFormTest {
 protected:
     static constexpr int ClubA = 21, ClubB = 9;
 

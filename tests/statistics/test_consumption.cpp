@@ -15,10 +15,10 @@
 
 namespace {
 
-class ConsumptionTest : public StatScreenTest {
+class ConsumptionTest : public DailyStatScreenTest {
 protected:
     void SetUp() override {
-        StatScreenTest::SetUp();
+        DailyStatScreenTest::SetUp();
         s = FR_fogyasztas;
         s->rb_bufe->setChecked(true);
         s->e_fogy_uid->setText(QStringLiteral("0"));

@@ -5,11 +5,11 @@
 // and F10 to the list statistics.
 
 #include "barchart.h"
-#include "forms.h"
 #include "napistat.h"
 #include "privatecups.h"
 #include "report.h"
 #include "screenfixture.h"
+#include "statisztika.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,10 +23,10 @@
 
 namespace {
 
-class DailyScreenTest : public StatScreenTest {
+class DailyScreenTest : public DailyStatScreenTest {
 protected:
     void SetUp() override {
-        StatScreenTest::SetUp();
+        DailyStatScreenTest::SetUp();
         s = FR_napistat;
         // A new run of the program: no box ticked, the design's choices.
         s->cb_eveleje->setChecked(false);
@@ -380,11 +380,19 @@ TEST_F(DailyScreenTest, F7PrintsTheChartOnTheDefaultPrinterAsOneJob) {
     EXPECT_FALSE(sawMessage(0, text("ns_prnerr")));
 }
 
-TEST_F(DailyScreenTest, F10GoesToTheListStatistics) {
-    show();
+TEST_F(DailyScreenTest, TheListStatisticsOpenItAndItsF10GoesBack) {
+    // Ctrl+F2, then the list statistics' "F10 - Napi statisztika" button.
+    key(Qt::Key_F2, Qt::ControlModifier);
+    ASSERT_EQ(F_Main->ContentFrame, FR_statisztika);
+    s->dt_napi_dig->setDate(QDate(2024, 1, 1));
+    QTest::mouseClick(FR_statisztikabutt->sb_stat_10, Qt::LeftButton);
+    kvtest::processEvents();
+    ASSERT_EQ(F_Main->ContentFrame, FR_napistat);
+    EXPECT_EQ(F_Main->ButtonFrame, FR_napistat_butt);
+    EXPECT_EQ(s->dt_napi_dig->date(), QDate(2024, 3, 20));
     key(Qt::Key_F10);
-    EXPECT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_statisztika")));
-    EXPECT_EQ(F_Main->ButtonFrame, FindForm(QStringLiteral("FR_statisztikabutt")));
+    EXPECT_EQ(F_Main->ContentFrame, FR_statisztika);
+    EXPECT_EQ(F_Main->ButtonFrame, FR_statisztikabutt);
 }
 
 } // namespace
