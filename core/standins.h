@@ -13,21 +13,13 @@
 
 // clang-format off
 #define KV_STANDINS(X) \
-    X(FORM, TF_rep, F_rep) \
-    X(FORM, TF_grafprint, F_grafprint) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(CONTENT, TFR_statisztika, FR_statisztika) \
-    X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
-    X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
-    X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(CONTENT, TFR_napistat, FR_napistat) \
-    X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \

@@ -12,7 +12,8 @@
 KV_DEMO_STEP(670, "room bookings: a tennis pass sold and its weekly hour booked for eight weeks") {
     const int client = 9, tennisPass = 10;
     const PassOutcome sold = PassSale(context.db, context.desk)
-                                 .SellPass(PricedPassSale(context, client, 0, tennisPass, 8, 60),
+                                 .SellPass(DemoPassForm(context.db, context.desk, client, 0, tennisPass, 8, 60,
+                                                        QDate::currentDate()),
                                            PassPaymentMode::Mode::Cash, PassRounding());
     if (!sold.ok) {
         error = QStringLiteral("tennis pass: %1 %2").arg(sold.messageKey, sold.error);
