@@ -437,21 +437,30 @@ QStringList BookingService::TakenDays(int roomId, const QStringList& datesYmd, c
     const bool inUnit = m_db.connection().transactionDepth() > 0;
     if (inUnit && !lockRoom(roomId))
         return taken;
-    // One room's days: the room's index serves every day of the list.
-    QVariantList values{roomId};
-    for (const QString& d : datesYmd)
-        values << d;
-    values += QVariantList{from, to, from, to, from, to, subRoom};
-    const QString days = QStringLiteral("?, ").repeated(datesYmd.size()).chopped(2);
-    if (!m_db.select(
-            Sql(QStringLiteral("select distinct f_date from kv_foglalas where f_terem = ? and f_date in (") +
+    // One room's days: the room's index serves every day of the list. A long list goes in parts, each
+    // within what a statement may bind.
+    constexpr qsizetype PerStatement = 1000;
+    for (qsizetype first = 0; first < datesYmd.size(); first += PerStatement) {
+        const QStringList part = datesYmd.mid(first, PerStatement);
+        QVariantList values{roomId};
+        for (const QString& d : part)
+            values << d;
+        values += QVariantList{from, to, from, to, from, to, subRoom};
+        const QString days = QStringLiteral("?, ").repeated(part.size()).chopped(2);
+        if (!m_db.select(Sql(
+                QStringLiteral("select distinct f_date from kv_foglalas where f_terem = ? and f_date in (") +
                     days + QStringLiteral(") and ") + QString::fromLatin1(Meets) +
                     QStringLiteral(" and f_ok <> 3 and f_szoba = ? order by f_date") +
                     (inUnit ? QStringLiteral(" lock in share mode") : QString()),
-                values)))
-        return taken;
-    for (m_db.q().first(); !m_db.q().eof(); m_db.q().next())
-        taken << m_db.q().str(QStringLiteral("f_date"));
+                values))) {
+            if (!m_db.error().isEmpty())
+                return QStringList();
+            continue;
+        }
+        for (m_db.q().first(); !m_db.q().eof(); m_db.q().next())
+            taken << m_db.q().str(QStringLiteral("f_date"));
+    }
+    taken.sort();
     return taken;
 }
 

@@ -542,7 +542,7 @@ void TFR_orafoglalas::SaveDayBookings() {
         return;
     }
     showOutcome(r);
-    // Changed at another desk since it was loaded: the day as it stands now.
+    // Changed at another desk since it was loaded (or never read): the day as it stands now.
     if (r.messageKey == QLatin1String("fog_valt"))
         LoadDay();
 }

@@ -124,7 +124,8 @@ bool RoomBookings::readDays(int roomId, const QDate& firstDay, const QDate& last
 }
 
 RoomDay RoomBookings::LoadDay(RoomGrid& grid, const QDate& date) {
-    QList<RoomGrid> grids{std::move(grid)};
+    QList<RoomGrid> grids;
+    grids.append(std::move(grid));
     const RoomDay day = LoadDays(grids, date).value(0);
     grid = std::move(grids.first());
     return day;
@@ -183,8 +184,13 @@ bool RoomBookings::insertBookings(const QList<QVariantList>& rows) {
 RoomSaveResult RoomBookings::SaveDay(const RoomDay& loaded, const QList<GridBlock>& blocks) {
     m_db.clearError();
     RoomSaveResult r;
-    if (loaded.roomId == 0 || !loaded.loaded) {
+    if (loaded.roomId == 0) {
         r.messageKey = QStringLiteral("fog_nte");
+        return r;
+    }
+    // A day that could not be read is not known as it was: saved over, it might lose what it holds.
+    if (!loaded.loaded) {
+        r.messageKey = QStringLiteral("fog_valt");
         return r;
     }
     if (RefuseOnReadOnly(m_db)) {

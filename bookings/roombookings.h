@@ -78,11 +78,11 @@ public:
 
     // Saves the grid's blocks as the day's bookings shown: in one unit under the room's lock, the day's
     // bookings are compared with the day as loaded (ids, clients, sub-rooms, times, states); when any
-    // differs, "fog_valt" and nothing written. Otherwise the bookings shown are replaced by the blocks
-    // (new ids, written now, with the ISO week of the day and its weekday counted from Sunday), and the
-    // bookings left off stay; a block that meets one of them in its sub-room while it holds its time
-    // (states 0 to 2) refuses the save with "e_usedfog" and that booking's time. "sav_fogl" after the
-    // commit, with the day as stored.
+    // differs (or the day was not loaded), "fog_valt" and nothing written. Otherwise the bookings shown are
+    // replaced by the blocks (new ids, written now, with the ISO week of the day and its weekday counted from
+    // Sunday), and the bookings left off stay; a block that meets one of them in its sub-room while it holds
+    // its time (states 0 to 2) refuses the save with "e_usedfog" and that booking's time. "sav_fogl" after
+    // the commit, with the day as stored.
     RoomSaveResult SaveDay(const RoomDay& loaded, const QList<GridBlock>& blocks);
 
     // The first refusal of a repetition before its days are looked at, in the order the operator is

@@ -204,6 +204,13 @@ TEST_F(RoomBookingsTest, ADayChangedSinceItsLoadIsNotSaved) {
         EXPECT_EQ(r.messageKey, QStringLiteral("fog_valt"));
         EXPECT_EQ(day("20260302"), before);
     }
+    // A day that could not be read is not saved over either.
+    RoomDay unread;
+    unread.roomId = court;
+    unread.date = QDate(2026, 3, 2);
+    const std::string before = day("20260302");
+    EXPECT_EQ(rooms.SaveDay(unread, grid.Blocks()).messageKey, QStringLiteral("fog_valt"));
+    EXPECT_EQ(day("20260302"), before);
 }
 
 // Two desks that loaded one day save their paintings at once: the first to lock the court stores its
@@ -327,6 +334,21 @@ TEST_F(RoomBookingsTest, ARepetitionIsStoredWholeOnItsDaysOrNotAtAll) {
     backwards.interval = -7;
     booking("20260323", 1, "0900", "0915", 1, bela, 0);
     EXPECT_EQ(rooms.CheckRecurring(backwards).taken, QDate(2026, 3, 23));
+
+    // A long series is looked at whole: a day far down it taken refuses it; free, it is stored whole.
+    exec(QStringLiteral("DELETE FROM kv_foglalas"));
+    RecurringBooking daily = b;
+    daily.interval = 1;
+    daily.count = 2500;
+    const QDate late = daily.firstDate.addDays(2300);
+    const int blocking = booking(late.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), 1, "0900",
+                                 "1000", 4, bela, 2);
+    EXPECT_EQ(rooms.SaveRecurring(daily).taken, late);
+    EXPECT_EQ(count(QStringLiteral("kv_foglalas")), 1);
+    exec(QStringLiteral("DELETE FROM kv_foglalas WHERE f_id = ?"), {blocking});
+    const RoomSaveResult stored = rooms.SaveRecurring(daily);
+    EXPECT_TRUE(stored.ok) << stored.error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("kv_foglalas"), QStringLiteral("f_user = ?"), {anna}), 2500);
 }
 
 // The program's overlap test gives what the database's gives, for one day and for many.
