@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
     if (!kvbench::openGenerated(c, socket, QString::fromLatin1(DbName), keep,
                                 QStringLiteral("select count(*) as n from kv_foglalas"), 2000000, generate))
         return 1;
+    // The last hour of the day is booked by the runs below alone: an earlier run's bookings of it go.
+    if (!run(c, QStringLiteral("delete from kv_foglalas where f_szoba > 0 and f_tol >= '2100'")))
+        return 1;
     DataSet q(&c);
     q.open(Sql(QStringLiteral("select (select count(*) from kv_users) as u, (select count(*) from "
                               "kv_foglalas where f_szoba > 0) as r,"
@@ -120,9 +123,6 @@ int main(int argc, char** argv) {
                 qPrintable(q.str(QStringLiteral("u"))), Rooms, Courts, qPrintable(q.str(QStringLiteral("r"))),
                 qPrintable(q.str(QStringLiteral("k"))));
     kvbench::printServerSettings(c);
-    // The last hour of the day is booked by the runs below alone: an earlier run's bookings of it go.
-    if (!run(c, QStringLiteral("delete from kv_foglalas where f_szoba > 0 and f_tol >= '2100'")))
-        return 1;
     std::printf("load average before: %s\n", qPrintable(kvbench::loadAverage()));
 
     QRandomGenerator rng(38);
@@ -215,6 +215,9 @@ int main(int argc, char** argv) {
         RoomSaveResult r;
         saves.push_back(timed([&] { r = bookings.SaveDay(loaded, grid.Blocks()); }));
         failed += !r.ok;
+        // The day's blocks as they were, so that the club stays as generated for the next run.
+        if (r.ok)
+            failed += !bookings.SaveDay(r.day, before).ok;
     }
     kvbench::reportPercentiles("a day's save changing five blocks", saves,
                                QStringLiteral("%1 not saved").arg(failed));
