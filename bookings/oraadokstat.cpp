@@ -1,6 +1,5 @@
 #include "oraadokstat.h"
 
-#include "bookinghooks.h"
 #include "bookingsui.h"
 #include "controls.h"
 #include "dataset.h"
@@ -30,10 +29,6 @@ const QStringList DetailFields{QStringLiteral("dt"),      QStringLiteral("nap"),
 } // namespace
 
 TFR_OraadokStat::TFR_OraadokStat() : TFrameBase("TFR_OraadokStat", "FR_OraadokStat") {
-    InstructorStatisticsHook() = [] {
-        if (FR_OraadokStat && FR_OraadokStat_Butt)
-            F_Main->ShowFrames(FR_OraadokStat, FR_OraadokStat_Butt);
-    };
     osszegzettQ = ScreenList(this, "osszegzettQ", "u_id");
     reszletesQ = ScreenList(this, "reszletesQ");
     usersQ = ScreenList(this, "usersQ", "u_id");
@@ -87,10 +82,6 @@ TFR_OraadokStat::TFR_OraadokStat() : TFrameBase("TFR_OraadokStat", "FR_OraadokSt
     connect(sb_orastat_refresh, &QPushButton::clicked, this, &TFR_OraadokStat::sb_orastat_refreshClick);
     connect(e_teacher_name, &QLineEdit::returnPressed, this, &TFR_OraadokStat::sb_orastat_refreshClick);
     connect(osszegzettQ, &DataSet::afterScroll, this, &TFR_OraadokStat::osszegzettQAfterScroll);
-}
-
-TFR_OraadokStat::~TFR_OraadokStat() {
-    InstructorStatisticsHook() = nullptr;
 }
 
 void TFR_OraadokStat::FrameShown() {

@@ -24,7 +24,6 @@ class TFR_OraadokStat : public TFrameBase {
     Q_OBJECT
 public:
     TFR_OraadokStat();
-    ~TFR_OraadokStat() override;
 
     QGroupBox* gb_orastat_szuro;
     QDateEdit *dtp_oraadostat_start, *dtp_oraadostat_stop;

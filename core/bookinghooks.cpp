@@ -38,13 +38,3 @@ bool ReleaseEntryBookings(DbConnection& db, int entryId, QString* error) {
     const auto& h = EntryBookingHooks().releaseEntryBookings;
     return h ? h(db, entryId, error) : true;
 }
-
-std::function<void()>& InstructorStatisticsHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-void ShowInstructorStatistics() {
-    if (const auto& h = InstructorStatisticsHook())
-        h();
-}

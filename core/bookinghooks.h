@@ -53,8 +53,3 @@ EntryClassBooking BookClassFromEntry(DbConnection& db, const DeskInfo& desk, int
 void PrintBookingSlip(int bookingId);
 bool MarkNoShow(DbConnection& db, int bookingId, bool* changed, QString* error);
 bool ReleaseEntryBookings(DbConnection& db, int entryId, QString* error);
-
-// F2 of the statistics screen: shows the instructor statistics with their keys. The bookings set it
-// when the screen is built; until then it is empty and ShowInstructorStatistics does nothing.
-std::function<void()>& InstructorStatisticsHook();
-void ShowInstructorStatistics();
