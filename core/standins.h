@@ -13,14 +13,10 @@
 
 // clang-format off
 #define KV_STANDINS(X) \
-    X(FORM, TF_rep, F_rep) \
-    X(FORM, TF_grafprint, F_grafprint) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(CONTENT, TFR_statisztika, FR_statisztika) \
-    X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
     X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
