@@ -80,7 +80,7 @@ public:
     explicit BookingPageExport(DbConnection& connection);
 
     // The rooms of a run: the room alone (whatever its kind), or with 0 every individually booked room
-    // (terem_orarendben 0) of every club, in the order the database gives them. False on a database
+    // (terem_orarendben 0) of every club, by id. False on a database
     // error (error()).
     bool RoomsOfRun(int roomId, QList<int>* rooms);
     // The bookings of the room on the day ("YYYYMMDD") that are not "not attended", by sub-room and

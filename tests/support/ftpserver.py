@@ -89,27 +89,20 @@ def main():
     server = FTPServer((ARGS.host, ARGS.port), Handler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
 
-    def stop(*_):
-        server.close_all()
-
+    # Every file is written before its transfer is answered: the server may end at once.
     def watch_stdin():
         try:
             while sys.stdin.read(4096):
                 pass
         except Exception:
             pass
-        server.ioloop.call_later(0, stop)
+        os._exit(0)
 
     if ARGS.until_stdin_closes:
         threading.Thread(target=watch_stdin, daemon=True).start()
-    signal.signal(signal.SIGTERM, lambda *_: server.ioloop.call_later(0, stop))
-    signal.signal(signal.SIGINT, lambda *_: server.ioloop.call_later(0, stop))
-    try:
-        server.serve_forever(handle_exit=False)
-    except (KeyboardInterrupt, SystemExit):
-        pass
-    finally:
-        server.close_all()
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    signal.signal(signal.SIGINT, lambda *_: os._exit(0))
+    server.serve_forever(handle_exit=False)
 
 
 if __name__ == "__main__":
