@@ -14,15 +14,14 @@
 #include "foglalaslista.h"
 #include "ftpserverprocess.h"
 #include "ftpupload.h"
+#include "pagereader.h"
 #include "textcodec.h"
 #include "wholefile.h"
 
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -37,15 +36,8 @@ struct ReadPage {
 };
 
 ReadPage readPage(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {kvtest::SourceDir() + QStringLiteral("/tests/support/htmltable.py"),
-                                                 path, QStringLiteral("--encoding"), QStringLiteral("cp1250")});
     ReadPage r;
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) {
-        r.error = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonObject o = ReadHtmlPage(path, QStringLiteral("cp1250"), &r.error);
     r.lead = o.value(QStringLiteral("lead")).toString();
     for (const QJsonValue& row : o.value(QStringLiteral("rows")).toArray()) {
         QStringList cells;
