@@ -12,8 +12,9 @@
 
 inline QJsonObject ReadHtmlPage(const QString& path, const QString& encoding, QString* error) {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {kvtest::SourceDir() + QStringLiteral("/tests/support/htmltable.py"),
-                                                 path, QStringLiteral("--encoding"), encoding});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {kvtest::SourceDir() + QStringLiteral("/tests/support/htmltable.py"), path,
+             QStringLiteral("--encoding"), encoding});
     if (!p.waitForFinished(20000) || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};

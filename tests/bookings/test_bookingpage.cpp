@@ -43,8 +43,8 @@ ReadPage readPage(const QString& path) {
         QStringList cells;
         for (const QJsonValue& c : row.toArray()) {
             const QString cls = c.toArray().at(0).toString(), text = c.toArray().at(1).toString();
-            if (cls != QLatin1String("ido") && cls != QLatin1String("ido_fejlec") && cls != QLatin1String("terem_fejlec") &&
-                cls != text)
+            if (cls != QLatin1String("ido") && cls != QLatin1String("ido_fejlec") &&
+                cls != QLatin1String("terem_fejlec") && cls != text)
                 r.error += QStringLiteral("cell of class %1 reads %2; ").arg(cls, text);
             cells << text;
         }
@@ -62,7 +62,8 @@ protected:
         saved = {F_Main->ExeDir, F_Main->FtpHost, F_Main->FtpUser, F_Main->FtpPassword};
         savedInterval = F_Main->FtpInterval;
         F_Main->ExeDir = home.path() + QLatin1Char('/');
-        client = exec(QStringLiteral("INSERT INTO kv_users (u_vezeteknev, u_keresztnev) VALUES ('Kiss', 'Anna')"));
+        client =
+            exec(QStringLiteral("INSERT INTO kv_users (u_vezeteknev, u_keresztnev) VALUES ('Kiss', 'Anna')"));
         env->resetMessageLine();
     }
     void TearDown() override {
@@ -76,16 +77,18 @@ protected:
     }
 
     // An individually booked room (terem_orarendben 0) of sub-rooms, or a room of group classes.
-    static int court(const QString& name, int subRooms, const char* opens = "080000", const char* closes = "100000",
-                     int slot = 60, int inTimetable = 0) {
-        return addRoom(name, subRooms, QString::fromLatin1(opens), QString::fromLatin1(closes), slot, 1, inTimetable);
+    static int court(const QString& name, int subRooms, const char* opens = "080000",
+                     const char* closes = "100000", int slot = 60, int inTimetable = 0) {
+        return addRoom(name, subRooms, QString::fromLatin1(opens), QString::fromLatin1(closes), slot, 1,
+                       inTimetable);
     }
     int roomBooking(int room, int subRoom, const char* from, const char* to, int state = 1,
                     const char* day = "20260302") {
-        return exec(QStringLiteral("INSERT INTO kv_foglalas (f_user, f_date, f_terem, f_szoba, f_nap, f_tol, f_ig, f_ok)"
-                                   " VALUES (?, ?, ?, ?, 1, ?, ?, ?)"),
-                    {client, QString::fromLatin1(day), room, subRoom, QString::fromLatin1(from), QString::fromLatin1(to),
-                     state});
+        return exec(QStringLiteral(
+                        "INSERT INTO kv_foglalas (f_user, f_date, f_terem, f_szoba, f_nap, f_tol, f_ig, f_ok)"
+                        " VALUES (?, ?, ?, ?, 1, ?, ?, ?)"),
+                    {client, QString::fromLatin1(day), room, subRoom, QString::fromLatin1(from),
+                     QString::fromLatin1(to), state});
     }
     QString pagePath(int k) const { return QDir(home.path()).filePath(BookingPageFileName(k)); }
     void useServer(const kvtest::FtpServer& server, const char* user = kvtest::FtpServer::User,
@@ -137,16 +140,40 @@ TEST_F(BookingPageTest, EachRoomsTableShowsItsSlotsAgainstItsSubRooms) {
         QList<Booking> bookings;
         QStringList rows; // after the head row
     } const cases[] = {
-        {"two sub-rooms, one valid booking of the second", 2, "080000", "100000", 60, {{2, "0900", "1000", 1}},
+        {"two sub-rooms, one valid booking of the second",
+         2,
+         "080000",
+         "100000",
+         60,
+         {{2, "0900", "1000", 1}},
          {"08:00-09:00 szabad szabad", "09:00-10:00 szabad foglalt"}},
-        {"a booking from 09:30 marks the slot after it", 1, "090000", "120000", 60, {{1, "0930", "1030", 1}},
+        {"a booking from 09:30 marks the slot after it",
+         1,
+         "090000",
+         "120000",
+         60,
+         {{1, "0930", "1030", 1}},
          {"09:00-10:00 szabad", "10:00-11:00 foglalt", "11:00-12:00 szabad"}},
-        {"pending, valid and temporarily valid mark their cells, not attended none", 4, "080000", "090000", 60,
+        {"pending, valid and temporarily valid mark their cells, not attended none",
+         4,
+         "080000",
+         "090000",
+         60,
          {{1, "0800", "0900", 0}, {2, "0800", "0900", 1}, {3, "0800", "0900", 2}, {4, "0800", "0900", 3}},
          {"08:00-09:00 foglalt foglalt foglalt szabad"}},
-        {"90-minute slots from 08:45", 1, "084500", "120000", 90, {{1, "1015", "1145", 1}},
+        {"90-minute slots from 08:45",
+         1,
+         "084500",
+         "120000",
+         90,
+         {{1, "1015", "1145", 1}},
          {"08:45-10:15 szabad", "10:15-11:45 foglalt"}},
-        {"the last slot ends at 24:00", 1, "220000", "240000", 60, {{1, "2300", "2400", 1}},
+        {"the last slot ends at 24:00",
+         1,
+         "220000",
+         "240000",
+         60,
+         {{1, "2300", "2400", 1}},
          {"22:00-23:00 szabad", "23:00-24:00 foglalt"}},
         {"a booking of another day marks nothing", 1, "080000", "090000", 60, {}, {"08:00-09:00 szabad"}},
         {"no sub-rooms: the head row alone", 0, "080000", "100000", 60, {}, {}},
@@ -179,7 +206,8 @@ TEST_F(BookingPageTest, TheFileIsOneLineInCodePage1250WithTheNameAsText) {
     roomBooking(squash, 2, "0900", "1000");
     const int markup = court(QStringLiteral("<b>A&B</b> \"1\"'s"), 1);
     const int accented = court(QStringLiteral("Őszi ütő-pálya, Árvíztűrő"), 1);
-    const BookingPageRun run = BookingPageExport(*F_Main->DB).Write(QStringLiteral("20260302"), 0, home.path());
+    const BookingPageRun run =
+        BookingPageExport(*F_Main->DB).Write(QStringLiteral("20260302"), 0, home.path());
     ASSERT_EQ(run.files.size(), 3);
     EXPECT_EQ(run.files.at(0).roomId, squash);
     EXPECT_EQ(run.files.at(1).roomId, markup);
@@ -187,11 +215,12 @@ TEST_F(BookingPageTest, TheFileIsOneLineInCodePage1250WithTheNameAsText) {
 
     QFile f(pagePath(0));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("Squash<table class = 'foglalasok_tabla'><tr><td class = 'ido_fejlec'>ido</td>"
-                                      "<td class = 'terem_fejlec'>fejlec</td><td class = 'terem_fejlec'>fejlec</td></tr>"
-                                      "<tr><td class = 'ido'>08:00-09:00</td><td class = 'szabad'>szabad</td>"
-                                      "<td class = 'szabad'>szabad</td></tr><tr><td class = 'ido'>09:00-10:00</td>"
-                                      "<td class = 'szabad'>szabad</td><td class = 'foglalt'>foglalt</td></tr></table>"));
+    EXPECT_EQ(f.readAll(),
+              QByteArray("Squash<table class = 'foglalasok_tabla'><tr><td class = 'ido_fejlec'>ido</td>"
+                         "<td class = 'terem_fejlec'>fejlec</td><td class = 'terem_fejlec'>fejlec</td></tr>"
+                         "<tr><td class = 'ido'>08:00-09:00</td><td class = 'szabad'>szabad</td>"
+                         "<td class = 'szabad'>szabad</td></tr><tr><td class = 'ido'>09:00-10:00</td>"
+                         "<td class = 'szabad'>szabad</td><td class = 'foglalt'>foglalt</td></tr></table>"));
     const ReadPage named = readPage(pagePath(1));
     EXPECT_EQ(named.lead, QStringLiteral("<b>A&B</b> \"1\"'s"));
     EXPECT_EQ(named.rows.size(), 3) << "the name opens no element of its own";
@@ -281,9 +310,10 @@ TEST_F(BookingPageTest, TheMainTimerUploadsAtEveryIntervalsTick) {
     EXPECT_EQ(server.sessions(), 0) << "ticks 0 to 4";
     F_Main->kv_timerTimer();
     EXPECT_EQ(server.sessions(), 1) << "tick 5";
-    EXPECT_EQ(server.commands(), (QStringList{QStringLiteral("USER"), QStringLiteral("PASS"), QStringLiteral("PWD"),
-                                              QStringLiteral("PASV"), QStringLiteral("TYPE"), QStringLiteral("STOR"),
-                                              QStringLiteral("QUIT")}));
+    EXPECT_EQ(server.commands(),
+              (QStringList{QStringLiteral("USER"), QStringLiteral("PASS"), QStringLiteral("PWD"),
+                           QStringLiteral("PASV"), QStringLiteral("TYPE"), QStringLiteral("STOR"),
+                           QStringLiteral("QUIT")}));
     EXPECT_EQ(readPage(QDir(server.root()).filePath(BookingPageFileName(0))).rows.value(2),
               QStringLiteral("09:00-10:00 foglalt"));
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -307,14 +337,31 @@ TEST_F(BookingPageTest, FailedUploadsShowABoxWithLibcurlsCode) {
         QStringList boxes;
         int stors;
     } const cases[] = {
-        {"a refused login", server.address(), kvtest::FtpServer::User, "rossz",
-         {QStringLiteral("Error!|InternetConnect error code: 67")}, 0},
-        {"a read-only account", server.address(), kvtest::FtpServer::ReadOnlyUser, kvtest::FtpServer::ReadOnlyPassword,
-         {QStringLiteral("Error!|FtpPutFile error code: 25"), QStringLiteral("Error!|FtpPutFile error code: 25")}, 2},
-        {"no server", QStringLiteral("127.0.0.1:%1").arg(kvtest::ClosedPort()), kvtest::FtpServer::User,
-         kvtest::FtpServer::Password, {QStringLiteral("Error!|InternetConnect error code: 7")}, 0},
-        {"no server set", QString(), kvtest::FtpServer::User, kvtest::FtpServer::Password,
-         {QStringLiteral("Error!|InternetConnect error code: 3")}, 0},
+        {"a refused login",
+         server.address(),
+         kvtest::FtpServer::User,
+         "rossz",
+         {QStringLiteral("Error!|InternetConnect error code: 67")},
+         0},
+        {"a read-only account",
+         server.address(),
+         kvtest::FtpServer::ReadOnlyUser,
+         kvtest::FtpServer::ReadOnlyPassword,
+         {QStringLiteral("Error!|FtpPutFile error code: 25"),
+          QStringLiteral("Error!|FtpPutFile error code: 25")},
+         2},
+        {"no server",
+         QStringLiteral("127.0.0.1:%1").arg(kvtest::ClosedPort()),
+         kvtest::FtpServer::User,
+         kvtest::FtpServer::Password,
+         {QStringLiteral("Error!|InternetConnect error code: 7")},
+         0},
+        {"no server set",
+         QString(),
+         kvtest::FtpServer::User,
+         kvtest::FtpServer::Password,
+         {QStringLiteral("Error!|InternetConnect error code: 3")},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,7 +377,8 @@ TEST_F(BookingPageTest, FailedUploadsShowABoxWithLibcurlsCode) {
         EXPECT_TRUE(server.file(BookingPageFileName(0)).isEmpty());
         const QString log = env->readLog();
         for (const QString& b : c.boxes)
-            EXPECT_TRUE(log.contains(b.section(QLatin1Char('|'), 1) + QLatin1String(" - "))) << log.toStdString();
+            EXPECT_TRUE(log.contains(b.section(QLatin1Char('|'), 1) + QLatin1String(" - ")))
+                << log.toStdString();
         EXPECT_FALSE(log.contains(QLatin1String(kvtest::FtpServer::ReadOnlyPassword)));
     }
 }
@@ -367,7 +415,8 @@ TEST_F(BookingPageTest, ARoomNotReadOrNotWrittenIsNeitherPublishedNorUploaded) {
     // The second room's bookings cannot be read: the table is away while that read runs.
     int reads = 0;
     F_Main->DB->setStatementHook([&](DbConnection::HookPoint point, const Sql& sql) {
-        if (point != DbConnection::HookPoint::Statement || !sql.text().contains(QLatin1String("from kv_foglalas")))
+        if (point != DbConnection::HookPoint::Statement ||
+            !sql.text().contains(QLatin1String("from kv_foglalas")))
             return false;
         ++reads;
         if (reads == 2)

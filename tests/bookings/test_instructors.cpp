@@ -34,15 +34,17 @@ struct InstructorRows : TimetableRows {
         exec(QStringLiteral("DELETE FROM kv_edzodij"));
     }
     static int staff(const QString& surname, const QString& given, int category = 5) {
-        return exec(QStringLiteral("INSERT INTO kv_users (u_vezeteknev, u_keresztnev, u_kategoria) VALUES (?, ?, ?)"),
-                    {surname, given, category});
+        return exec(
+            QStringLiteral("INSERT INTO kv_users (u_vezeteknev, u_keresztnev, u_kategoria) VALUES (?, ?, ?)"),
+            {surname, given, category});
     }
     // A class of the instructor on the weekday of the week, with one booking in each of the states; its
     // free places are its capacity less the bookings in states 0 to 2.
-    static int classWith(int room, int type, int instructor, const IsoWeek& week, int weekday, const char* from,
-                         const char* to, const QList<int>& states, int capacity = 30) {
+    static int classWith(int room, int type, int instructor, const IsoWeek& week, int weekday,
+                         const char* from, const char* to, const QList<int>& states, int capacity = 30) {
         const int timetable =
-            value(QStringLiteral("SELECT or_id FROM kv_orarendek WHERE or_terem = ? AND or_year = ? AND or_week = ?"),
+            value(QStringLiteral(
+                      "SELECT or_id FROM kv_orarendek WHERE or_terem = ? AND or_year = ? AND or_week = ?"),
                   {room, week.year, week.week})
                 .toInt();
         const int t = timetable ? timetable : addTimetable(room, week);
@@ -58,11 +60,12 @@ struct InstructorRows : TimetableRows {
         const QString day = DayOfWeek(week, weekday).toString(QStringLiteral("yyyyMMdd"));
         int serial = 0;
         for (int s : states)
-            exec(QStringLiteral("INSERT INTO kv_foglalas (f_user, f_date, f_het, f_ev, f_terem, f_nap, f_tol, f_ig,"
-                                " f_ok, f_oratipus, f_tanar, f_orarendid, f_sorszam) VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?,"
-                                " ?, ?, ?, ?)"),
-                 {day, week.week, week.year, room, weekday, QString::fromLatin1(from), QString::fromLatin1(to), s, type,
-                  instructor, cls, ++serial});
+            exec(QStringLiteral(
+                     "INSERT INTO kv_foglalas (f_user, f_date, f_het, f_ev, f_terem, f_nap, f_tol, f_ig,"
+                     " f_ok, f_oratipus, f_tanar, f_orarendid, f_sorszam) VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?,"
+                     " ?, ?, ?, ?)"),
+                 {day, week.week, week.year, room, weekday, QString::fromLatin1(from),
+                  QString::fromLatin1(to), s, type, instructor, cls, ++serial});
         return cls;
     }
     static QList<int> valid(int n) { return QList<int>(n, 1); }
@@ -71,11 +74,18 @@ struct InstructorRows : TimetableRows {
                     {instructor, normal});
     }
     static int band(int feeRowId, int from, int to, int amount) {
-        return exec(QStringLiteral("INSERT INTO kv_dijszabas (dj_edid, dj_fotol, dj_foig, dj_penz) VALUES (?, ?, ?, ?)"),
+        return exec(QStringLiteral(
+                        "INSERT INTO kv_dijszabas (dj_edid, dj_fotol, dj_foig, dj_penz) VALUES (?, ?, ?, ?)"),
                     {feeRowId, from, to, amount});
     }
     static QString detailLine(const PayRow& r) {
-        return QStringList{r.date, r.day, r.from, r.to, r.room, r.classType, QString::number(r.visitors),
+        return QStringList{r.date,
+                           r.day,
+                           r.from,
+                           r.to,
+                           r.room,
+                           r.classType,
+                           QString::number(r.visitors),
                            r.hasAmount ? QString::number(r.amount) : QStringLiteral("-")}
             .join(QLatin1Char(' '));
     }
@@ -125,16 +135,18 @@ TEST_F(InstructorStatsTest, TheSummaryCountsHeldClassesAndVisitorsOfThePeriod) {
     auto db = desk();
     DataSet q(db.get());
     QString err;
-    ASSERT_TRUE(q.open(InstructorStatistics::SummarySql(QStringLiteral("20260302"), QStringLiteral("20260308")), &err))
+    ASSERT_TRUE(q.open(
+        InstructorStatistics::SummarySql(QStringLiteral("20260302"), QStringLiteral("20260308")), &err))
         << err.toStdString();
     QStringList rows;
     for (q.first(); !q.eof(); q.next())
         rows << QStringList{q.str(QStringLiteral("usernev")), q.str(QStringLiteral("elmaradt")),
                             q.str(QStringLiteral("tartott")), q.str(QStringLiteral("ossz")),
-                            q.str(QStringLiteral("osszl")), q.str(QStringLiteral("atlagl"))}
+                            q.str(QStringLiteral("osszl")),   q.str(QStringLiteral("atlagl"))}
                     .join(QLatin1Char('|'));
     // By name; Üres Ödön had no valid booking and is left out.
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("Havi Helga|1|3|4|4|1.33"), QStringLiteral("Nagy Noémi|0|1|1|25|25.00"),
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Havi Helga|1|3|4|4|1.33"),
+                                 QStringLiteral("Nagy Noémi|0|1|1|25|25.00"),
                                  QStringLiteral("Sávos Sára|0|3|3|15|5.00")}));
 }
 
@@ -146,21 +158,28 @@ TEST_F(InstructorStatsTest, TheDetailPaysByNormalFeeOrByBands) {
         int total;
         QStringList memo;
     } const cases[] = {
-        {"normal fee: held classes pay it, a class not held 0", &Club::helga,
-         {"2026.03.05 Csütörtök 08:00 09:00 Nagyterem Jóga 0 0", "2026.03.04 Szerda 08:00 09:00 Nagyterem Jóga 1 5000",
-          "2026.03.03 Kedd 08:00 09:00 Nagyterem Jóga 1 5000", "2026.03.02 Hétfő 08:00 09:00 Nagyterem Jóga 2 5000"},
+        {"normal fee: held classes pay it, a class not held 0",
+         &Club::helga,
+         {"2026.03.05 Csütörtök 08:00 09:00 Nagyterem Jóga 0 0",
+          "2026.03.04 Szerda 08:00 09:00 Nagyterem Jóga 1 5000",
+          "2026.03.03 Kedd 08:00 09:00 Nagyterem Jóga 1 5000",
+          "2026.03.02 Hétfő 08:00 09:00 Nagyterem Jóga 2 5000"},
          15000,
          {}},
-        {"bands: the memo in the order the amounts first occur", &Club::sara,
-         {"2026.03.06 Péntek 10:00 11:00 Nagyterem Jóga 4 3000", "2026.03.04 Szerda 10:00 11:00 Nagyterem Jóga 3 3000",
+        {"bands: the memo in the order the amounts first occur",
+         &Club::sara,
+         {"2026.03.06 Péntek 10:00 11:00 Nagyterem Jóga 4 3000",
+          "2026.03.04 Szerda 10:00 11:00 Nagyterem Jóga 3 3000",
           "2026.03.02 Hétfő 10:00 11:00 Nagyterem Jóga 8 5000"},
          11000,
          {"2 * 3000 Ft = 6000 Ft", "1 * 5000 Ft = 5000 Ft"}},
-        {"all swept: not held, no band from 0 pays it", &Club::odon,
+        {"all swept: not held, no band from 0 pays it",
+         &Club::odon,
          {"2026.03.03 Kedd 12:00 13:00 Nagyterem Jóga 0 -"},
          0,
          {"1 * 0 Ft = 0 Ft"}},
-        {"a head count above every band pays nothing", &Club::noemi,
+        {"a head count above every band pays nothing",
+         &Club::noemi,
          {"2026.03.07 Szombat 14:00 15:00 Nagyterem Jóga 25 -"},
          0,
          {"1 * 0 Ft = 0 Ft"}},
@@ -170,7 +189,8 @@ TEST_F(InstructorStatsTest, TheDetailPaysByNormalFeeOrByBands) {
         SCOPED_TRACE(c.name);
         InstructorStatistics s(*db);
         InstructorPay pay;
-        ASSERT_TRUE(s.ReadPay(this->*c.instructor, QStringLiteral("20260302"), QStringLiteral("20260308"), &pay))
+        ASSERT_TRUE(
+            s.ReadPay(this->*c.instructor, QStringLiteral("20260302"), QStringLiteral("20260308"), &pay))
             << s.error().toStdString();
         EXPECT_TRUE(pay.feeFound);
         QStringList rows, memo;
@@ -205,14 +225,17 @@ TEST_F(InstructorStatsTest, WeekOneOf2026BeginsIn2025AndOverlappingBandsPayOnce)
     InstructorPay pay;
     ASSERT_TRUE(s.ReadPay(ev, QStringLiteral("20251229"), QStringLiteral("20251231"), &pay));
     ASSERT_EQ(pay.rows.size(), 1u);
-    EXPECT_EQ(detailLine(pay.rows.front()), QStringLiteral("2025.12.29 Hétfő 09:00 10:00 Nagyterem Jóga 8 3000"));
+    EXPECT_EQ(detailLine(pay.rows.front()),
+              QStringLiteral("2025.12.29 Hétfő 09:00 10:00 Nagyterem Jóga 8 3000"));
     EXPECT_EQ(pay.total, 3000);
     DataSet q(db.get());
-    ASSERT_TRUE(q.open(InstructorStatistics::SummarySql(QStringLiteral("20251229"), QStringLiteral("20251231"))));
+    ASSERT_TRUE(
+        q.open(InstructorStatistics::SummarySql(QStringLiteral("20251229"), QStringLiteral("20251231"))));
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.toInt(QStringLiteral("u_id")), ev);
     EXPECT_EQ(q.toInt(QStringLiteral("osszl")), 8);
-    ASSERT_TRUE(q.open(InstructorStatistics::SummarySql(QStringLiteral("20260101"), QStringLiteral("20260104"))));
+    ASSERT_TRUE(
+        q.open(InstructorStatistics::SummarySql(QStringLiteral("20260101"), QStringLiteral("20260104"))));
     EXPECT_EQ(q.recordCount(), 0);
 }
 
@@ -229,8 +252,8 @@ protected:
         env->resetMessageLine();
     }
     void TearDown() override {
-        for (DataSet* q : {FR_OraadokStat->osszegzettQ, FR_OraadokStat->reszletesQ, FR_OraadokStatSetup->normalQ,
-                           FR_OraadokStatSetup->reszletesQ})
+        for (DataSet* q : {FR_OraadokStat->osszegzettQ, FR_OraadokStat->reszletesQ,
+                           FR_OraadokStatSetup->normalQ, FR_OraadokStatSetup->reszletesQ})
             q->close();
         TimetableScreenTest::TearDown();
     }
@@ -290,9 +313,10 @@ TEST_F(InstructorScreenTest, TheStatisticsShowTheSummaryAndEachInstructorsPayAnd
     // A click on Sávos Sára's row: her pay by bands.
     pick(s->dbg_osszesito, QStringLiteral("u_id"), sara);
     EXPECT_EQ(s->Instructor(), sara);
-    EXPECT_EQ(detailShown(), (QStringList{QStringLiteral("2026.03.06 Péntek 10:00 11:00 Nagyterem Jóga 4 3000"),
-                                          QStringLiteral("2026.03.04 Szerda 10:00 11:00 Nagyterem Jóga 3 3000"),
-                                          QStringLiteral("2026.03.02 Hétfő 10:00 11:00 Nagyterem Jóga 8 5000")}));
+    EXPECT_EQ(detailShown(),
+              (QStringList{QStringLiteral("2026.03.06 Péntek 10:00 11:00 Nagyterem Jóga 4 3000"),
+                           QStringLiteral("2026.03.04 Szerda 10:00 11:00 Nagyterem Jóga 3 3000"),
+                           QStringLiteral("2026.03.02 Hétfő 10:00 11:00 Nagyterem Jóga 8 5000")}));
     EXPECT_EQ(s->e_vegosszeg->text(), QStringLiteral("11000"));
 
     const QString printed = printPayList();
@@ -301,8 +325,9 @@ TEST_F(InstructorScreenTest, TheStatisticsShowTheSummaryAndEachInstructorsPayAnd
          {QStringLiteral("Bérszámítás"), QStringLiteral("Időintervallum : 2026.03.02 - 2026.03.08"),
           QStringLiteral("Edző : Sávos Sára"), QStringLiteral("Készítette : ") + F_Main->LoginName,
           QStringLiteral("Dátum Nap -tól -ig Terem Óratípus Létszám Összeg"),
-          QStringLiteral("2026.03.06 Péntek 10:00 11:00 Nagyterem Jóga 4 3000"), QStringLiteral("Végösszeg : 11000"),
-          QStringLiteral("Összesítés"), QStringLiteral("Összes órák száma : 3"), QStringLiteral("Megtartott órák száma : 3"),
+          QStringLiteral("2026.03.06 Péntek 10:00 11:00 Nagyterem Jóga 4 3000"),
+          QStringLiteral("Végösszeg : 11000"), QStringLiteral("Összesítés"),
+          QStringLiteral("Összes órák száma : 3"), QStringLiteral("Megtartott órák száma : 3"),
           QStringLiteral("Elmaradt órák száma : 0"), QStringLiteral("Összes látogatók száma : 15"),
           QStringLiteral("Átlag látogató : 5.00"), QStringLiteral("2 * 3000 Ft = 6000 Ft"),
           QStringLiteral("1 * 5000 Ft = 5000 Ft"), QStringLiteral("1. oldal")})
@@ -336,7 +361,8 @@ TEST_F(InstructorScreenTest, AMissingFeeRowOrAFailedStepClearsTheFigures) {
     pick(s->dbg_osszesito, QStringLiteral("u_id"), sara);
     ASSERT_TRUE(s->Complete());
     exec(QStringLiteral("RENAME TABLE kv_dijszabas TO kv_dijszabas_away"));
-    auto back = qScopeGuard([] { TimetableRows::exec(QStringLiteral("RENAME TABLE kv_dijszabas_away TO kv_dijszabas")); });
+    auto back = qScopeGuard(
+        [] { TimetableRows::exec(QStringLiteral("RENAME TABLE kv_dijszabas_away TO kv_dijszabas")); });
     env->resetMessageLine();
     QTest::mouseClick(s->sb_orastat_refresh, Qt::LeftButton);
     kvtest::processEvents();
@@ -405,14 +431,16 @@ TEST_F(InstructorScreenTest, TheFeeSetupSavesFeesAndBandsByItsKeys) {
         type(s->e_tss_letszam_ig, QString::fromLatin1(c.to));
         type(s->e_tss_osszeg, QString::fromLatin1(c.amount));
         key(Qt::Key_F3);
-        EXPECT_EQ(count(QStringLiteral("kv_dijszabas"), QStringLiteral("dj_edid = (SELECT edj_id FROM kv_edzodij"
-                                                                       " WHERE edj_userid = ?)"),
+        EXPECT_EQ(count(QStringLiteral("kv_dijszabas"),
+                        QStringLiteral("dj_edid = (SELECT edj_id FROM kv_edzodij"
+                                       " WHERE edj_userid = ?)"),
                         {ugor}),
                   c.bands);
         EXPECT_EQ(lastMessage().second, c.shown);
     }
-    EXPECT_EQ(value(QStringLiteral("SELECT CONCAT(dj_fotol, '-', dj_foig) FROM kv_dijszabas WHERE dj_penz = 9000")),
-              QStringLiteral("30-25"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT CONCAT(dj_fotol, '-', dj_foig) FROM kv_dijszabas WHERE dj_penz = 9000")),
+        QStringLiteral("30-25"));
 
     // F4 after F2 deletes nothing; on a band's row it deletes that band, without a question.
     key(Qt::Key_F2);
@@ -451,10 +479,11 @@ protected:
 TEST_F(FeeUnitsTest, EveryFeeWriteIsAllOrNothingWhereverItsConnectionIsCut) {
     auto db = desk();
     int bandId = 0;
-    const QString state = QStringLiteral(
-        "SELECT CONCAT(IFNULL((SELECT GROUP_CONCAT(edj_normaldij) FROM kv_edzodij), '-'), '|',"
-        " IFNULL((SELECT GROUP_CONCAT(CONCAT(dj_fotol, '-', dj_foig, ':', dj_penz) ORDER BY dj_fotol) FROM kv_dijszabas),"
-        " '-'))");
+    const QString state =
+        QStringLiteral("SELECT CONCAT(IFNULL((SELECT GROUP_CONCAT(edj_normaldij) FROM kv_edzodij), '-'), '|',"
+                       " IFNULL((SELECT GROUP_CONCAT(CONCAT(dj_fotol, '-', dj_foig, ':', dj_penz) ORDER BY "
+                       "dj_fotol) FROM kv_dijszabas),"
+                       " '-'))");
     auto reset = [&](bool withBand) {
         exec(QStringLiteral("DELETE FROM kv_dijszabas"));
         exec(QStringLiteral("DELETE FROM kv_edzodij"));
@@ -543,7 +572,8 @@ TEST_F(FeeUnitsTest, TwoDesksSavingAnInstructorsFirstBandMakeOneFeeRow) {
             for (int d = 0; d < 2; ++d) {
                 EXPECT_TRUE(errors[d].isEmpty()) << errors[d].toStdString();
                 saved += outcome[d] == FeeBands::BandSave::Saved;
-                EXPECT_TRUE(outcome[d] == FeeBands::BandSave::Saved || outcome[d] == FeeBands::BandSave::Overlap);
+                EXPECT_TRUE(outcome[d] == FeeBands::BandSave::Saved ||
+                            outcome[d] == FeeBands::BandSave::Overlap);
             }
             EXPECT_EQ(saved, c.bands);
         }

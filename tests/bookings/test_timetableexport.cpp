@@ -20,11 +20,12 @@ QString crlf(QString s) {
 }
 
 // The page's style rules of the border and the headings (B = 2).
-const char* const BorderRules = "*.border_felso   { border-top:2px solid black; border-left:2px solid black; }\n\n"
-                                "*.border_left { border-left:2px solid black; }\n\n"
-                                "*.border_top  { border-top:2px solid black; }\n\n"
-                                "h1 { margin:0px;\n padding:0px 0px 20px 0px;\n text-align:center;\n font-size: 20px; }\n\n"
-                                "h2 { margin:0px;\n padding:20px 0px 0px 0px;\n text-align:center;\n font-size: 12px; }\n\n";
+const char* const BorderRules =
+    "*.border_felso   { border-top:2px solid black; border-left:2px solid black; }\n\n"
+    "*.border_left { border-left:2px solid black; }\n\n"
+    "*.border_top  { border-top:2px solid black; }\n\n"
+    "h1 { margin:0px;\n padding:0px 0px 20px 0px;\n text-align:center;\n font-size: 20px; }\n\n"
+    "h2 { margin:0px;\n padding:20px 0px 0px 0px;\n text-align:center;\n font-size: 12px; }\n\n";
 
 // The screen block's rules after the borders: the header cells, the free cells and the two class types
 // (%1 Jóga: the default sky blue, the button text as a system colour, bold; %2 Pilates: light green on
@@ -39,8 +40,9 @@ const char* const ScreenRules =
     "text-align:center;\nFONT-STYLE : italic;}\n\n"
     "\n}\n";
 
-const char* const PrintBlock = "\n\n@media print { \ntd { font-size: 12px;\ntext-align:center;\n}\n\n%1"
-                               "*.ot_fejlec { font-size: 14px;\nfont-weight: BOLD;\ntext-align:center;\n}\n\n}\n\n";
+const char* const PrintBlock =
+    "\n\n@media print { \ntd { font-size: 12px;\ntext-align:center;\n}\n\n%1"
+    "*.ot_fejlec { font-size: 14px;\nfont-weight: BOLD;\ntext-align:center;\n}\n\n}\n\n";
 
 // The document after the style block: the header, one row per grid row (Monday's 90-minute Jóga from
 // 08:00, Tuesday's Pilates from 09:00 placed but not saved), the footer.
@@ -49,13 +51,17 @@ const char* const Body =
     "<table width=100% cellspacing=0 cellpadding=0 style='border:2px solid black;'>\n"
     "<tr><td class='ot_fejlec' >Idő&nbsp;</td><td class='ot_fejlec border_left' >Hétfő&nbsp;</td>"
     "<td class='ot_fejlec border_left' >Kedd&nbsp;</td><td class='ot_fejlec border_left' >Szerda&nbsp;</td>"
-    "<td class='ot_fejlec border_left' >Csütörtök&nbsp;</td><td class='ot_fejlec border_left' >Péntek&nbsp;</td>"
-    "<td class='ot_fejlec border_left' >Szombat&nbsp;</td><td class='ot_fejlec border_left' >Vasárnap&nbsp;</td></tr>\n"
-    "<tr><td class='ot_fejlec border_top' >08:00&nbsp;</td><td class='ot_%1_format border_felso' >Lendület Zoltán&nbsp;</td>"
+    "<td class='ot_fejlec border_left' >Csütörtök&nbsp;</td><td class='ot_fejlec border_left' "
+    ">Péntek&nbsp;</td>"
+    "<td class='ot_fejlec border_left' >Szombat&nbsp;</td><td class='ot_fejlec border_left' "
+    ">Vasárnap&nbsp;</td></tr>\n"
+    "<tr><td class='ot_fejlec border_top' >08:00&nbsp;</td><td class='ot_%1_format border_felso' >Lendület "
+    "Zoltán&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td></tr>\n"
-    "<tr><td class='ot_fejlec border_top' >08:30&nbsp;</td><td class='ot_%1_format border_left' >Jóga&nbsp;</td>"
+    "<tr><td class='ot_fejlec border_top' >08:30&nbsp;</td><td class='ot_%1_format border_left' "
+    ">Jóga&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td></tr>\n"
@@ -64,7 +70,8 @@ const char* const Body =
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td></tr>\n"
-    "<tr><td class='ot_fejlec border_top' >09:30&nbsp;</td><td class='ot_0_format border_left border_top' >&nbsp;</td>"
+    "<tr><td class='ot_fejlec border_top' >09:30&nbsp;</td><td class='ot_0_format border_left border_top' "
+    ">&nbsp;</td>"
     "<td class='ot_%2_format border_left' >Pilates; haladó&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td>"
     "<td class='ot_0_format border_left' >&nbsp;</td><td class='ot_0_format border_left' >&nbsp;</td>"
@@ -83,21 +90,26 @@ protected:
         F_Main->TimetableBorder = 2;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
 
-        room = addRoom(QStringLiteral("Jógaterem"), 12, QStringLiteral("080000"), QStringLiteral("100000"), 30);
+        room =
+            addRoom(QStringLiteral("Jógaterem"), 12, QStringLiteral("080000"), QStringLiteral("100000"), 30);
         yoga = addClassType(QStringLiteral("Jóga"), 90);
-        exec(QStringLiteral("UPDATE kv_oratipus SET ot_text_size = 11, ot_text_isbold = 1 WHERE ot_id = ?"), {yoga});
+        exec(QStringLiteral("UPDATE kv_oratipus SET ot_text_size = 11, ot_text_isbold = 1 WHERE ot_id = ?"),
+             {yoga});
         pilates = addClassType(QStringLiteral("Pilates; haladó"), 60);
         exec(QStringLiteral("UPDATE kv_oratipus SET ot_color = ?, ot_text_color = ?, ot_text_size = 12,"
                             " ot_text_isitalic = 1 WHERE ot_id = ?"),
              {0xC0FFC0, 0x0000FF, pilates});
-        const int zoltan = exec(QStringLiteral("INSERT INTO kv_users (u_vezeteknev, u_keresztnev, u_kategoria)"
-                                               " VALUES ('Lendület', 'Zoltán', 5)"));
+        const int zoltan =
+            exec(QStringLiteral("INSERT INTO kv_users (u_vezeteknev, u_keresztnev, u_kategoria)"
+                                " VALUES ('Lendület', 'Zoltán', 5)"));
         exec(QStringLiteral("INSERT INTO kv_users (u_vezeteknev, u_keresztnev, u_kategoria)"
                             " VALUES ('Kovács', '\"Kiki\" Kata', 6)"));
         week = addTimetable(room, {2026, 10}, 3);
         exec(QStringLiteral("UPDATE kv_orarendek SET or_header = ?, or_footer = ? WHERE or_id = ?"),
              {QStringLiteral("Heti <b>órarend</b>"), QStringLiteral("Jó edzést;\r\nvárunk!"), week});
-        addClass(week, room, {.weekday = 0, .start = "0800", .end = "0930", .type = yoga, .instructor = zoltan, .span = 3});
+        addClass(
+            week, room,
+            {.weekday = 0, .start = "0800", .end = "0930", .type = yoga, .instructor = zoltan, .span = 3});
     }
     void TearDown() override {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
@@ -164,10 +176,10 @@ TEST_F(TimetableExportTest, F7WritesThePageWithAStyleRuleForEveryClassType) {
         bool colour;
         QString expected;
     } const cases[] = {
-        {false, QStringLiteral("<head>\n<style>\n@media screen { \n\n") + QString::fromUtf8(BorderRules) + screenRules +
-                    QString::fromUtf8(PrintBlock).arg(QString::fromUtf8(BorderRules)) + body},
-        {true, QStringLiteral("<head>\n<style>\n@media screen, print { \n\n") + QString::fromUtf8(BorderRules) +
-                   screenRules + body},
+        {false, QStringLiteral("<head>\n<style>\n@media screen { \n\n") + QString::fromUtf8(BorderRules) +
+                    screenRules + QString::fromUtf8(PrintBlock).arg(QString::fromUtf8(BorderRules)) + body},
+        {true, QStringLiteral("<head>\n<style>\n@media screen, print { \n\n") +
+                   QString::fromUtf8(BorderRules) + screenRules + body},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour ? "colour printing" : "black and white printing");

@@ -11,13 +11,14 @@ namespace kvtest {
 FtpServer::FtpServer() {
     QDir(m_dir.path()).mkpath(QStringLiteral("root"));
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {SourceDir() + QStringLiteral("/tests/support/ftpserver.py"), QStringLiteral("--root"), root(),
-                     QStringLiteral("--user"), QString::fromLatin1(User), QStringLiteral("--password"),
-                     QString::fromLatin1(Password), QStringLiteral("--readonly"),
-                     QStringLiteral("%1:%2").arg(QLatin1String(ReadOnlyUser), QLatin1String(ReadOnlyPassword)),
-                     QStringLiteral("--log"), m_dir.filePath(QStringLiteral("commands.log")),
-                     QStringLiteral("--until-stdin-closes")});
+    m_process.start(
+        QStringLiteral("/usr/bin/python3"),
+        {SourceDir() + QStringLiteral("/tests/support/ftpserver.py"), QStringLiteral("--root"), root(),
+         QStringLiteral("--user"), QString::fromLatin1(User), QStringLiteral("--password"),
+         QString::fromLatin1(Password), QStringLiteral("--readonly"),
+         QStringLiteral("%1:%2").arg(QLatin1String(ReadOnlyUser), QLatin1String(ReadOnlyPassword)),
+         QStringLiteral("--log"), m_dir.filePath(QStringLiteral("commands.log")),
+         QStringLiteral("--until-stdin-closes")});
     if (!m_process.waitForStarted(10000)) {
         m_error = m_process.errorString();
         return;
