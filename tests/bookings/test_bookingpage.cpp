@@ -466,3 +466,30 @@ TEST_F(BookingPageTest, ARoomNotReadOrNotWrittenIsNeitherPublishedNorUploaded) {
 }
 
 } // namespace
+
+namespace {
+
+// The server setting: a plain host means port 21, a port after a colon is taken when it is one.
+TEST(FtpServerSetting, AHostMayEndInItsPort) {
+    struct Case {
+        const char* setting;
+        bool ok;
+        const char* host;
+        int port;
+    } const cases[] = {
+        {"ftp.klub.hu", true, "ftp.klub.hu", 21}, {" ftp.klub.hu:2121 ", true, "ftp.klub.hu", 2121},
+        {"10.0.0.5:21", true, "10.0.0.5", 21},    {"[::1]:2121", true, "[::1]", 2121},
+        {"ftp.klub.hu:0", false, "", 0},          {"ftp.klub.hu:huszonegy", false, "", 0},
+        {"ftp.klub.hu:65536", false, "", 0},      {"", false, "", 0}};
+    for (const Case& c : cases) {
+        QString host;
+        int port = 0;
+        EXPECT_EQ(ParseFtpServer(QString::fromLatin1(c.setting), &host, &port), c.ok) << c.setting;
+        if (c.ok) {
+            EXPECT_EQ(host, QString::fromLatin1(c.host)) << c.setting;
+            EXPECT_EQ(port, c.port) << c.setting;
+        }
+    }
+}
+
+} // namespace
