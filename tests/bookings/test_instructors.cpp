@@ -333,6 +333,17 @@ TEST_F(InstructorScreenTest, TheStatisticsShowTheSummaryAndEachInstructorsPayAnd
           QStringLiteral("1 * 5000 Ft = 5000 Ft"), QStringLiteral("1. oldal")})
         EXPECT_TRUE(printed.contains(t)) << t.toStdString() << "\n" << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("Havi Helga")));
+    // The form as laid out: A4, its fields where the print put them.
+    QString err;
+    const rpt::Document doc = F_PrintBerezes->qr_berezes.layout(&err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(doc.pages.front().size, QSizeF(210, 297));
+    EXPECT_EQ(doc.texts(QStringLiteral("qrl_edzo")), QStringList{QStringLiteral("Sávos Sára")});
+    EXPECT_EQ(doc.texts(QStringLiteral("qrdb_dj_penz")),
+              (QStringList{QStringLiteral("3000"), QStringLiteral("3000"), QStringLiteral("5000")}));
+    EXPECT_EQ(doc.texts(QStringLiteral("qrm_tetelek")),
+              QStringList{QStringLiteral("2 * 3000 Ft = 6000 Ft\n1 * 5000 Ft = 5000 Ft")});
 
     // The same period again keeps her row.
     QTest::mouseClick(s->sb_orastat_refresh, Qt::LeftButton);
