@@ -1,6 +1,7 @@
 #include "oraadokstat.h"
 
 #include "bookingsui.h"
+#include "clock.h"
 #include "controls.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -47,7 +48,7 @@ TFR_OraadokStat::TFR_OraadokStat() : TFrameBase("TFR_OraadokStat", "FR_OraadokSt
         SetShowsData(e);
         e->setVisible(false);
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     dtp_oraadostat_start->setDate(today);
     dtp_oraadostat_stop->setDate(today);
 
