@@ -73,7 +73,9 @@ bool BookingPageExport::RoomsOfRun(int roomId, QList<int>* rooms) {
         return true;
     }
     DataSet q(&m_db);
-    if (!q.open(Sql(QStringLiteral("select terem_id from kv_termek where terem_orarendben = 0 order by terem_id")), &m_error))
+    if (!q.open(Sql(QStringLiteral(
+                    "select terem_id from kv_termek where terem_orarendben = 0 order by terem_id")),
+                &m_error))
         return false;
     for (q.first(); !q.eof(); q.next())
         *rooms << q.toInt(QStringLiteral("terem_id"));
