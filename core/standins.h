@@ -17,7 +17,6 @@
     X(FORM, TF_grafprint, F_grafprint) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
     X(FORM, TF_printcsoplista, F_printcsoplista) \
-    X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
@@ -34,7 +33,6 @@
     X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
-    X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(FORM, TF_print_blokk, F_print_blokk) \
     X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
     X(CONTENT, TFR_szlamuv, FR_szlamuv) \
