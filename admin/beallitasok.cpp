@@ -29,6 +29,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimeEdit>
@@ -119,17 +120,23 @@ QIcon swatch(const QColor& color) {
     return QIcon(pm);
 }
 
-// The time of a BACKUP TIME text: its digits as hours, minutes and seconds of two digits each; 00:01
-// when it gives no time of day.
+// The time of a BACKUP TIME text: hours, minutes and seconds separated by colons ("9:05", "09:05:00"),
+// or without separators two digits each ("0905"); 00:01 when it gives no time of day.
 QTime backupTimeOf(const QString& text) {
-    QString digits;
-    for (QChar c : text)
-        if (c.isDigit())
-            digits += c;
-    if (digits.isEmpty())
-        return QTime(0, 1);
-    digits = digits.leftJustified(6, QLatin1Char('0'), true);
-    const QTime t(digits.left(2).toInt(), digits.mid(2, 2).toInt(), digits.mid(4, 2).toInt());
+    QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    if (parts.size() == 1) {
+        const QString digits = parts.first();
+        parts = {digits.left(2), digits.mid(2, 2), digits.mid(4, 2)};
+    }
+    int hms[3] = {0, 0, 0};
+    for (int i = 0; i < 3 && i < parts.size(); ++i) {
+        bool ok = parts[i].isEmpty() && i > 0;
+        if (!parts[i].isEmpty())
+            hms[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return QTime(0, 1);
+    }
+    const QTime t(hms[0], hms[1], hms[2]);
     return t.isValid() ? t : QTime(0, 1);
 }
 
@@ -650,7 +657,10 @@ void TFR_beallitasok::fillRow(const Row& r) {
 }
 
 void TFR_beallitasok::FillFromSettings() {
-    // Runs while Ready is off: nothing that is filled here is written back.
+    // Start-up fills while Ready is off, and so does any other fill: nothing filled is written back.
+    const bool ready = F_Main->Ready;
+    F_Main->Ready = false;
+    auto restore = qScopeGuard([ready] { F_Main->Ready = ready; });
     for (const Row& r : rows())
         fillRow(r);
     e_base_penztar->setText(QString::number(live().RegisterId));
