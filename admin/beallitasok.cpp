@@ -597,9 +597,8 @@ TFR_beallitasok::TFR_beallitasok() : TFrameBase("TFR_beallitasok", "FR_beallitas
         });
     connect(sb_getikondir, &QPushButton::clicked, this, [this] { sb_getikondirClick(); });
     connect(sb_magnet_locate, &QPushButton::clicked, this, [this] { sb_magnet_locateClick(); });
-    connect(sb_blokk_test, &QPushButton::clicked, this, [this] { sb_blokk_testClick(); });
-    connect(sb_szla_teszt, &QPushButton::clicked, this, [this] { sb_szla_tesztClick(); });
-    // sb_magnet_test has no action.
+    // The test prints of sb_blokk_test and sb_szla_teszt come with the booking slip and the roll
+    // invoice form; sb_magnet_test has no action.
 
     for (QWidget* w : {static_cast<QWidget*>(cb_def_blokk), static_cast<QWidget*>(cb_def_magnetic),
                        static_cast<QWidget*>(cb_defmeny), static_cast<QWidget*>(cb_amode),
@@ -871,16 +870,6 @@ void TFR_beallitasok::sb_magnet_locateClick() {
         return; // cancelled: nothing changes
     // The edit's change writes BACKGROUND and loads the picture.
     e_hattermagnet->setText(od.selectedFiles().constFirst());
-}
-
-void TFR_beallitasok::sb_blokk_testClick() {
-    if (!F_Main->Ready || S::NoPrinter(live().ReceiptPrinter()))
-        return;
-}
-
-void TFR_beallitasok::sb_szla_tesztClick() {
-    if (!F_Main->Ready || S::NoPrinter(live().ReceiptPrinter()))
-        return;
 }
 
 bool TFR_beallitasok::eventFilter(QObject* watched, QEvent* event) {

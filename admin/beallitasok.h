@@ -131,8 +131,6 @@ public:
     // The handlers that do more than the common one (the operator's ways in; also for other screens).
     void sb_getikondirClick();
     void sb_magnet_locateClick();
-    void sb_blokk_testClick();
-    void sb_szla_tesztClick();
 
 protected:
     void FrameShown() override;

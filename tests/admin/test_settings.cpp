@@ -11,7 +11,9 @@
 #include "klubok.h"
 #include "opener.h"
 #include "penztarak.h"
+#include "privatecups.h"
 #include "raktar.h"
+#include "report.h"
 #include "settingsfixture.h"
 #include "sqlhelpers.h"
 
@@ -464,6 +466,58 @@ TEST_F(SettingsCaseTest, ALabelSizeLaysTheSheetOutAtOnceAndLettersStoreTheFallba
     for (const rpt::Item* i : sheet.items(QStringLiteral("print_users_detail")))
         hasFrame = hasFrame || i->sides != 0;
     EXPECT_EQ(hasFrame, framed) << sheet.dump().toStdString();
+}
+
+TEST_F(SettingsCaseTest, PrintersAreListedAndKeptByNameAndDelLeavesNone) {
+    kvtest::PrivateCups cups;
+    if (!cups.isRunning())
+        GTEST_SKIP() << "no print server of the test's own: " << cups.error().toStdString();
+    ASSERT_TRUE(cups.addPdfQueue(QStringLiteral("Blokk"))) << cups.error().toStdString();
+    ASSERT_TRUE(cups.addPdfQueue(QStringLiteral("Kartya"))) << cups.error().toStdString();
+    const QStringList printers = rpt::printerNames();
+    ASSERT_EQ(printers.size(), 2);
+    // An older file's index selects the printer in that place of today's list, a name its printer.
+    F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), QStringLiteral("1"));
+    F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), printers[0].toLower());
+    FR_beallitasok->FillFromSettings();
+    QComboBox* receipt = FR_beallitasok->cb_def_blokk;
+    QComboBox* card = FR_beallitasok->cb_def_magnetic;
+    for (QComboBox* list : {receipt, card}) {
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->itemText(i);
+        EXPECT_EQ(listed, printers);
+    }
+    EXPECT_EQ(receipt->currentText(), printers[1]);
+    EXPECT_EQ(card->currentText(), printers[0]);
+
+    // The printer chosen is written by its name; Del writes -1.
+    struct Case {
+        QComboBox* list;
+        const char* key;
+    } const cases[] = {{receipt, "BLOKK"}, {card, "MAGNETIC"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        choose(c.list, 1);
+        EXPECT_EQ(fileValue(QStringLiteral("PRINTERS"), QLatin1String(c.key)), printers[1]);
+        key(c.list, Qt::Key_Delete);
+        EXPECT_EQ(c.list->currentIndex(), -1);
+        EXPECT_EQ(fileValue(QStringLiteral("PRINTERS"), QLatin1String(c.key)), QStringLiteral("-1"));
+    }
+    EXPECT_TRUE(S::NoPrinter(F_Main->ReceiptPrinter()));
+    EXPECT_TRUE(S::NoPrinter(F_Main->CardPrinter()));
+    // Del in the other lists that store a position: none.
+    for (const char* name : {"cb_defmeny", "cb_amode", "cb_szamlameret"}) {
+        SCOPED_TRACE(name);
+        QComboBox* list = ctl<QComboBox>(name);
+        choose(list, 1);
+        key(list, Qt::Key_Delete);
+        EXPECT_EQ(list->currentIndex(), -1);
+    }
+    EXPECT_EQ(F_Main->DefaultOccasions, -1);
+    EXPECT_EQ(F_Main->IdentifyMode, -1);
+    EXPECT_EQ(F_Main->InvoiceFormKind, -1);
+    EXPECT_EQ(fileValue(QStringLiteral("Settings"), QStringLiteral("SZAMLA_NY_MERET")), QStringLiteral("-1"));
 }
 
 TEST_F(SettingsCaseTest, ColourBackgroundFolderAndBackupTimeAreWrittenAsTheyAreChosen) {
