@@ -9,6 +9,8 @@
 #include "main.h"
 #include "opener.h"
 #include "penztarak.h"
+#include "printblokk.h"
+#include "printszla.h"
 #include "printusers.h"
 #include "raktar.h"
 #include "report.h"
@@ -597,8 +599,9 @@ TFR_beallitasok::TFR_beallitasok() : TFrameBase("TFR_beallitasok", "FR_beallitas
         });
     connect(sb_getikondir, &QPushButton::clicked, this, [this] { sb_getikondirClick(); });
     connect(sb_magnet_locate, &QPushButton::clicked, this, [this] { sb_magnet_locateClick(); });
-    // The test prints of sb_blokk_test and sb_szla_teszt come with the booking slip and the roll
-    // invoice form; sb_magnet_test has no action.
+    connect(sb_blokk_test, &QPushButton::clicked, this, [this] { sb_blokk_testClick(); });
+    connect(sb_szla_teszt, &QPushButton::clicked, this, [this] { sb_szla_tesztClick(); });
+    // sb_magnet_test has no action.
 
     for (QWidget* w : {static_cast<QWidget*>(cb_def_blokk), static_cast<QWidget*>(cb_def_magnetic),
                        static_cast<QWidget*>(cb_defmeny), static_cast<QWidget*>(cb_amode),
@@ -872,6 +875,30 @@ void TFR_beallitasok::sb_magnet_locateClick() {
     e_hattermagnet->setText(od.selectedFiles().constFirst());
 }
 
+void TFR_beallitasok::sb_blokk_testClick() {
+    // Nothing without a receipt printer.
+    if (!F_Main->Ready || S::NoPrinter(live().ReceiptPrinter()) || !F_print_blokk)
+        return;
+    const QString test = QStringLiteral("test");
+    BookingSlip slip;
+    slip.classType = slip.instructor = slip.date = slip.start = slip.room = slip.clientName = test;
+    slip.serial = QStringLiteral("1");
+    F_print_blokk->Prepare(slip);
+    QString error;
+    if (!F_print_blokk->PrintOnReceiptPrinter(live().ReceiptPrinter(), &error))
+        F_Main->AddMessage(error, 0, false);
+}
+
+void TFR_beallitasok::sb_szla_tesztClick() {
+    if (!F_Main->Ready || S::NoPrinter(live().ReceiptPrinter()) || !F_print_blokk_szla)
+        return;
+    // The roll invoice form as it stands.
+    InvoicePrintOutput output;
+    QString error;
+    if (!ReceiptPrinterOutput(&output, &error) || !F_print_blokk_szla->TestPrint(output, &error))
+        F_Main->AddMessage(error, 0, false);
+}
+
 bool TFR_beallitasok::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return TFrameBase::eventFilter(watched, event);
@@ -957,7 +984,14 @@ void TFR_beallitasokbutt::OpenLogCopy() {
     if (!ok)
         error = QStringLiteral("%1: %2").arg(log, in.errorString());
     // The copy replaces an older one whole, then the desktop opens it.
-    ok = ok && WriteFileWhole(copy, in.readAll(), &error) && OpenDocument(copy, &error);
+    ok = ok && WriteFileWhole(copy, in.readAll(), &error);
+    OpenRefusal refusal = OpenRefusal::None;
+    if (ok && !OpenDocument(copy, &refusal)) {
+        ok = false;
+        error = refusal == OpenRefusal::Declined
+                    ? QStringLiteral("The desktop has no program that opens %1").arg(copy)
+                    : QStringLiteral("%1 cannot be opened").arg(copy);
+    }
     if (!ok)
         F_Main->AddMessage(QStringLiteral("fopenerr"), 0, true, QStringLiteral(" ") + error);
 }

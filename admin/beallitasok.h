@@ -131,6 +131,10 @@ public:
     // The handlers that do more than the common one (the operator's ways in; also for other screens).
     void sb_getikondirClick();
     void sb_magnet_locateClick();
+    // The test prints on the receipt printer: the booking slip filled with "test", the roll invoice
+    // form as it stands; nothing without a receipt printer.
+    void sb_blokk_testClick();
+    void sb_szla_tesztClick();
 
 protected:
     void FrameShown() override;

@@ -34,7 +34,8 @@ protected:
         static bool seeded = false;
         if (!seeded) {
             // The core's fixture loads only the core's texts again: these screens' texts too.
-            for (const char* seed : {"12_admin_settings.sql", "06_reception_lockers.sql"}) {
+            for (const char* seed :
+                 {"12_admin_settings.sql", "06_reception_lockers.sql", "08_bookings_states.sql"}) {
                 QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/") + QLatin1String(seed));
                 ASSERT_TRUE(f.open(QIODevice::ReadOnly));
                 kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));

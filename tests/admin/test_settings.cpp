@@ -520,6 +520,49 @@ TEST_F(SettingsCaseTest, PrintersAreListedAndKeptByNameAndDelLeavesNone) {
     EXPECT_EQ(fileValue(QStringLiteral("Settings"), QStringLiteral("SZAMLA_NY_MERET")), QStringLiteral("-1"));
 }
 
+TEST_F(SettingsCaseTest, TheTestPrintsGoToTheReceiptPrinterAndNowhereWithoutOne) {
+    kvtest::PrivateCups cups;
+    if (!cups.isRunning())
+        GTEST_SKIP() << "no print server of the test's own: " << cups.error().toStdString();
+    const QString queue = QStringLiteral("Blokk");
+    ASSERT_TRUE(cups.addPdfQueue(queue)) << cups.error().toStdString();
+    FR_beallitasok->FillFromSettings();
+    QComboBox* receipt = FR_beallitasok->cb_def_blokk;
+    // The only printer stands first: an empty setting means it. Chosen after Del, it is written by name.
+    EXPECT_EQ(receipt->currentText(), queue);
+    key(receipt, Qt::Key_Delete);
+    choose(receipt, receipt->findText(queue));
+    ASSERT_EQ(fileValue(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK")), queue);
+
+    // The booking slip filled with "test", its serial number after the "blokksr" text.
+    click(FR_beallitasok->sb_blokk_test);
+    ASSERT_TRUE(cups.waitIdle(queue));
+    auto got = cups.printed(queue);
+    ASSERT_TRUE(got.ok) << got.error.toStdString();
+    const QString slip = got.text.simplified();
+    EXPECT_TRUE(slip.contains(QStringLiteral("test"))) << slip.toStdString();
+    EXPECT_TRUE(
+        slip.contains((F_Main->GetLngText(QStringLiteral("blokksr")) + QLatin1Char('1')).simplified()))
+        << slip.toStdString();
+    QFile::remove(cups.output(queue));
+    // The roll invoice form as it stands.
+    click(FR_beallitasok->sb_szla_teszt);
+    ASSERT_TRUE(cups.waitIdle(queue));
+    got = cups.printed(queue);
+    EXPECT_TRUE(got.ok) << got.error.toStdString();
+    QFile::remove(cups.output(queue));
+    EXPECT_TRUE(env->messages().isEmpty());
+
+    // Del in the receipt printer's list: -1, and neither test prints anything.
+    key(receipt, Qt::Key_Delete);
+    EXPECT_EQ(fileValue(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK")), QStringLiteral("-1"));
+    click(FR_beallitasok->sb_blokk_test);
+    click(FR_beallitasok->sb_szla_teszt);
+    ASSERT_TRUE(cups.waitIdle(queue));
+    EXPECT_FALSE(QFile::exists(cups.output(queue)));
+    EXPECT_TRUE(env->messages().isEmpty());
+}
+
 TEST_F(SettingsCaseTest, ColourBackgroundFolderAndBackupTimeAreWrittenAsTheyAreChosen) {
     // Pure red: 255, 0, 0, and the sample shows it.
     QComboBox* colours = FR_beallitasok->cb_color;
@@ -706,10 +749,8 @@ TEST_F(SettingsCaseTest, F12OpensACsvCopyOfTheLogOrSaysWhyNot) {
     F_Main->LogFile = log;
     QStringList opened;
     bool opens = true;
-    SetDocumentOpener([&](const QString& path, QString* error) {
-        opened << path;
-        if (!opens)
-            *error = QStringLiteral("nincs megnyitó program");
+    SetDocumentOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
         return opens;
     });
     fkey(Qt::Key_F12);
@@ -732,7 +773,7 @@ TEST_F(SettingsCaseTest, F12OpensACsvCopyOfTheLogOrSaysWhyNot) {
         EXPECT_TRUE(m.second.startsWith(F_Main->GetLngText(QStringLiteral("fopenerr"))))
             << m.second.toStdString();
     }
-    EXPECT_TRUE(messages[0].second.contains(QStringLiteral("nincs megnyitó program")));
+    EXPECT_TRUE(messages[0].second.contains(copy)) << messages[0].second.toStdString();
     EXPECT_TRUE(messages[1].second.contains(QStringLiteral("nincs.log")));
     EXPECT_EQ(opened.size(), 2);
 }
