@@ -180,14 +180,14 @@ TEST_F(ClubsTest, F8DeletesAtOnceUnlessEntriesOrExitsWereBookedInTheClub) {
     EXPECT_TRUE(env->messages().isEmpty());
 }
 
-TEST_F(ClubsTest, AnExitBookedAtAnotherDeskWhileTheClubIsDeletedKeepsTheClub) {
+TEST_F(ClubsTest, AnEntryBookedAtAnotherDeskWhileTheClubIsDeletedKeepsTheClub) {
     const int club = newClub(prefix() + QStringLiteral("Verseny"));
     ASSERT_GT(club, 0);
     ASSERT_TRUE(FR_klubok->klubQ->locate(QStringLiteral("ki_id"), club));
     FR_klubok->ShowClub();
     std::atomic<bool> inserted{false};
     QString otherError;
-    // The other desk books an exit in the club and commits a moment later.
+    // The other desk books an entry in the club and commits a moment later.
     kvtest::OtherDesk other([&](DbConnection& db) {
         RunInTransaction(
             db,
@@ -196,8 +196,7 @@ TEST_F(ClubsTest, AnExitBookedAtAnotherDeskWhileTheClubIsDeletedKeepsTheClub) {
                 QString e;
                 if (!SqlExec(&ds,
                              Sql("insert into kv_kibe_lepesek (kb_user, kb_irany, kb_datum, kb_idopont, "
-                                 "kv_klubid) "
-                                 "values (0, 1, '20240315', '101500', ?)",
+                                 "kv_klubid) values (0, 0, '20240315', '101500', ?)",
                                  {club}),
                              e)) {
                     otherError = e;
@@ -216,7 +215,7 @@ TEST_F(ClubsTest, AnExitBookedAtAnotherDeskWhileTheClubIsDeletedKeepsTheClub) {
     fkey(Qt::Key_F8);
     ASSERT_TRUE(other.finish(10000));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
-    // The delete waited for the other desk's unit and counted its exit.
+    // The delete waited for the other desk's unit and counted its entry.
     EXPECT_GT(waited.elapsed(), 500);
     EXPECT_EQ(lastMessages(1),
               QStringList{QStringLiteral("0|") + text("delref") + QStringLiteral(" (kv_kibe_lepesek)")});
