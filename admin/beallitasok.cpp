@@ -489,11 +489,11 @@ TFR_beallitasok::TFR_beallitasok() : TFrameBase("TFR_beallitasok", "FR_beallitas
     l_def_magnetic = label(gb_nyomtatok, "l_def_magnetic", "Mágneskártya nyomtató :", 8, 44, 130);
     cb_def_magnetic = list(gb_nyomtatok, "cb_def_magnetic", 140, 44, 168);
     sb_blokk_test =
-        BitBtn(gb_nyomtatok, "sb_blokk_test", QStringLiteral("Blokk teszt"), QRect(8, 72, 96, 25));
+        SpeedButton(gb_nyomtatok, "sb_blokk_test", QStringLiteral("Blokk teszt"), QRect(8, 72, 96, 25));
     sb_szla_teszt =
-        BitBtn(gb_nyomtatok, "sb_szla_teszt", QStringLiteral("Számla teszt"), QRect(110, 72, 96, 25));
+        SpeedButton(gb_nyomtatok, "sb_szla_teszt", QStringLiteral("Számla teszt"), QRect(110, 72, 96, 25));
     sb_magnet_test =
-        BitBtn(gb_nyomtatok, "sb_magnet_test", QStringLiteral("Kártya teszt"), QRect(212, 72, 96, 25));
+        SpeedButton(gb_nyomtatok, "sb_magnet_test", QStringLiteral("Kártya teszt"), QRect(212, 72, 96, 25));
 
     gb_nyomtbeall = box(page, "gb_nyomtbeall", "Nyomtatási beállítások", R, 676, W, 50);
     l_szamlameret = label(gb_nyomtbeall, "l_szamlameret", "Számlanyomtatás :", 8, 18, 130);
