@@ -14,7 +14,6 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
-    X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
@@ -23,7 +22,6 @@
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
-    X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
