@@ -14,27 +14,12 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
-    X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
-    X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
-    X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
-    X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
-    X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
-    X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
-    X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(CONTENT, TFR_napistat, FR_napistat) \
-    X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
-    X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
-    X(BUTTONS, TFR_OraadokStat_Butt, FR_OraadokStat_Butt) \
-    X(CONTENT, TFR_OraadokStatSetup, FR_OraadokStatSetup) \
-    X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
-    X(FORM, TF_PrintBerezes, F_PrintBerezes) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
     X(CONTENT, TFR_Irattar, FR_Irattar) \
     X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
