@@ -123,17 +123,16 @@ TEST_F(LockRowTest, ALeaseThatRanOutIsTakenByAnotherAndTheOldHoldersUnitCommitsN
 
 TEST_F(LockRowTest, TwoDesksTakingItAtOnceTakeItOnce) {
     for (int round = 0; round < 20; ++round) {
-        std::latch start(2);
+        std::latch start(2), answered(2);
         LockRow::Result results[2];
         auto desk = [&](int i) {
             auto c = kvtest::OpenRoot();
             LockRow lock(*c, name, 60);
             start.arrive_and_wait();
             results[i] = lock.take(0);
-            if (results[i] == LockRow::Result::Taken) {
-                // Held while the other desk looks.
-                QThread::msleep(50);
-            }
+            // Held (or not) until the other desk has its answer too: on the nodes of a cluster the
+            // other one may learn only at its commit, and run again, that the lock is taken.
+            answered.arrive_and_wait();
         };
         std::thread a(desk, 0), b(desk, 1);
         a.join();
