@@ -10,6 +10,8 @@ namespace {
 // Milliseconds to wait, times the attempt, before a unit runs again on a cluster node that was not
 // ready for it.
 constexpr unsigned long NodeNotReadyPause = 250;
+// The least number of attempts of a unit on a cluster node.
+constexpr int ClusterAttempts = 8;
 
 // Queued after-commit actions per connection (only the outermost transaction owns them).
 QHash<const DbConnection*, std::vector<std::function<void()>>*>& pending() {
@@ -112,6 +114,10 @@ void Transaction::rollback() {
 bool RunInTransaction(DbConnection& connection, const std::function<bool(Transaction&)>& work, QString& error,
                       int attempts) {
     const bool nested = connection.transactionDepth() > 0;
+    // On a cluster node a unit also loses to another node's writes that only came near its rows (the
+    // node ends a local unit that holds any lock an applied write needs): it gets more turns there.
+    if (connection.clusterNode())
+        attempts = qMax(attempts, ClusterAttempts);
     for (int attempt = 1;; ++attempt) {
         error.clear();
         bool retry = false;
