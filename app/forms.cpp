@@ -8,6 +8,7 @@
 #include "forms.h"
 #include "createforms.h"
 
+#include "admin.h"
 #include "alairas.h"
 #include "arkepzes.h"
 #include "berletkezeles.h"
@@ -31,6 +32,7 @@
 #include "fenykep.h"
 #include "fizbutt.h"
 #include "fizmod.h"
+#include "frissites.h"
 #include "gridfilter.h"
 #include "kedvezmenyek.h"
 #include "kiadhatok.h"
@@ -39,6 +41,7 @@
 #include "iconlist.h"
 #include "jogosultsag.h"
 #include "inaktivtermekek.h"
+#include "irattar.h"
 #include "listgkedv.h"
 #include "logframe.h"
 #include "login.h"

@@ -19,6 +19,7 @@ const SettingsKey SettingsKeys[] = {
     {2, "sb_beall_2", "F2 - Vezérlő beállítások", "FR_vezbeall", "FR_vezbeall_butt"},
     {3, "sb_beall_3", "F3 - Kiadható termékek", "FR_kiadhatok", "FR_kiadhatok_butt"},
     {4, "sb_beall_4", "F4 - Árkategóriák", "FR_arkepzes", "FR_arkepzes_butt"},
+    {5, "sb_beall_5", "F5 - Program frissítés", "FR_frissites", "FR_frissites_butt"},
     {6, "sb_beall_6", "F6 - Munkaállomások", "FR_munkaallomas", "FR_munkaallomas_butt"},
     {7, "sb_beall_7", "F7 - Pénztárak", "FR_penztarak", "FR_penztarak_butt"},
     {8, "sb_beall_8", "F8 - Csúcsdők", "FR_csucsido", "FR_csucsido_butt"},

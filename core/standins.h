@@ -18,16 +18,12 @@
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
     X(FORM, TF_printcsoplista, F_printcsoplista) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
-    X(CONTENT, TFR_admin, FR_admin) \
-    X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
     X(CONTENT, TFR_statisztika, FR_statisztika) \
     X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
     X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
     X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
     X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
-    X(CONTENT, TFR_frissites, FR_frissites) \
-    X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
     X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
@@ -50,8 +46,6 @@
     X(FORM, TF_PrintBerezes, F_PrintBerezes) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
     X(FORM, TF_print_a4_szla, F_print_a4_szla) \
-    X(CONTENT, TFR_Irattar, FR_Irattar) \
-    X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
     X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv)
 // clang-format on
 
