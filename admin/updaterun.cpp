@@ -330,6 +330,8 @@ bool UpdateRun::download() {
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        // An error answer's page is not the file asked for: it is not written.
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(connectTimeoutSeconds));
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(lowSpeedLimit));
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(lowSpeedSeconds));
