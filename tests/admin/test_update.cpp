@@ -55,10 +55,10 @@ TEST_F(UpdateTest, SettingsAreFilledAtStartAndWrittenByTheirEdits) {
         const char* key;
         QString* member;
     };
-    for (const Case& c : {Case{s->e_inet_host, "IUPD", &F_Main->UpdateHost},
-                          Case{s->e_localupdate, "UPD", &F_Main->UpdateFolder},
-                          Case{s->e_proxy, "PROXY", &F_Main->ProxyHost},
-                          Case{s->e_proxyport, "PROXYPORT", &F_Main->ProxyPort}}) {
+    for (const Case& c :
+         {Case{s->e_inet_host, "IUPD", &F_Main->UpdateHost},
+          Case{s->e_localupdate, "UPD", &F_Main->UpdateFolder}, Case{s->e_proxy, "PROXY", &F_Main->ProxyHost},
+          Case{s->e_proxyport, "PROXYPORT", &F_Main->ProxyPort}}) {
         SCOPED_TRACE(c.key);
         c.edit->clear();
         typeInto(c.edit, QStringLiteral("h2.lan:81"));
@@ -66,7 +66,8 @@ TEST_F(UpdateTest, SettingsAreFilledAtStartAndWrittenByTheirEdits) {
         EXPECT_EQ(IniReadString(QStringLiteral("Settings"), QString::fromLatin1(c.key), F_Main->IniFile),
                   QStringLiteral("h2.lan:81"));
     }
-    QTest::mouseClick(s->cb_inetcheck, Qt::LeftButton, Qt::NoModifier, QPoint(6, s->cb_inetcheck->height() / 2));
+    QTest::mouseClick(s->cb_inetcheck, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, s->cb_inetcheck->height() / 2));
     EXPECT_FALSE(F_Main->UpdateAuto);
     EXPECT_EQ(IniReadString(QStringLiteral("Settings"), QStringLiteral("IAUTOUPDATE"), F_Main->IniFile),
               QStringLiteral("nem"));
@@ -83,11 +84,14 @@ TEST_F(UpdateTest, AGoodPackageFromTheServerIsCheckedUnpackedAndMovedIn) {
 
     EXPECT_EQ(run(Qt::Key_F2), accepted(true));
     const QMap<QString, QByteArray> after = snapshot(updateDir);
-    EXPECT_EQ(after.keys(), (QStringList{"db.sql", "kept.txt", "lng/", "lng/kv_lng_text.csv", "version.log"}));
-    EXPECT_EQ(after.value(QStringLiteral("db.sql")), QByteArray("3.14:update kv_version set ver_num = '3.14'\n"));
+    EXPECT_EQ(after.keys(),
+              (QStringList{"db.sql", "kept.txt", "lng/", "lng/kv_lng_text.csv", "version.log"}));
+    EXPECT_EQ(after.value(QStringLiteral("db.sql")),
+              QByteArray("3.14:update kv_version set ver_num = '3.14'\n"));
     EXPECT_EQ(after.value(QStringLiteral("version.log")), QByteArray("3.14 - new screens\n"));
     const QString log = server.log();
-    EXPECT_LT(log.indexOf(QStringLiteral("\"GET /update.md5 ")), log.indexOf(QStringLiteral("\"GET /update.zip ")));
+    EXPECT_LT(log.indexOf(QStringLiteral("\"GET /update.md5 ")),
+              log.indexOf(QStringLiteral("\"GET /update.zip ")));
     EXPECT_GE(log.indexOf(QStringLiteral("\"GET /update.md5 ")), 0);
     const QString workstationLog = env->readLog();
     for (const char* line : {"PRG ; PRGInfo;HTTP Connected", "PRGInfo;Files Downloaded",
@@ -112,7 +116,8 @@ TEST_F(UpdateTest, TheChecksumDecidesAFolderUpdate) {
     };
     const Case cases[] = {
         {"binary form", [](const QByteArray& d) { return d + " *update.zip\n"; }, true},
-        {"byte-order mark", [](const QByteArray& d) { return "\xEF\xBB\xBF" + d + " *update.zip\r\n"; }, true},
+        {"byte-order mark", [](const QByteArray& d) { return "\xEF\xBB\xBF" + d + " *update.zip\r\n"; },
+         true},
         {"backslash of an escaped name", [](const QByteArray& d) { return "\\" + d + " *upd\\\\ate.zip\n"; },
          true},
         {"another digest", [](const QByteArray&) { return QByteArray(32, 'a') + " *update.zip\n"; }, false},
@@ -161,9 +166,12 @@ TEST_F(UpdateTest, AnArchiveThatReachesOutOrIsDamagedIsRefusedWithNothingMoved) 
          {{QStringLiteral("db.sql"), "1.0:select 1\n"},
           {QStringLiteral("out"), outside.path().toUtf8(), QStringLiteral("symlink")},
           {QStringLiteral("out/escaped.txt"), "written outside"}}},
-        {"a link alone", {{QStringLiteral("db.sql"), "x\n"}, {QStringLiteral("l"), "/etc/passwd", QStringLiteral("symlink")}}},
+        {"a link alone",
+         {{QStringLiteral("db.sql"), "x\n"},
+          {QStringLiteral("l"), "/etc/passwd", QStringLiteral("symlink")}}},
         {"a path with ..", {{QStringLiteral("db.sql"), "x\n"}, {QStringLiteral("../escaped.txt"), "up"}}},
-        {"a path with ..\\", {{QStringLiteral("db.sql"), "x\n"}, {QStringLiteral("a\\..\\..\\escaped.txt"), "up"}}},
+        {"a path with ..\\",
+         {{QStringLiteral("db.sql"), "x\n"}, {QStringLiteral("a\\..\\..\\escaped.txt"), "up"}}},
         {"an absolute path", {{QStringLiteral("db.sql"), "x\n"}, {escape, "absolute"}}},
         {"a truncated archive", goodEntries() << ZipEntry{QStringLiteral("big.bin"), QByteArray(200000, 'z')},
          true},
@@ -176,7 +184,8 @@ TEST_F(UpdateTest, AnArchiveThatReachesOutOrIsDamagedIsRefusedWithNothingMoved) 
         const QString zip = source.filePath(QStringLiteral("update.zip"));
         QFile::remove(zip);
         ASSERT_TRUE(MakeZip(zip, c.entries, c.truncate));
-        ASSERT_TRUE(WriteBytes(source.filePath(QStringLiteral("update.md5")), Md5Hex(zip) + " *update.zip\n"));
+        ASSERT_TRUE(
+            WriteBytes(source.filePath(QStringLiteral("update.md5")), Md5Hex(zip) + " *update.zip\n"));
 
         EXPECT_EQ(run(Qt::Key_F3), (Rows{{0, text("i_downerr")}}));
         EXPECT_EQ(snapshot(updateDir), before);

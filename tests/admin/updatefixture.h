@@ -52,7 +52,8 @@ if spec['truncate']:
         list.append(QJsonObject{{QStringLiteral("name"), e.name},
                                 {QStringLiteral("kind"), e.kind},
                                 {QStringLiteral("hex"), QString::fromLatin1(e.data.toHex())}});
-    const QJsonObject spec{{QStringLiteral("path"), path}, {QStringLiteral("entries"), list},
+    const QJsonObject spec{{QStringLiteral("path"), path},
+                           {QStringLiteral("entries"), list},
                            {QStringLiteral("truncate"), truncate}};
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -123,8 +124,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString zip = QDir(folder).filePath(QStringLiteral("update.zip"));
         ASSERT_TRUE(MakeZip(zip, entries));
-        ASSERT_TRUE(WriteBytes(QDir(folder).filePath(QStringLiteral("update.md5")),
-                               Md5Hex(zip) + " *update.zip\n"));
+        ASSERT_TRUE(
+            WriteBytes(QDir(folder).filePath(QStringLiteral("update.md5")), Md5Hex(zip) + " *update.zip\n"));
     }
     static QList<ZipEntry> goodEntries() {
         return {{QStringLiteral("version.log"), "3.14 - new screens\n"},

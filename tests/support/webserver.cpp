@@ -13,15 +13,16 @@ WebServer::WebServer(const QString& folder, Kind kind) {
     if (kind == Http) {
         // Unbuffered, so that the first line (with the port) comes at once.
         m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
-                         QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                         folder});
+                        {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                         QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                         QStringLiteral("--directory"), folder});
         portLine.setPattern(QStringLiteral("port (\\d+)"));
     } else {
         m_process.start(QStringLiteral("openssl"),
-                        {QStringLiteral("s_server"), QStringLiteral("-WWW"),
-                         QStringLiteral("-accept"), QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"),
-                         FakeSmtpServer::certificateFile(), QStringLiteral("-key"), FakeSmtpServer::keyFile()});
+                        {QStringLiteral("s_server"), QStringLiteral("-WWW"), QStringLiteral("-accept"),
+                         QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"),
+                         FakeSmtpServer::certificateFile(), QStringLiteral("-key"),
+                         FakeSmtpServer::keyFile()});
         portLine.setPattern(QStringLiteral("ACCEPT \\S+:(\\d+)"));
     }
     if (!m_process.waitForStarted(10000)) {
@@ -39,7 +40,8 @@ WebServer::WebServer(const QString& folder, Kind kind) {
             return;
         }
     }
-    m_error = QStringLiteral("no port in \"%1\" %2").arg(out, QString::fromUtf8(m_process.readAllStandardError()));
+    m_error =
+        QStringLiteral("no port in \"%1\" %2").arg(out, QString::fromUtf8(m_process.readAllStandardError()));
 }
 
 WebServer::~WebServer() {
