@@ -31,12 +31,6 @@ const int Controls = 2000;
 const int Workstations = 50;
 const int OtherAccounts = 300;
 
-QString loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QStringLiteral("?");
-}
-
 // Drops the benchmark's accounts (all of them, or those of one user).
 bool dropAccounts(DbConnection& c, const QString& like) {
     DataSet q(&c);

@@ -26,11 +26,6 @@ using namespace kvbench;
 const char* const DbName = "kv_bench_console";
 const int Controls = 8000;
 
-QString loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QStringLiteral("?");
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +76,7 @@ int main(int argc, char** argv) {
     const int controls = int(TF_Main::CollectLanguageControls().size());
 
     std::printf("load average: %s\n", qPrintable(loadAverage()));
+    printServerSettings(c);
     DataSet point(&c);
     report("point select (kv_lng_text by key)", measure(rounds * 50, [&](int) {
                point.open(

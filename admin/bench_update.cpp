@@ -9,6 +9,7 @@
 // The package (five text files of 13.5 MB each that deflate to three quarters: 50 MB) is made by Python's
 // zipfile and served by Debian's python3 -m http.server; nothing else is needed.
 
+#include "benchsupport.h"
 #include "frissites.h"
 #include "main.h"
 
@@ -26,12 +27,7 @@
 #include <vector>
 
 namespace {
-
-QString loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QStringLiteral("?");
-}
+using kvbench::loadAverage;
 
 bool makePackage(const QString& folder) {
     const char* script = R"(

@@ -34,17 +34,10 @@ TimetableExportHooks& TimetableExports() {
 
 TFR_orarend::TFR_orarend() : TFrameBase("TFR_orarend", "FR_orarend") {
     p_ordata = ::Panel(this, "p_ordata", QString(), QRect(0, 0, 676, 78));
-    const int H = 21;
     auto label = [&](const char* name, const QString& caption, int x, int y, int w) {
-        Label(p_ordata, name, caption, QRect(x, y + 3, w, 16));
+        PanelLabel(p_ordata, name, caption, x, y, w);
     };
-    auto edit = [&](const char* name, int x, int y, int w) {
-        QLineEdit* e = Edit(p_ordata, name, QRect(x, y, w, H));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        SetShowsData(e);
-        return e;
-    };
+    auto edit = [&](const char* name, int x, int y, int w) { return ShownEdit(p_ordata, name, x, y, w); };
     label("lc_ord_week", QStringLiteral("Hét :"), 6, 6, 40);
     e_week = edit("e_week", 46, 6, 36);
     label("lc_ord_terem", QStringLiteral("Terem :"), 92, 6, 50);

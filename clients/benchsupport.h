@@ -171,4 +171,28 @@ inline bool openGenerated(DbConnection& c, const QString& socket, const QString&
     return true;
 }
 
+// The machine's load average over 1, 5 and 15 minutes ("?" when it cannot be read).
+inline QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+                                       : QStringLiteral("?");
+}
+
+// Prints the server's version and the settings that the figures depend on: the buffer pool, the flush
+// at commit and the binary log.
+inline void printServerSettings(DbConnection& c) {
+    QSqlQuery* q = nullptr;
+    if (!c.run(Sql(QStringLiteral(
+                   "select @@version, @@innodb_buffer_pool_size, @@innodb_flush_log_at_trx_commit,"
+                   " @@sync_binlog, @@log_bin, @@innodb_flush_method")),
+               &q) ||
+        !q || !q->next())
+        return;
+    std::printf("server %s: innodb_buffer_pool_size %s, innodb_flush_log_at_trx_commit %s, sync_binlog %s, "
+                "log_bin %s, innodb_flush_method %s\n",
+                qPrintable(q->value(0).toString()), qPrintable(q->value(1).toString()),
+                qPrintable(q->value(2).toString()), qPrintable(q->value(3).toString()),
+                qPrintable(q->value(4).toString()), qPrintable(q->value(5).toString()));
+}
+
 } // namespace kvbench

@@ -9,6 +9,7 @@
 // localisation.cpp (message line, texts, rights), framekeys.cpp (frames, function keys, module
 // buttons) and session.cpp (the database session; completed by the login).
 
+#include "chartseries.h"
 #include "frame.h"
 #include "money.h"
 #include "myutil.h"
@@ -125,6 +126,9 @@ public:
     // The background picture of printed client cards (MAGNET BACKGROUND), loaded by FormAfterShow and
     // again when the settings change it; null when none is set or it cannot be loaded (it draws nothing).
     QImage CardBackground;
+    // The series of the statistics charts (filled by the statistics screen, drawn by DrawAllGraphs and
+    // DrawLastGraph); empty at start.
+    ChartSeriesList ChartSeries;
     // Invoice presets of the reception desk and the pass sale, fixed by FormCreate.
     int InvTypeNormal = 0, InvTypeHealthFund = 0;
     int PayModeCash = 0, PayModeHealthFund = 0, PayModeNonCash = 0, PayModePass = 0;
@@ -155,6 +159,14 @@ public:
     // Which volumes came and went between two looks.
     static void DiffVolumes(const QSet<QString>& before, const QSet<QString>& after, QStringList* arrived,
                             QStringList* removed);
+
+    // ---- Statistics charts (chartseries.cpp) --------------------------------------------------------
+    // Draw ChartSeries through the chart library onto the canvas of the window (an image whose size
+    // gives the chart's boxes). DrawAllGraphs: every series on black, axes white, grid 0x333333.
+    // DrawLastGraph, for the print: the last series alone, in black, on white with a 0xDDDDDD grid.
+    // Nothing is drawn while there is no series.
+    void DrawAllGraphs(QPaintDevice* window, diraraze::Canvas* canvas);
+    void DrawLastGraph(QPaintDevice* window, diraraze::Canvas* canvas);
 
     // ---- Database session (session.cpp) -------------------------------------------------------------
     // True while an operator (not the pre-login account) is connected.

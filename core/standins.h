@@ -13,28 +13,15 @@
 
 // clang-format off
 #define KV_STANDINS(X) \
-    X(FORM, TF_rep, F_rep) \
-    X(FORM, TF_grafprint, F_grafprint) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
-    X(FORM, TF_printcsoplista, F_printcsoplista) \
     X(CONTENT, TFR_beallitasok, FR_beallitasok) \
-    X(CONTENT, TFR_statisztika, FR_statisztika) \
-    X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
     X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
-    X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
-    X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
-    X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
-    X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
     X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
     X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(FORM, TF_print_blokk, F_print_blokk) \
-    X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
-    X(CONTENT, TFR_szlamuv, FR_szlamuv) \
-    X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
     X(CONTENT, TFR_napistat, FR_napistat) \
     X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
@@ -45,7 +32,6 @@
     X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
     X(FORM, TF_PrintBerezes, F_PrintBerezes) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
-    X(FORM, TF_print_a4_szla, F_print_a4_szla) \
     X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv)
 // clang-format on
 

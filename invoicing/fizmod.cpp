@@ -139,3 +139,14 @@ TFR_fizmod_butt::TFR_fizmod_butt() : TButtonFrameBase("TFR_fizmod_butt", "FR_fiz
             FR_fizmod->DeletePaymentMode();
     });
 }
+
+bool TFR_fizmod::QuickLocatePaymentMode(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key) {
+    if (!FR_fizmod || !F_Main)
+        return false;
+    F_Main->ClearQuickFields();
+    F_Main->AddQuickField(QStringLiteral("fiz_id"), 40, true);
+    F_Main->AddQuickField(QStringLiteral("fiz_mod"), 80, true);
+    F_Main->AddQuickField(QStringLiteral("fiz_hatido"), 40, true);
+    return F_Main->QuickLocateKey(FR_fizmod->fizmodQ, nameEdit, idEdit, key, QStringLiteral("fiz_id"),
+                                  QStringLiteral("fiz_mod"));
+}

@@ -14,6 +14,7 @@ class DataSet;
 class DbGrid;
 class KvPanel;
 class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -39,6 +40,10 @@ public:
     int GetPaymentDays(int paymentModeId);
     // Its name as the list shows it and its days; an empty name and 0 for an unknown method.
     void GetPaymentMode(int paymentModeId, QString& name, int& days);
+    // The payment-method picker of an edit pair: a key in the name edit quick-locates over fizmodQ
+    // (fiz_id 40, fiz_mod 80, fiz_hatido 40) and puts the method's name and id into the edits. True when
+    // the key was handled.
+    static bool QuickLocatePaymentMode(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key);
     void ShowPaymentMode();
     void NewPaymentMode();
     // Checks the name ("fm_namee"), then the days ("fm_nape"), then inserts or updates.

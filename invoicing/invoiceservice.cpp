@@ -403,29 +403,62 @@ SaveResult InvoiceService::SaveInvoice(int invoiceId, const InvoiceHeader& h) {
         saveExisting(invoiceId, h, &r);
         return r;
     }
+    return numberedUnit([&](Transaction& unit, SaveResult* out) { return saveNew(unit, h, out); });
+}
+
+SaveResult InvoiceService::numberedUnit(const std::function<bool(Transaction&, SaveResult*)>& work) {
+    SaveResult r;
     QString error;
     const bool ok = RunNumberedUnit(
         [&](Transaction& unit) {
             r = SaveResult();
-            return saveNew(unit, h, &r);
+            return work(unit, &r);
         },
         error);
-    if (!ok) {
-        const QString key = r.messageKey;
-        const int item = r.refusedItem;
-        r = SaveResult();
-        r.messageKey = key;
-        r.refusedItem = item;
-        if (key.isEmpty())
-            r.error = error;
+    if (ok) {
+        r.ok = true;
         return r;
     }
-    r.ok = true;
-    return r;
+    // Nothing was written: only the refusal, or the failure, is left to say.
+    SaveResult failed;
+    failed.messageKey = r.messageKey;
+    failed.refusedItem = r.refusedItem;
+    if (failed.messageKey.isEmpty() && r.invoiceId >= 0)
+        failed.error = error.isEmpty() ? m_db.error() : error;
+    return failed;
+}
+
+bool InvoiceService::insertedHeader(int* id) {
+    *id = m_db.lastInsertId();
+    if (*id != 0)
+        return true;
+    if (m_db.error().isEmpty())
+        m_db.setError(QStringLiteral("The new invoice's id could not be read"));
+    return false;
+}
+
+bool InvoiceService::markItems(const QString& table, const QList<int>& items, int invoiceId, int onlyOf) {
+    if (items.isEmpty())
+        return true;
+    Sql q(QStringLiteral("update %1 set b_szamla = ? where b_id in (%2)").arg(table, marks(items.size())),
+          QVariantList{invoiceId} + variants(items));
+    if (onlyOf >= 0)
+        q.append(Sql(QStringLiteral(" and b_szamla = ?"), {onlyOf}));
+    return m_db.modify(q);
+}
+
+bool InvoiceService::numberInvoice(int series, int invoiceId, SaveResult* r) {
+    // The number last, so that the series stays locked for the shortest time.
+    const int number = AllocateInvoiceNumber(series, invoiceId);
+    if (number == 0)
+        return false;
+    r->invoiceId = invoiceId;
+    r->number = number;
+    return true;
 }
 
 bool InvoiceService::lockItems(const QString& table, const QList<int>& ids, const QString& refusalKey,
-                               SaveResult* r, QList<int>* heads) {
+                               SaveResult* r, QList<int>* heads, int holder) {
     if (ids.isEmpty())
         return true;
     // Locked in the order of their ids, so that two desks wait for each other rather than deadlock.
@@ -439,7 +472,8 @@ bool InvoiceService::lockItems(const QString& table, const QList<int>& ids, cons
     }
     const DataSet& q = m_db.q();
     for (int row = 0; row < q.recordCount(); ++row) {
-        if (q.valueAt(row, QStringLiteral("b_szamla")).toInt() != 0) {
+        const int invoice = q.valueAt(row, QStringLiteral("b_szamla")).toInt();
+        if (invoice != 0 && invoice != holder) {
             r->messageKey = refusalKey;
             r->refusedItem = q.valueAt(row, QStringLiteral("b_id")).toInt();
             return false;
@@ -507,42 +541,25 @@ bool InvoiceService::saveNew(Transaction&, const InvoiceHeader& h, SaveResult* r
                                "values (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
                 values)))
         return false;
-    const int id = m_db.lastInsertId();
-    if (id == 0) {
-        if (m_db.error().isEmpty())
-            m_db.setError(QStringLiteral("The new invoice's id could not be read"));
+    int id = 0;
+    if (!insertedHeader(&id))
         return false;
-    }
     Sql attach(QStringLiteral("update kv_szla_tetelek set a_tetel_fej_id = ? where "), {id});
     attach.append(stagedCondition());
     if (!m_db.modify(attach))
         return false;
-    if (!passes.isEmpty() &&
-        !m_db.modify(Sql(QStringLiteral("update kv_berletek set b_szamla = ? where b_id in (%1)")
-                             .arg(marks(passes.size())),
-                         QVariantList{id} + variants(passes))))
+    if (!markItems(QStringLiteral("kv_berletek"), passes, id) ||
+        !markItems(QStringLiteral("kv_bufe"), saleLines, id))
         return false;
-    if (!saleLines.isEmpty()) {
-        const QVariantList ids = variants(saleLines);
-        if (!m_db.modify(Sql(
-                QStringLiteral("update kv_bufe set b_szamla = ? where b_id in (%1)").arg(marks(ids.size())),
-                QVariantList{id} + ids)))
-            return false;
-        // Every sale of the lines is marked; a sale already marked by an invoice of some of its other
-        // lines keeps that one.
-        if (!m_db.modify(Sql(
-                QStringLiteral("update kv_bufehead set bh_szamla = ? where bh_id in (%1) and bh_szamla = 0")
+    // Every sale of the lines is marked; a sale already marked by an invoice of some of its other lines
+    // keeps that one.
+    if (!sales.isEmpty() &&
+        !m_db.modify(
+            Sql(QStringLiteral("update kv_bufehead set bh_szamla = ? where bh_id in (%1) and bh_szamla = 0")
                     .arg(marks(sales.size())),
                 QVariantList{id} + variants(sales))))
-            return false;
-    }
-    // The number last, so that the series stays locked for the shortest time.
-    const int number = AllocateInvoiceNumber(series, id);
-    if (number == 0)
         return false;
-    r->invoiceId = id;
-    r->number = number;
-    return true;
+    return numberInvoice(series, id, r);
 }
 
 bool InvoiceService::saveExisting(int invoiceId, const InvoiceHeader& h, SaveResult* r) {
@@ -670,4 +687,191 @@ int InvoiceService::NextCounter(int series) {
                 {series, m_desk.clubId, series, m_desk.clubId})))
         return 0;
     return m_db.q().toInt(QStringLiteral("n"));
+}
+
+// ---- Printing ------------------------------------------------------------------------------------------
+
+bool InvoiceService::countUnit(const Sql& statement) {
+    QString error;
+    const bool ok = RunInTransaction(
+        m_db.connection(),
+        [&](Transaction&) {
+            m_db.clearError();
+            return m_db.modify(statement);
+        },
+        error);
+    if (!ok && m_db.error().isEmpty())
+        m_db.setError(error);
+    return ok;
+}
+
+bool InvoiceService::CountPrintedCopy(int invoiceId) {
+    return countUnit(Sql(
+        QStringLiteral("update kv_szla_fej set szla_print = szla_print + 1 where szla_id = ?"), {invoiceId}));
+}
+
+bool InvoiceService::CountPrintRun(int invoiceId) {
+    return countUnit(Sql(QStringLiteral("update kv_szla_fej set szla_ossz_print = szla_ossz_print + 1 where "
+                                        "szla_id = ?"),
+                         {invoiceId}));
+}
+
+CertifiedRun InvoiceService::StartCertifiedRun(int invoiceId) {
+    CertifiedRun run;
+    QString error;
+    const bool ok = RunInTransaction(
+        m_db.connection(),
+        [&](Transaction&) {
+            run = CertifiedRun();
+            m_db.clearError();
+            if (!m_db.modify(
+                    Sql(QStringLiteral("update kv_szla_fej set szla_print = 0, szla_ossz_print = "
+                                       "szla_ossz_print + 1 where szla_id = ? and szla_ossz_print > 0"),
+                        {invoiceId})))
+                return false;
+            const bool started = m_db.rowsAffected() > 0;
+            if (!m_db.select(Sql(QStringLiteral("select szla_ossz_print from kv_szla_fej where szla_id = ?"),
+                                 {invoiceId})))
+                return m_db.error().isEmpty(); // no such invoice: nothing to do
+            if (!started) {
+                run.messageKey = QStringLiteral("sze_opsz");
+                return true;
+            }
+            run.run = m_db.q().toInt(QStringLiteral("szla_ossz_print")) - 1;
+            return true;
+        },
+        error);
+    if (!ok)
+        run = CertifiedRun{0, QString(), error.isEmpty() ? m_db.error() : error};
+    return run;
+}
+
+// ---- Storno and copies ---------------------------------------------------------------------------------
+
+SaveResult InvoiceService::CopyInvoice(int invoiceId, int sign) {
+    if (invoiceId == 0)
+        return SaveResult();
+    sign = sign < 0 ? -1 : 1;
+    return numberedUnit([&](Transaction&, SaveResult* r) { return copyUnit(invoiceId, sign, r); });
+}
+
+bool InvoiceService::copyUnit(int invoiceId, int sign, SaveResult* r) {
+    m_db.clearError();
+    // The old invoice locked: a second desk's storno or copy of it waits here and then finds its links.
+    if (!m_db.select(Sql(QStringLiteral("select szla_tipus_id, szla_elozmeny, szla_kovetkezmeny from "
+                                        "kv_szla_fej where szla_id = ? for update"),
+                         {invoiceId}))) {
+        if (m_db.error().isEmpty())
+            r->invoiceId = -1; // no such invoice: nothing to say
+        return false;
+    }
+    const int type = m_db.q().toInt(QStringLiteral("szla_tipus_id"));
+    const bool linked = m_db.q().toInt(QStringLiteral("szla_elozmeny")) != 0 ||
+                        m_db.q().toInt(QStringLiteral("szla_kovetkezmeny")) != 0;
+    if (sign < 0 && linked) {
+        r->messageKey = QStringLiteral("szla_strnem");
+        return false;
+    }
+    if (!m_db.select(
+            Sql(QStringLiteral("select tipus_sorszamoszto from kv_szla_tipus where tipus_id = ?"), {type}))) {
+        if (m_db.error().isEmpty())
+            r->messageKey = QStringLiteral("sze_tip");
+        return false;
+    }
+    const int series = m_db.q().toInt(QStringLiteral("tipus_sorszamoszto"));
+
+    // The items of the old invoice's lines.
+    if (!m_db.select(Sql(QStringLiteral("select a_tetel_tipus, a_tetel_kod from kv_szla_tetelek where "
+                                        "a_tetel_fej_id = ?"),
+                         {invoiceId})) &&
+        !m_db.error().isEmpty())
+        return false;
+    QList<int> passes, saleLines;
+    for (int row = 0; row < m_db.q().recordCount(); ++row) {
+        const int lineType = m_db.q().valueAt(row, QStringLiteral("a_tetel_tipus")).toInt();
+        const int item = m_db.q().valueAt(row, QStringLiteral("a_tetel_kod")).toInt();
+        QList<int>& items = lineType == InvoiceLineType::Pass ? passes : saleLines;
+        if ((lineType == InvoiceLineType::Pass || lineType == InvoiceLineType::Buffet) &&
+            !items.contains(item))
+            items << item;
+    }
+    std::sort(passes.begin(), passes.end());
+    std::sort(saleLines.begin(), saleLines.end());
+    // A copy holds the items of its lines: none may be held by another invoice than the copied one.
+    if (sign > 0 &&
+        (!lockItems(QStringLiteral("kv_berletek"), passes, QStringLiteral("szla_ber"), r, nullptr,
+                    invoiceId) ||
+         !lockItems(QStringLiteral("kv_bufe"), saleLines, QStringLiteral("szla_buf"), r, nullptr, invoiceId)))
+        return false;
+
+    if (!m_db.insert(Sql(
+            QStringLiteral(
+                "insert into kv_szla_fej (szla_id, szla_tipus_id, szla_epid, szla_fiz_mod, szla_vevo_id, "
+                "szla_vevo_cegnev, szla_vevo_ugyfelnev, szla_vevo_ugyfelkod, szla_vevo_ugyfelcim, "
+                "szla_vevo_szlsz, szla_megj, szla_szam, szla_kelt, szla_telj, szla_hat, szla_kiall_login, "
+                "szla_workstation, szla_print, kv_klubid, szla_allapot, szla_elozmeny) "
+                "select 0, szla_tipus_id, szla_epid, szla_fiz_mod, szla_vevo_id, szla_vevo_cegnev, "
+                "szla_vevo_ugyfelnev, szla_vevo_ugyfelkod, szla_vevo_ugyfelcim, szla_vevo_szlsz, szla_megj, "
+                "0, "
+                "now(), now(), now(), ?, ?, 0, ?, ?, szla_id from kv_szla_fej where szla_id = ?"),
+            {text(m_desk.login), text(m_desk.workstation), m_desk.clubId, sign < 0 ? 1 : 0, invoiceId})))
+        return false;
+    int id = 0;
+    if (!insertedHeader(&id))
+        return false;
+    if (!m_db.insert(
+            Sql(QStringLiteral("insert into kv_szla_tetelek (a_tetel_id, a_tetel_fej_id, a_tetel_sorszam, "
+                               "a_tetel_kod, a_tetel_tipus, a_tetel_menny, a_tetel_afa, a_tetel_ear_netto, "
+                               "a_tetel_login, a_tetel_workstation, kv_klubid) "
+                               "select 0, ?, a_tetel_sorszam, a_tetel_kod, a_tetel_tipus, a_tetel_menny * ?, "
+                               "a_tetel_afa, a_tetel_ear_netto, ?, ?, ? from kv_szla_tetelek where "
+                               "a_tetel_fej_id = ? order by a_tetel_sorszam, a_tetel_id"),
+                {id, sign, text(m_desk.login), text(m_desk.workstation), m_desk.clubId, invoiceId})))
+        return false;
+
+    if (sign < 0) {
+        // The reversed invoice points at its storno, and its items may be invoiced again.
+        return m_db.modify(
+                   Sql(QStringLiteral("update kv_szla_fej set szla_allapot = 2, szla_kovetkezmeny = ? "
+                                      "where szla_id = ?"),
+                       {id, invoiceId})) &&
+               markItems(QStringLiteral("kv_berletek"), passes, 0, invoiceId) &&
+               markItems(QStringLiteral("kv_bufe"), saleLines, 0, invoiceId) && numberInvoice(series, id, r);
+    }
+    // The copy holds the items; it is the old invoice's successor only while that has none.
+    return m_db.modify(
+               Sql(QStringLiteral("update kv_szla_fej set szla_kovetkezmeny = ? where szla_id = ? and "
+                                  "szla_kovetkezmeny = 0"),
+                   {id, invoiceId})) &&
+           markItems(QStringLiteral("kv_berletek"), passes, id) &&
+           markItems(QStringLiteral("kv_bufe"), saleLines, id) && numberInvoice(series, id, r);
+}
+
+// ---- The invoice list ------------------------------------------------------------------------------------
+
+Sql InvoiceService::InvoiceListSql(const InvoiceListFilter& f, const QString& languageCode) {
+    Sql q(QStringLiteral(
+              "select f.szla_id, f.szla_tipus_id, f.szla_epid, f.szla_szam, f.szla_fiz_mod, f.szla_kelt, "
+              "f.szla_telj, f.szla_hat, f.szla_vevo_id, f.szla_vevo_cegnev, f.szla_vevo_ugyfelnev, "
+              "f.szla_vevo_ugyfelkod, f.szla_vevo_ugyfelcim, f.szla_vevo_szlsz, f.szla_kiall_login, "
+              "f.szla_megj, f.szla_workstation, f.szla_print, f.kv_klubid, f.szla_allapot, f.szla_elozmeny, "
+              "f.szla_kovetkezmeny, %1 as tipus_nev, "
+              "round(sum(t.a_tetel_ear_netto * t.a_tetel_menny * (1 + t.a_tetel_afa)), 0) as brutto, "
+              "ifnull(nullif(f.szla_vevo_ugyfelkod, ''), '0') as ugyfid, "
+              "ifnull(f.szla_vevo_ugyfelnev, '') as ugyfn "
+              "from kv_szla_fej f "
+              "left outer join kv_szla_tipus tp on tp.tipus_id = f.szla_tipus_id "
+              "left outer join kv_szla_tetelek t on t.a_tetel_fej_id = f.szla_id where 1 = 1")
+              .arg(translatedName(QStringLiteral("tp.tipus_nev"), QStringLiteral("tp.tipus_fix"))),
+          {languageCode});
+    if (f.from.isValid() && f.to.isValid())
+        q.append(Sql(QStringLiteral(" and f.szla_kelt between ? and ?"), {f.from, f.to}));
+    if (f.typeId != 0)
+        q.append(Sql(QStringLiteral(" and f.szla_tipus_id = ?"), {f.typeId}));
+    if (f.paymentMode != 0)
+        q.append(Sql(QStringLiteral(" and f.szla_fiz_mod = ?"), {f.paymentMode}));
+    if (f.number != 0)
+        q.append(Sql(QStringLiteral(" and f.szla_szam like ?"), {QStringLiteral("%%1%").arg(f.number)}));
+    q.append(Sql(QStringLiteral(" group by f.szla_id order by f.szla_szam desc, f.szla_id desc")));
+    return q;
 }

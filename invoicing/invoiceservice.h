@@ -12,9 +12,9 @@
 // uses it, last, so the lock is short. Two desks never take one number, and a save that rolls back
 // gives its number back with everything else: the numbers of a series and club run without a gap.
 
-#include "statementrunner.h"
 #include "deskinfo.h"
 #include "sql.h"
+#include "statementrunner.h"
 
 #include <QDate>
 #include <QList>
@@ -91,6 +91,21 @@ struct InvoiceTotals {
     qint64 net = 0, vat = 0, gross = 0;
 };
 
+// What starting a run of certified copies gave.
+struct CertifiedRun {
+    int run = 0;        // the run's number (1 for the first run of certified copies); 0 when not started
+    QString messageKey; // "sze_opsz": the invoice was never printed
+    QString error;      // a database error
+};
+
+// The filters of the invoice list.
+struct InvoiceListFilter {
+    QDate from, to;      // issue dates, both included; either invalid: every date
+    int typeId = 0;      // 0: every type
+    int paymentMode = 0; // 0: every payment method
+    int number = 0;      // not 0: the numbers that contain its digits (12 lists 112 and 1234 too)
+};
+
 class InvoiceService {
 public:
     InvoiceService(DbConnection& connection, const DeskInfo& desk);
@@ -149,6 +164,36 @@ public:
     // A refusal or failure writes nothing and leaves the lines staged.
     SaveResult SaveInvoice(int invoiceId, const InvoiceHeader& header);
 
+    // ---- Printing ---------------------------------------------------------------------------------------
+    // A copy printed: szla_print of the invoice rises by one (a relative update, one unit).
+    bool CountPrintedCopy(int invoiceId);
+    // A run printed with at least one copy: szla_ossz_print rises by one.
+    bool CountPrintRun(int invoiceId);
+    // Starts a run of certified copies in one unit: while the invoice has been printed (szla_ossz_print
+    // above 0) one statement sets szla_print to 0 and raises szla_ossz_print, and the run's number
+    // (szla_ossz_print - 1) is read back in the same unit, so two desks never print one run number.
+    // A never printed invoice gives "sze_opsz" and changes nothing; an unknown one gives neither a run
+    // nor a key.
+    CertifiedRun StartCertifiedRun(int invoiceId);
+
+    // ---- Storno and copies ----------------------------------------------------------------------------
+    // Makes the storno invoice (sign -1) or a copy (sign 1) of a saved invoice in one unit: the old row
+    // locked and tested again, a new header of the old one's data (dates today, this desk's login,
+    // workstation and club, state 1 for a storno and 0 for a copy, its predecessor the old one), its
+    // lines with every quantity times the sign, and the next number of the old type's series in this
+    // desk's club. A storno refuses an invoice that has a predecessor or a successor ("szla_strnem"),
+    // makes the old one state 2 pointing at the storno and frees its passes and buffet lines. A copy
+    // takes the items of the lines (refused with "szla_ber" / "szla_buf" when another invoice holds one)
+    // and becomes the old invoice's successor only while it has none; the old invoice's state stays as
+    // it is. Nothing else of the old invoice changes. A refusal or failure writes nothing.
+    SaveResult CopyInvoice(int invoiceId, int sign);
+
+    // ---- The invoice list -------------------------------------------------------------------------------
+    // Every club's invoices by their number, last first: every header column but szla_ossz_print,
+    // tipus_nev (a built-in type's name in the language), brutto (the rounded sum of the unrounded line
+    // values), ugyfid (the member code, 0 when missing) and ugyfn (the client's name, "" when missing).
+    static Sql InvoiceListSql(const InvoiceListFilter& filter, const QString& languageCode);
+
     // ---- Numbers ---------------------------------------------------------------------------------------
     // Gives the invoice the next number of the series in the desk's club: the counter row locked and
     // raised, the number recorded with the invoice id, the header's szla_szam written. It joins the
@@ -176,10 +221,23 @@ private:
     int stagingState(int type, int itemId);
     bool saveNew(Transaction& unit, const InvoiceHeader& h, SaveResult* r);
     bool saveExisting(int invoiceId, const InvoiceHeader& h, SaveResult* r);
-    // Locks the items of one kind and refuses one already invoiced; <heads> takes the sales of buffet
-    // lines.
+    // Locks the items of one kind and refuses one held by an invoice other than <holder> (0: any
+    // invoice); <heads> takes the sales of buffet lines.
     bool lockItems(const QString& table, const QList<int>& ids, const QString& refusalKey, SaveResult* r,
-                   QList<int>* heads = nullptr);
+                   QList<int>* heads = nullptr, int holder = 0);
+    bool copyUnit(int invoiceId, int sign, SaveResult* r);
+    // Runs a numbered unit that fills a result: on failure only its refusal or the error is kept (an
+    // invoice id below 0 asks for neither: nothing to say).
+    SaveResult numberedUnit(const std::function<bool(Transaction&, SaveResult*)>& work);
+    // The id of the header just inserted; false, with an error, when it cannot be read.
+    bool insertedHeader(int* id);
+    // Points the items of one kind (kv_berletek, kv_bufe) at an invoice (0: none); with <onlyOf> only
+    // those that the invoice of that id holds.
+    bool markItems(const QString& table, const QList<int>& items, int invoiceId, int onlyOf = -1);
+    // Gives the invoice the next number of the series, into the result.
+    bool numberInvoice(int series, int invoiceId, SaveResult* r);
+    // A one-statement change of an invoice's counters in a unit.
+    bool countUnit(const Sql& statement);
     QVariantList headerValues(const InvoiceHeader& h) const;
 
     mutable StatementRunner m_db;

@@ -12,6 +12,7 @@
 #include "hulocale.h"
 #include "main.h"
 #include "myutil.h"
+#include "printszla.h"
 #include "szlatip.h"
 #include "users.h"
 
@@ -322,6 +323,15 @@ void TFR_szla::receiveFromDesk(const DeskHandOver& h) {
 
 // ---- The invoice -------------------------------------------------------------------------------------
 
+void TFR_szla::ShowInvoice(int invoiceId, QWidget* returnContent, QWidget* returnButtons) {
+    m_started = true;
+    InvoiceId = invoiceId;
+    ReturnFrame = returnContent;
+    ReturnButtonFrame = returnButtons;
+    m_focusAfterShow = nullptr;
+    F_Main->ShowFrames(this, FindForm(QStringLiteral("FR_szla_butt")));
+}
+
 void TFR_szla::LoadLines(int invoiceId) {
     tetelQ->setConnection(F_Main->DB);
     F_Main->SqlText = service().LinesSql(invoiceId, F_Main->LanguageCode, F_Main->InvoiceClassCode);
@@ -438,10 +448,91 @@ bool TFR_szla::SaveInvoice(bool print) {
     InvoiceId = r.invoiceId;
     LoadLines(InvoiceId);
     F_Main->AddMessage(QStringLiteral("szla_sav"), 1, true);
-    // The invoice forms come with the printing: until then a save with printing prints nothing.
-    if (print)
-        F_Main->AddMessage(QStringLiteral("sze_nopr"), 1, true);
+    if (!print)
+        return true;
+    // The first run: it counts only when a copy of it printed; an invoice with no paper stays open.
+    if (PrintInvoice(InvoiceId, 2) == 0)
+        return true;
+    InvoiceService s = service();
+    if (!s.CountPrintRun(InvoiceId))
+        F_Main->ShowDbError(s.lastError());
+    LoadHeader(InvoiceId);
+    F_Main->ShowFrames(ReturnFrame, ReturnButtonFrame);
     return true;
+}
+
+struct TFR_szla::PrintTarget {
+    InvoiceForm* form = nullptr;
+    InvoicePrintOutput output;
+};
+
+bool TFR_szla::printTarget(PrintTarget* target) {
+    TF_Main* m = F_Main;
+    const int kind = m->InvoiceFormKind;
+    if (kind == int(InvoiceFormKind::Roll) && F_print_blokk_szla)
+        target->form = &F_print_blokk_szla->form;
+    else if (kind == int(InvoiceFormKind::A4) && F_print_a4_szla)
+        target->form = &F_print_a4_szla->form;
+    if (!target->form) {
+        m->AddMessage(QStringLiteral("szla_nyform"), 0, true);
+        return false;
+    }
+    QString error;
+    if (!ReceiptPrinterOutput(&target->output, &error)) {
+        if (error.isEmpty())
+            m->AddMessage(QStringLiteral("szla_noprn"), 0, true);
+        else
+            m->AddMessage(QStringLiteral("szla_nyprn"), 0, true, QStringLiteral(" ") + error);
+        return false;
+    }
+    return true;
+}
+
+int TFR_szla::printRun(PrintTarget& target, int invoiceId, int copies, int run) {
+    TF_Main* m = F_Main;
+    const InvoiceTexts texts = InvoiceTexts::FromLists(m->LngCodes, m->LngTexts);
+    InvoicePrinter printer(*m->DB, CurrentDesk(), m->LanguageCode, texts, m->InvoiceClassCode);
+    // The lines stay as they are while the copies go.
+    dbg_szla_tetel->setEnabled(false);
+    const InvoicePrintResult r = printer.Print(*target.form, invoiceId, copies, run, target.output);
+    dbg_szla_tetel->setEnabled(true);
+    if (!r.missingWord.isEmpty())
+        m->AddMessage(QStringLiteral("szla_szohiany"), 0, true, QStringLiteral(" (%1)").arg(r.missingWord));
+    if (r.printed < copies)
+        m->AddMessage(QStringLiteral("szla_nyprn"), 0, true, QStringLiteral(" ") + r.error);
+    if (invoiceId == InvoiceId)
+        LoadHeader(invoiceId);
+    return r.printed;
+}
+
+int TFR_szla::PrintInvoice(int invoiceId, int copies, int run) {
+    PrintTarget target;
+    if (invoiceId == 0 || !printTarget(&target))
+        return 0;
+    return printRun(target, invoiceId, copies, run);
+}
+
+void TFR_szla::ReprintInvoice() {
+    if (InvoiceId == 0)
+        return;
+    // Where the copies go is known before a run is counted.
+    PrintTarget target;
+    if (!printTarget(&target))
+        return;
+    InvoiceService s = service();
+    const CertifiedRun run = s.StartCertifiedRun(InvoiceId);
+    if (!run.error.isEmpty()) {
+        F_Main->ShowDbError(run.error);
+        return;
+    }
+    if (!run.messageKey.isEmpty()) {
+        F_Main->AddMessage(run.messageKey, 0, true);
+        return;
+    }
+    if (run.run == 0)
+        return;
+    LoadLines(InvoiceId);
+    printRun(target, InvoiceId, 2, run.run);
 }
 
 int TFR_szla::NextCounter(int series) {
@@ -572,35 +663,20 @@ bool TFR_szla::eventFilter(QObject* watched, QEvent* event) {
     TF_Main* m = F_Main;
     if (watched == e_ugyfelname)
         return ClientNameKey(e_ugyfelname, e_ugyfelid, key) || TFrameBase::eventFilter(watched, event);
-    DataSet* list = nullptr;
-    QLineEdit* idEdit = nullptr;
-    QString keyField, displayField;
-    m->ClearQuickFields();
-    if (watched == e_szla_tipname && FR_szlatip) {
-        m->AddQuickField(QStringLiteral("tipus_id"), 40, true);
-        m->AddQuickField(QStringLiteral("tipus_nev"), 150, true);
-        list = FR_szlatip->tipusQ;
-        idEdit = e_szla_tipid;
-        keyField = QStringLiteral("tipus_id");
-        displayField = QStringLiteral("tipus_nev");
-    } else if (watched == e_szla_fmname && FR_fizmod) {
-        m->AddQuickField(QStringLiteral("fiz_id"), 40, true);
-        m->AddQuickField(QStringLiteral("fiz_mod"), 80, true);
-        m->AddQuickField(QStringLiteral("fiz_hatido"), 40, true);
-        list = FR_fizmod->fizmodQ;
-        idEdit = e_szla_fmid;
-        keyField = QStringLiteral("fiz_id");
-        displayField = QStringLiteral("fiz_mod");
-    } else if (watched == e_epname && FR_egeszsegpenztar) {
+    if (watched == e_szla_tipname)
+        return TFR_szlatip::QuickLocateType(e_szla_tipname, e_szla_tipid, key) ||
+               TFrameBase::eventFilter(watched, event);
+    if (watched == e_szla_fmname)
+        return TFR_fizmod::QuickLocatePaymentMode(e_szla_fmname, e_szla_fmid, key) ||
+               TFrameBase::eventFilter(watched, event);
+    if (watched == e_epname && FR_egeszsegpenztar) {
+        m->ClearQuickFields();
         m->AddQuickField(QStringLiteral("ep_id"), 40, true);
         m->AddQuickField(QStringLiteral("ep_nev"), 130, true);
-        list = FR_egeszsegpenztar->epQ;
-        idEdit = e_epid;
-        keyField = QStringLiteral("ep_id");
-        displayField = QStringLiteral("ep_nev");
+        if (m->QuickLocateKey(FR_egeszsegpenztar->epQ, e_epname, e_epid, key, QStringLiteral("ep_id"),
+                              QStringLiteral("ep_nev")))
+            return true;
     }
-    if (list && m->QuickLocateKey(list, static_cast<QWidget*>(watched), idEdit, key, keyField, displayField))
-        return true;
     return TFrameBase::eventFilter(watched, event);
 }
 
@@ -616,7 +692,8 @@ TFR_szla_butt::TFR_szla_butt() : TButtonFrameBase("TFR_szla_butt", "FR_szla_butt
                              [](QObject*) { FR_szla->SaveInvoice(false); });
     sb_szla_2 = AddKeyButton(2, "sb_szla_2", QStringLiteral("F2 - Mentés / nyomtatás"),
                              [](QObject*) { FR_szla->SaveInvoice(true); });
-    sb_szla_3 = AddPlainButton(3, "sb_szla_3");
+    sb_szla_3 = AddKeyButton(3, "sb_szla_3", QStringLiteral("F3 - Hiteles másolat"),
+                             [](QObject*) { FR_szla->ReprintInvoice(); });
     sb_szla_4 = AddKeyButton(4, "sb_szla_4", QStringLiteral("F4 - Új"), [](QObject*) {
         FR_szla->ClearInvoice(true);
         FR_szla->LoadLines(0);
@@ -633,7 +710,8 @@ TFR_szla_butt::TFR_szla_butt() : TButtonFrameBase("TFR_szla_butt", "FR_szla_butt
     sb_szla_10 = AddKeyButton(10, "sb_szla_10", QStringLiteral("F10 - Vissza"), [](QObject*) {
         F_Main->ShowFrames(FR_szla->ReturnFrame, FR_szla->ReturnButtonFrame);
     });
-    sb_szla_11 = AddPlainButton(11, "sb_szla_11");
+    sb_szla_11 = AddKeyButton(11, "sb_szla_11", QStringLiteral("F11 - Számlák listája"),
+                              [show](QObject*) { show("FR_szlamuv", "FR_szlamuv_butt"); });
     sb_szla_12 = AddKeyButton(12, "sb_szla_12", QStringLiteral("F12 - Számla típusok"),
                               [show](QObject*) { show("FR_szlatip", "FR_szlatip_butt"); });
 }

@@ -7,9 +7,10 @@
 // return to. The operator completes the header and the buyer and saves (F1). Saving is
 // InvoiceService::SaveInvoice: one unit that numbers the invoice in its series and club.
 //
-// Keys: F1 save, F2 save (printing comes with the invoice forms: until then it says nothing was
-// printed), F4 a new invoice, F5 payment methods, F6 health funds, F8 deletes a staged line, F9 the
-// reception desk, F10 back to the opening screen, F12 invoice types.
+// Keys: F1 save, F2 save and print the first run (two copies; a run counts only when a copy printed,
+// and then the editor goes back to the opening screen), F3 a run of certified copies, F4 a new invoice,
+// F5 payment methods, F6 health funds, F8 deletes a staged line, F9 the reception desk, F10 back to the
+// opening screen, F11 the invoice list, F12 invoice types.
 
 #include "frame.h"
 #include "invoiceservice.h"
@@ -82,14 +83,24 @@ public:
     void FocusAfterShow(bool fundName);
 
     // ---- The invoice ----------------------------------------------------------------------------------
+    // Shows a saved invoice in the editor, with the pair that F10 goes back to.
+    void ShowInvoice(int invoiceId, QWidget* returnContent, QWidget* returnButtons);
     void LoadLines(int invoiceId);
     void LoadTotals(int invoiceId);
     void LoadVatGroups(int invoiceId);
     void LoadHeader(int invoiceId);
     // F8: deletes the selected staged line (only while a new invoice is staged).
     void DeleteLine();
-    // F1 / F2: saves the invoice (InvoiceService::SaveInvoice); true when it was saved.
+    // F1 / F2: saves the invoice (InvoiceService::SaveInvoice); true when it was saved. With printing
+    // the first run of two copies follows; it counts (szla_ossz_print) only when a copy printed, and
+    // otherwise the message line says why and the invoice stays open to change.
     bool SaveInvoice(bool print);
+    // Prints a run of the invoice on the form of SZAMLA_NY_MERET and the receipt printer (run 0: the
+    // original, n: the n-th run of certified copies); the copies printed. A missing form kind or printer,
+    // a refused job and a missing number word are said on the message line.
+    int PrintInvoice(int invoiceId, int copies, int run = 0);
+    // F3: a run of two certified copies of a printed invoice ("sze_opsz" for one never printed).
+    void ReprintInvoice();
     // The number the next invoice of the series would get here (a preview); 0 when the read fails.
     int NextCounter(int series);
     // The header as the edits hold it (dates as their display edits complete them).
@@ -118,6 +129,10 @@ private:
     void fundChanged();
     void setBuyerEditable(bool editable);
     void receiveFromDesk(const DeskHandOver& h);
+    // The form and the printer of a print, or false with the reason on the message line.
+    struct PrintTarget;
+    bool printTarget(PrintTarget* target);
+    int printRun(PrintTarget& target, int invoiceId, int copies, int run);
 
     QPointer<QWidget> m_focusAfterShow;
     bool m_started = false; // ClearInvoice has run once

@@ -153,17 +153,20 @@ bool TFR_szlatip::InvoiceTypeInUse(int typeId, QString& table) {
 }
 
 bool TFR_szlatip::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == e_szlat_fmname && event->type() == QEvent::KeyPress && FR_fizmod) {
-        F_Main->ClearQuickFields();
-        F_Main->AddQuickField(QStringLiteral("fiz_id"), 40, true);
-        F_Main->AddQuickField(QStringLiteral("fiz_mod"), 80, true);
-        F_Main->AddQuickField(QStringLiteral("fiz_hatido"), 40, true);
-        if (F_Main->QuickLocateKey(FR_fizmod->fizmodQ, e_szlat_fmname, e_szlat_fmid,
-                                   static_cast<QKeyEvent*>(event), QStringLiteral("fiz_id"),
-                                   QStringLiteral("fiz_mod")))
-            return true;
-    }
+    if (watched == e_szlat_fmname && event->type() == QEvent::KeyPress &&
+        TFR_fizmod::QuickLocatePaymentMode(e_szlat_fmname, e_szlat_fmid, static_cast<QKeyEvent*>(event)))
+        return true;
     return TRegisterFrame::eventFilter(watched, event);
+}
+
+bool TFR_szlatip::QuickLocateType(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key) {
+    if (!FR_szlatip || !F_Main)
+        return false;
+    F_Main->ClearQuickFields();
+    F_Main->AddQuickField(QStringLiteral("tipus_id"), 40, true);
+    F_Main->AddQuickField(QStringLiteral("tipus_nev"), 150, true);
+    return F_Main->QuickLocateKey(FR_szlatip->tipusQ, nameEdit, idEdit, key, QStringLiteral("tipus_id"),
+                                  QStringLiteral("tipus_nev"));
 }
 
 // ---- The button frame -------------------------------------------------------------------------------

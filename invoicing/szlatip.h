@@ -16,6 +16,7 @@ class DbGrid;
 class KvPanel;
 class QEvent;
 class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -43,6 +44,10 @@ public:
     // The type's name as the list shows it; empty for 0, an unknown type or before the main form is
     // ready.
     void GetTypeName(int typeId, QString& name);
+    // The invoice-type picker of an edit pair: a key in the name edit quick-locates over tipusQ
+    // (tipus_id 40, tipus_nev 150) and puts the type's name and id into the edits. True when the key was
+    // handled.
+    static bool QuickLocateType(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key);
     void ShowInvoiceType();
     void NewInvoiceType();
     // Checks the name ("fte_name"), the payment method ("fte_fm") and the series ("fte_sor"), then

@@ -1,11 +1,17 @@
 // The demo club's invoices, made as the invoice editor makes them: an ordinary invoice of a pass sold
 // for cash, a health fund's invoice of a pass sold by card, and an advance invoice (a type that shares
-// the ordinary invoices' series) of a buffet sale.
+// the ordinary invoices' series) of a buffet sale; then the first one printed, the fund's reversed and
+// copied as the invoice list does.
 
 #include "clock.h"
 #include "dataset.h"
 #include "demo.h"
 #include "invoiceservice.h"
+#include "printszla.h"
+
+#include <QPrinter>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -107,4 +113,52 @@ KV_DEMO_STEP(780, "invoicing: invoices of passes and of a buffet sale") {
     h.typeId = 3;
     h.remark = QStringLiteral("Előleg a havi büféfogyasztásra");
     return save(invoices, h, error);
+}
+
+// The first invoice printed on the A4 form, its two copies as PDF files in the demo's home
+// ("szamla-1-1.pdf", "szamla-1-2.pdf"); the health fund's invoice reversed by a storno invoice, and the
+// reversed invoice copied into a new one that takes its pass again.
+KV_DEMO_STEP(790, "invoicing: an invoice printed, a storno and a copy") {
+    InvoiceTexts texts;
+    if (!InvoiceTexts::Read(context.db, QStringLiteral("HU"), &texts, &error))
+        return false;
+    DataSet q(&context.db);
+    if (!q.open(Sql(QStringLiteral(
+                        "select szla_id, szla_tipus_id, szla_szam from kv_szla_fej where kv_klubid = ? "
+                        "order by szla_id"),
+                    {context.desk.clubId}),
+                &error))
+        return false;
+    if (q.recordCount() < 2) {
+        error = QStringLiteral("the demo's invoices are missing");
+        return false;
+    }
+    const int printed = q.valueAt(0, 0).toInt(), number = q.valueAt(0, 2).toInt();
+    const int fundInvoice = q.valueAt(1, 0).toInt();
+
+    InvoiceForm form(InvoiceFormKind::A4);
+    std::vector<std::unique_ptr<QPrinter>> files;
+    InvoicePrintOutput output;
+    output.device = [&](int copy) {
+        files.push_back(std::make_unique<QPrinter>(QPrinter::HighResolution));
+        files.back()->setOutputFormat(QPrinter::PdfFormat);
+        files.back()->setOutputFileName(context.home +
+                                        QStringLiteral("szamla-%1-%2.pdf").arg(number).arg(copy));
+        return files.back().get();
+    };
+    InvoicePrinter printer(context.db, context.desk, QStringLiteral("HU"), texts, QStringLiteral("93.04.1"));
+    const InvoicePrintResult run = printer.Print(form, printed, 2, 0, output, 0);
+    InvoiceService invoices(context.db, context.desk);
+    if (run.printed != 2 || !invoices.CountPrintRun(printed)) {
+        error = run.error.isEmpty() ? invoices.lastError() : run.error;
+        return false;
+    }
+    for (int sign : {-1, 1}) {
+        const SaveResult r = invoices.CopyInvoice(fundInvoice, sign);
+        if (!r.ok) {
+            error = r.messageKey.isEmpty() ? r.error : r.messageKey;
+            return false;
+        }
+    }
+    return true;
 }

@@ -58,8 +58,6 @@ INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
   ('EN', 'sze_nep', 'A client can be named only on a health fund invoice!'),
   ('HU', 'sze_sorv', 'Mentett számla csak azonos sorszámosztójú típusra változtatható!'),
   ('EN', 'sze_sorv', 'A saved invoice can change only to a type of the same numbering series!'),
-  ('HU', 'sze_nopr', 'A számla nyomtatása még nem lehetséges, nyomtatás nem történt.'),
-  ('EN', 'sze_nopr', 'Invoices cannot be printed yet; nothing was printed.'),
   ('HU', 'szla_sav', 'A számla mentése megtörtént.'),
   ('EN', 'szla_sav', 'The invoice has been saved.'),
   ('HU', 'c_berlet', 'Bérlet'),

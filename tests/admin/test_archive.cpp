@@ -5,8 +5,9 @@
 
 #include "dbgrid.h"
 #include "irattar.h"
-#include "opener.h"
+#include "urlrecorder.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,17 +22,14 @@ protected:
     void SetUp() override {
         AdminTest::SetUp();
         exec(QStringLiteral("DELETE FROM kv_irattar"));
-        m_opener = SetDocumentOpener([this](const QUrl& url) {
-            opened << url.toLocalFile();
-            return true;
-        });
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
         key(Qt::Key_F6, Qt::ControlModifier);
         ASSERT_EQ(F_Main->ContentFrame, FR_Irattar);
         ASSERT_EQ(F_Main->ButtonFrame, FR_Irattar_Butt);
         env->resetMessageLine();
     }
     void TearDown() override {
-        SetDocumentOpener(m_opener);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         AdminTest::TearDown();
     }
 
@@ -75,11 +73,19 @@ protected:
                s->e_irattar_megnevezes->text();
     }
 
+    // The files handed to the desktop, by their paths.
+    QStringList opened() const {
+        QStringList out;
+        for (const QUrl& url : m_desktop.urls)
+            out << url.toLocalFile();
+        return out;
+    }
+    void forgetOpened() { m_desktop.urls.clear(); }
+
     QTemporaryDir dir;
-    QStringList opened;
 
 private:
-    DocumentOpener m_opener;
+    UrlRecorder m_desktop;
 };
 
 TEST_F(ArchiveTest, AnEntryIsAddedOnlyAfterNewWithADescriptionAndKeepsAnOddPathExactly) {
@@ -98,7 +104,7 @@ TEST_F(ArchiveTest, AnEntryIsAddedOnlyAfterNewWithADescriptionAndKeepsAnOddPathE
     key(Qt::Key_F6, Qt::ControlModifier);
     EXPECT_EQ(FR_Irattar->kv_irattar_utvonal->text(), odd);
     key(Qt::Key_F4);
-    EXPECT_EQ(opened, QStringList{odd});
+    EXPECT_EQ(opened(), QStringList{odd});
     EXPECT_TRUE(messages().isEmpty());
 
     // Without a description, or with the dialog cancelled, nothing is added.
@@ -162,7 +168,7 @@ TEST_F(ArchiveTest, OnlyDocumentsAreHandedToTheDesktop) {
         exec(QStringLiteral("INSERT INTO kv_irattar (it_utvonal, it_megnevezes) VALUES ('%1', 'x')")
                  .arg(QString(c.path).replace(QLatin1Char('\''), QStringLiteral("''"))));
         key(Qt::Key_F6, Qt::ControlModifier);
-        opened.clear();
+        forgetOpened();
         env->resetMessageLine();
         // The double click goes the way of F4.
         DbGrid* grid = FR_Irattar->dbg_irattar_list;
@@ -170,13 +176,13 @@ TEST_F(ArchiveTest, OnlyDocumentsAreHandedToTheDesktop) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
         kvtest::processEvents();
-        EXPECT_EQ(opened, c.opens ? QStringList{c.path} : QStringList());
+        EXPECT_EQ(opened(), c.opens ? QStringList{c.path} : QStringList());
         EXPECT_EQ(messages(), c.opens ? Rows() : (Rows{{0, text("fopenerr")}}));
         EXPECT_FALSE(QFileInfo::exists(marker));
     }
 
     // A key whose button the rights took: the double click does nothing either.
-    opened.clear();
+    forgetOpened();
     exec(QStringLiteral("DELETE FROM kv_irattar; INSERT INTO kv_irattar (it_utvonal, it_megnevezes) VALUES "
                         "('%1', 'x')")
              .arg(cases[0].path));
@@ -184,9 +190,9 @@ TEST_F(ArchiveTest, OnlyDocumentsAreHandedToTheDesktop) {
     SetRightsDisabled(FR_Irattar_Butt->sb_irattar_4, true);
     emit FR_Irattar->dbg_irattar_list->rowActivated();
     SetRightsDisabled(FR_Irattar_Butt->sb_irattar_4, false);
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(opened().isEmpty());
     emit FR_Irattar->dbg_irattar_list->rowActivated();
-    EXPECT_EQ(opened, QStringList{cases[0].path});
+    EXPECT_EQ(opened(), QStringList{cases[0].path});
 }
 
 } // namespace

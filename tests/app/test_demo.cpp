@@ -8,6 +8,7 @@
 #include "testdb.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -125,11 +126,32 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     QStringList got;
     for (int r = 0; r < invoices.recordCount(); ++r)
         got << invoices.valueAt(r, 0).toString();
-    ASSERT_EQ(got.size(), 3);
+    // Then the health fund's invoice reversed (its pass freed) and copied (the copy takes the pass).
+    ASSERT_EQ(got.size(), 5);
     EXPECT_EQ(got[0], QStringLiteral("1:1/1 1"));
-    EXPECT_EQ(got[1], QStringLiteral("2:2/1 1"));
+    EXPECT_EQ(got[1], QStringLiteral("2:2/1 0"));
     EXPECT_TRUE(got[2].startsWith(QStringLiteral("3:1/2 "))) << got[2].toStdString();
     EXPECT_NE(got[2], QStringLiteral("3:1/2 0"));
+    EXPECT_EQ(got[3], QStringLiteral("2:2/2 0"));
+    EXPECT_EQ(got[4], QStringLiteral("2:2/3 1"));
+    DataSet states(root.get());
+    ASSERT_TRUE(states.open(Sql(QStringLiteral(
+        "select group_concat(concat(szla_allapot, '/', szla_print, '/', szla_ossz_print) order by szla_id) "
+        "from kv_szla_fej"))));
+    EXPECT_EQ(states.value(0).toString(), QStringLiteral("0/2/1,2/0/0,0/0/0,1/0/0,0/0/0"));
+    // The first invoice's two copies, printed to PDF files in the home folder.
+    for (int copy : {1, 2})
+        EXPECT_GT(QFileInfo(home.filePath(QStringLiteral("szamla-1-%1.pdf").arg(copy))).size(), 1000) << copy;
+
+    // The bookings stand in every state, and every class's free places are its capacity less its
+    // bookings that hold a place.
+    DataSet bookings(root.get());
+    ASSERT_TRUE(bookings.open(Sql(QStringLiteral(
+        "select (select count(distinct f_ok) from kv_foglalas) as states, (select count(*) from kv_hetiorarend h"
+        " where ho_ferohely - ho_szabad <> (select count(*) from kv_foglalas where f_orarendid = h.ho_id"
+        " and f_ok in (0, 1, 2))) as wrong"))));
+    EXPECT_EQ(bookings.toInt(QStringLiteral("states")), 4);
+    EXPECT_EQ(bookings.toInt(QStringLiteral("wrong")), 0);
 }
 
 // Each table and view has one definition: a second CREATE TABLE IF NOT EXISTS of the same name (two

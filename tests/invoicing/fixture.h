@@ -9,9 +9,14 @@
 #include "testdb.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThread>
 #include <QVariant>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
+#include <utility>
 
 class InvoiceTest : public ::testing::Test {
 protected:
@@ -40,6 +45,16 @@ protected:
         QString out;
         ASSERT_TRUE(kvtest::TestDb::get().runScript(QString::fromUtf8(seed.readAll()), &out))
             << out.toStdString();
+    }
+
+    // No invoice, no number given and no item marked, on a connection of the test's own (the fixture of
+    // the kill helper's runs); the counters are left as they are.
+    static void emptyInvoices() {
+        auto root = kvtest::OpenRoot();
+        for (const char* s : {"DELETE FROM kv_szla_tetelek", "DELETE FROM kv_szla_szam",
+                              "DELETE FROM kv_szla_fej", "UPDATE kv_berletek SET b_szamla = 0",
+                              "UPDATE kv_bufe SET b_szamla = 0", "UPDATE kv_bufehead SET bh_szamla = 0"})
+            ASSERT_TRUE(root->run(Sql(QString::fromLatin1(s))));
     }
 
     static DeskInfo deskOf(const QString& login, const QString& workstation, int club) {
@@ -113,6 +128,34 @@ protected:
             EXPECT_TRUE(svc.AddBuffetLine(saleLine, product, 1).ok);
         }
         return svc.SaveInvoice(0, h);
+    }
+
+    // Runs one operation at this test's desk (on db) and at a second desk at once: the second desk starts
+    // when the first is about to commit and meets the first one's locks. The results of both.
+    std::pair<SaveResult, SaveResult>
+    atTwoDesks(const DeskInfo& second, const std::function<SaveResult(InvoiceService&)>& operation) {
+        QSemaphore locked, waited;
+        db->setStatementHook([&](DbConnection::HookPoint point, const Sql&) {
+            if (point == DbConnection::HookPoint::Commit) {
+                locked.release();
+                waited.tryAcquire(1, 5000);
+                QThread::msleep(200);
+            }
+            return false;
+        });
+        SaveResult first, other;
+        std::thread desk2([&] {
+            locked.acquire();
+            auto conn = kvtest::OpenRoot();
+            InvoiceService there(*conn, second);
+            waited.release(); // its operation starts now and waits on the first desk's rows
+            other = operation(there);
+        });
+        InvoiceService here(*db, desk);
+        first = operation(here);
+        desk2.join();
+        db->setStatementHook({});
+        return {first, other};
     }
 
     std::unique_ptr<DbConnection> db;

@@ -60,7 +60,7 @@ protected:
         // The core's fixture loads only the core's texts again: the texts of these screens too.
         for (const char* seed :
              {"03_clients.sql", "04_cashdesk_cashbook.sql", "04_cashdesk_balances.sql", "05_passes_sale.sql",
-              "06_reception_desk.sql", "07_buffet_sale.sql", "09_invoicing.sql"}) {
+              "06_reception_desk.sql", "07_buffet_sale.sql", "09_invoicing.sql", "09_invoicing_print.sql"}) {
             QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/") + QLatin1String(seed));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));

@@ -334,11 +334,13 @@ TEST_F(InvoiceEditorTest, F8DeletesTheSelectedStagedLineF2SavesWithoutPrintingAn
     InvoiceHooks().setInvoiceType(1);
     type(e->e_vevo, QStringLiteral("Kovacs Kft."));
     type(e->e_vevo_cim, QStringLiteral("Szeged"));
+    // No invoice form is set: saved, not printed.
+    F_Main->InvoiceFormKind = -1;
     key(Qt::Key_F2);
     const auto messages = env->messages();
     ASSERT_GE(messages.size(), 2);
     EXPECT_EQ(messages[messages.size() - 2], std::make_pair(1, text("szla_sav")));
-    EXPECT_EQ(messages.last(), std::make_pair(1, text("sze_nopr")));
+    EXPECT_EQ(messages.last(), std::make_pair(0, text("szla_nyform")));
     const int saved = e->InvoiceId;
     ASSERT_NE(saved, 0);
     EXPECT_EQ(value(QStringLiteral("SELECT szla_ossz_print FROM kv_szla_fej WHERE szla_id = ?"), {saved}),

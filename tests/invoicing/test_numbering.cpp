@@ -161,13 +161,10 @@ TEST_F(NumberingTest, ASaveCutAtAnyStatementGivesTheWholeInvoiceWithTheNextNumbe
     kvtest::ForEachKillPoint(
         *db,
         [&] {
+            emptyInvoices();
             auto root = kvtest::OpenRoot();
-            for (const char* s :
-                 {"DELETE FROM kv_szla_tetelek", "DELETE FROM kv_szla_szam", "DELETE FROM kv_szla_fej",
-                  "UPDATE kv_berletek SET b_szamla = 0", "UPDATE kv_bufe SET b_szamla = 0",
-                  "UPDATE kv_bufehead SET bh_szamla = 0",
-                  "UPDATE kv_szla_sorozat SET szs_utolso = 6 WHERE szs_sorszamtip = 1 AND kv_klubid = 1"})
-                ASSERT_TRUE(root->run(Sql(QString::fromLatin1(s))));
+            ASSERT_TRUE(root->run(Sql(QStringLiteral(
+                "UPDATE kv_szla_sorozat SET szs_utolso = 6 WHERE szs_sorszamtip = 1 AND kv_klubid = 1"))));
             InvoiceService stager(*root, desk);
             ASSERT_TRUE(stager.AddPassLine(pass, 1).ok);
             ASSERT_TRUE(stager.AddBuffetLine(line, product, 1).ok);
@@ -222,26 +219,8 @@ TEST_F(NumberingTest, OnePassSavedAtTwoDesksAtOnceEndsOnOneInvoiceAndTheOtherKee
     }
     here.EnsureCounter(1);
     // The first desk holds its lock on the pass until the second desk's save waits for it.
-    QSemaphore locked, waited;
-    db->setStatementHook([&](DbConnection::HookPoint point, const Sql&) {
-        if (point == DbConnection::HookPoint::Commit) {
-            locked.release();
-            waited.tryAcquire(1, 5000);
-            QThread::msleep(200);
-        }
-        return false;
-    });
-    SaveResult first, secondResult;
-    std::thread desk2([&] {
-        locked.acquire();
-        auto conn = kvtest::OpenRoot();
-        InvoiceService there(*conn, second);
-        waited.release(); // its save starts now and waits on the pass's row
-        secondResult = there.SaveInvoice(0, header());
-    });
-    first = here.SaveInvoice(0, header());
-    desk2.join();
-    db->setStatementHook({});
+    const auto [first, secondResult] =
+        atTwoDesks(second, [&](InvoiceService& svc) { return svc.SaveInvoice(0, header()); });
     ASSERT_TRUE(first.ok) << first.error.toStdString() << first.messageKey.toStdString();
     EXPECT_FALSE(secondResult.ok);
     EXPECT_EQ(secondResult.messageKey, QStringLiteral("szla_ber"));

@@ -4,6 +4,8 @@
 
 #include "screenfixture.h"
 
+#include "szlamuv.h"
+
 #include "dbgrid.h"
 
 #include <QGroupBox>
@@ -173,15 +175,20 @@ TEST_F(InvoiceRegisterTest, InvoiceTypesAreCheckedInOrderGuardedAndNamedInTheLan
 }
 
 TEST_F(InvoiceRegisterTest, TheInvoicingScreensShowTheirTextsInEnglish) {
-    QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/09_invoicing_lng_en.sql"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+    for (const char* seed : {"09_invoicing_lng_en.sql", "09_invoicing_list_lng_en.sql"}) {
+        QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/") + QLatin1String(seed));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+    }
     F_Main->ApplyComponentTexts(QStringLiteral("EN"));
     const std::pair<QWidget*, QString> shown[] = {
         {FR_szla_butt->sb_szla_1, QStringLiteral("F1 - Save invoice")},
         {FR_szla->gb_vevo, QStringLiteral("[ Buyer ]")},
         {FR_fizmod_butt->sb_fm_5, QStringLiteral("F5 - Invoicing")},
         {FR_szlatip->gb_szlatip, QStringLiteral("[ Invoice type ]")},
+        {FR_szla_butt->sb_szla_3, QStringLiteral("F3 - Certified copy")},
+        {FR_szlamuv->gb_szla_kelte, QStringLiteral("[ Date of issue ]")},
+        {FR_szlamuv_butt->sb_szlamuv_8, QStringLiteral("F8 - Reverse invoice")},
     };
     for (const auto& [control, caption] : shown) {
         QString text;
@@ -190,6 +197,8 @@ TEST_F(InvoiceRegisterTest, TheInvoicingScreensShowTheirTextsInEnglish) {
     }
     EXPECT_EQ(FR_szla->dbg_szla_tetel->model()->headerData(7, Qt::Horizontal).toString(),
               QStringLiteral("Gross"));
+    EXPECT_EQ(FR_szlamuv->dbg_szla->model()->headerData(7, Qt::Horizontal).toString(),
+              QStringLiteral("Gross total"));
     F_Main->ApplyComponentTexts(QStringLiteral("HU"));
     QString text;
     GetControlCaption(FR_szla_butt->sb_szla_1, text);

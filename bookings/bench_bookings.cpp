@@ -1,0 +1,289 @@
+// Times the bookings of a club of five years: a week's booking list read into the list (and, beside it,
+// the same list with the days compared through DATE_FORMAT), a class booked by four desks at once, and
+// the reception's two pending tests; with a point select's time of the same run, the server's settings
+// and the machine's load.
+//
+//   bench_bookings <server socket> [rounds, default 50] [--keep]
+//
+// Creates the database kv_bench_bookings on that server from the schema and seed of the source tree and
+// fills it with five years (261 weeks up to this one) of a club of 200,000 clients: 8 rooms of group
+// classes, each with a timetable every week of 45 classes (93,960 classes), 13 bookings in each class in
+// every state; and 6 individually booked rooms of 4 sub-rooms, each booked 6 hours a day (about
+// 1,485,000 bookings in all, some 5,700 in a week). With --keep a database that holds them already is
+// used as it is.
+
+#include "benchsupport.h"
+#include "bookingservice.h"
+#include "dataset.h"
+#include "dbconnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <atomic>
+#include <cstdio>
+#include <latch>
+#include <mutex>
+#include <thread>
+
+namespace {
+const char* const DbName = "kv_bench_bookings";
+constexpr int Clients = 200000;
+constexpr int Weeks = 261;
+constexpr int GroupRooms = 8;
+constexpr int Courts = 6;
+constexpr int Booked = 13; // bookings of a class
+constexpr int Capacity = 20;
+
+using kvbench::run;
+
+bool generate(DbConnection& c) {
+    // The Monday of each week, from this week back.
+    const QString monday =
+        QStringLiteral("curdate() - interval weekday(curdate()) day - interval w.seq week");
+    if (!kvbench::runAll(
+            c,
+            {QStringLiteral(
+                 "insert into kv_users (u_id, u_vezeteknev, u_keresztnev, u_kategoria, u_foglalhat)"
+                 " select seq, elt(1 + seq % 6, 'Nagy', 'Kovács', 'Tóth', 'Szabó', 'Kiss', 'Varga'),"
+                 " concat('Ügyfél ', seq), if(seq <= 20, 5, 1), 1 from seq_1_to_%1")
+                 .arg(Clients),
+             QStringLiteral(
+                 "insert into kv_termek (terem_id, terem_name, terem_ferohely, terem_orarendben,"
+                 " terem_tol, terem_ig, terem_idohossz, kv_klubid) select seq, concat('Terem ', seq),"
+                 " if(seq <= %1, %2, 4), seq <= %1, '060000', '220000', if(seq <= %1, 30, 60), 1"
+                 " from seq_1_to_%3")
+                 .arg(GroupRooms)
+                 .arg(Capacity)
+                 .arg(GroupRooms + Courts),
+             QStringLiteral("insert into kv_oratipus (ot_id, ot_name, ot_hossz, kv_klubid) select seq,"
+                            " concat('Óra ', seq), 60, 1 from seq_1_to_6"),
+             QStringLiteral("insert into kv_orarendek (or_year, or_week, or_terem, kv_klubid) select"
+                            " yearweek(%1, 3) div 100, yearweek(%1, 3) mod 100, r.seq, 1 from seq_0_to_%2 w"
+                            " join seq_1_to_%3 r")
+                 .arg(monday)
+                 .arg(Weeks - 1)
+                 .arg(GroupRooms),
+             // Six classes of an hour a day from 07:00 every two hours, and three at 20:00 on Monday,
+             // Wednesday and Friday: 45 a week.
+             QStringLiteral(
+                 "insert into kv_hetiorarend (ho_orarendid, ho_nap, ho_idopont_tol, ho_idopont_ig,"
+                 " ho_tanar, ho_oratipus, ho_sorok, ho_ferohely, ho_szabad, ho_terem, kv_klubid)"
+                 " select or_id, d.seq, concat(lpad(7 + 2 * s.seq, 2, '0'), '00'),"
+                 " concat(lpad(8 + 2 * s.seq, 2, '0'), '00'), 1 + (s.seq + d.seq) % 20,"
+                 " 1 + s.seq % 6, 2, %1, %1, or_terem, 1 from kv_orarendek join seq_0_to_6 d"
+                 " join seq_0_to_5 s union all select or_id, d.seq, '2000', '2100', 1, 1, 2, %1, %1,"
+                 " or_terem, 1 from kv_orarendek join seq_0_to_4 d where d.seq in (0, 2, 4)")
+                 .arg(Capacity)}))
+        return false;
+    DataSet q(&c);
+    if (!q.open(Sql(QStringLiteral("select max(ho_id) as m from kv_hetiorarend"))))
+        return false;
+    const int last = q.toInt(QStringLiteral("m"));
+    // The class bookings in chunks of classes: the class's day, state 3 for one booker in 13, pending
+    // and temporarily valid for one each, valid for the rest.
+    for (int from = 0; from <= last; from += 4000)
+        if (!run(c, QStringLiteral(
+                        "insert into kv_foglalas (f_user, f_date, f_het, f_terem, f_nap, f_tol, f_ig, f_ok, "
+                        "f_sorok,"
+                        " f_ev, f_oratipus, f_tanar, f_orarendid, f_sorszam, kv_klubid, f_aktdate)"
+                        " select 21 + (ho_id * 7919 + n.seq * 104729) % %1,"
+                        " date_format(str_to_date(concat(or_year, ' ', lpad(or_week, 2, '0'), ' Monday'),"
+                        " '%x %v %W') + interval ho_nap day, '%Y%m%d'), or_week, ho_terem, ho_nap,"
+                        " ho_idopont_tol, ho_idopont_ig, elt(1 + n.seq % %2, 0, 2, 3, 1, 1, 1, 1, 1, 1, 1, "
+                        "1, 1, 1),"
+                        " 2, or_year, ho_oratipus, ho_tanar, ho_id, n.seq, 1, now() from kv_hetiorarend"
+                        " join kv_orarendek on or_id = ho_orarendid join seq_1_to_%2 n"
+                        " where ho_id > %3 and ho_id <= %4")
+                        .arg(Clients - 21)
+                        .arg(Booked)
+                        .arg(from)
+                        .arg(from + 4000)))
+            return false;
+    // The courts: 6 hours a day from 08:00 in each sub-room, every day of the weeks.
+    for (int week = 0; week < Weeks; week += 20)
+        if (!run(c,
+                 QStringLiteral(
+                     "insert into kv_foglalas (f_user, f_date, f_het, f_terem, f_szoba, f_nap, f_tol, f_ig, "
+                     "f_ok,"
+                     " f_sorok, kv_klubid, f_aktdate) select 21 + (w.seq * 7 + d.seq) * 24 + r.seq * 4 + "
+                     "h.seq,"
+                     " date_format(%1 + interval d.seq day, '%Y%m%d'),"
+                     " weekofyear(%1), r.seq, s.seq, dayofweek(%1 + interval d.seq day) - 1,"
+                     " concat(lpad(8 + 2 * h.seq, 2, '0'), '00'), concat(lpad(9 + 2 * h.seq, 2, '0'), '00'),"
+                     " if(h.seq = 0, 3, 1), 1, 1, now() from seq_%2_to_%3 w join seq_0_to_6 d"
+                     " join seq_%4_to_%5 r join seq_1_to_4 s join seq_0_to_5 h")
+                     .arg(QStringLiteral(
+                         "(curdate() - interval weekday(curdate()) day - interval w.seq week)"))
+                     .arg(week)
+                     .arg(std::min(week + 19, Weeks - 1))
+                     .arg(GroupRooms + 1)
+                     .arg(GroupRooms + Courts)))
+            return false;
+    return kvbench::runAll(
+        c, {QStringLiteral("update kv_hetiorarend h join (select f_orarendid, count(*) as n from kv_foglalas"
+                           " where f_ok in (0, 1, 2) group by f_orarendid) f on f.f_orarendid = h.ho_id"
+                           " set h.ho_szabad = h.ho_ferohely - f.n"),
+            QStringLiteral("analyze table kv_foglalas, kv_hetiorarend, kv_orarendek, kv_termek, kv_users")});
+}
+
+double percentile(std::vector<double> ms, double p) {
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, size_t(ms.size() * p))];
+}
+
+void report(const char* what, std::vector<double> ms, const QString& note = QString()) {
+    std::printf("%-46s median %8.3f ms   p95 %8.3f ms   p99 %8.3f ms   %s\n", what, percentile(ms, 0.5),
+                percentile(ms, 0.95), percentile(ms, 0.99), qPrintable(note));
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const bool keep = args.removeAll(QStringLiteral("--keep")) > 0;
+    const QString socket = kvbench::socketArgument(args, "bench_bookings <server socket> [rounds] [--keep]");
+    if (socket.isEmpty())
+        return 2;
+    const int rounds = args.size() > 2 ? args[2].toInt() : 50;
+    DbConnection c;
+    if (!kvbench::openGenerated(c, socket, QString::fromLatin1(DbName), keep,
+                                QStringLiteral("select count(*) as n from kv_foglalas"), 1400000, generate))
+        return 1;
+    DataSet q(&c);
+    q.open(Sql(QStringLiteral(
+        "select (select count(*) from kv_users) as u, (select count(*) from kv_hetiorarend) as h,"
+        " (select count(*) from kv_foglalas) as f")));
+    std::printf("club: %s clients, %d group rooms, %d courts, %s classes, %s bookings\n",
+                qPrintable(q.str(QStringLiteral("u"))), GroupRooms, Courts,
+                qPrintable(q.str(QStringLiteral("h"))), qPrintable(q.str(QStringLiteral("f"))));
+    kvbench::printServerSettings(c);
+    std::printf("load average before: %s\n", qPrintable(kvbench::loadAverage()));
+
+    QRandomGenerator rng(37);
+    std::vector<double> point;
+    for (int i = 0; i < 2000; ++i) {
+        QElapsedTimer t;
+        t.start();
+        DataSet p(&c);
+        p.open(Sql(QStringLiteral("select ho_id, ho_szabad from kv_hetiorarend where ho_id = ?"),
+                   {1 + int(rng.bounded(90000))}));
+        point.push_back(t.nsecsElapsed() / 1e6);
+    }
+    report("point select (ho_id)", point);
+
+    // This week's list, as the booking list opens it: every booking of the seven days in both kinds of room.
+    BookingListFilter week;
+    week.byDate = true;
+    week.from = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    week.to = week.from.addDays(6);
+    const QStringList days{QStringLiteral("Hétfő"),     QStringLiteral("Kedd"),   QStringLiteral("Szerda"),
+                           QStringLiteral("Csütörtök"), QStringLiteral("Péntek"), QStringLiteral("Szombat"),
+                           QStringLiteral("Vasárnap")};
+    DataSet list(&c);
+    std::vector<double> loads;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        list.open(BookingService::ListSql(week, days));
+        loads.push_back(t.nsecsElapsed() / 1e6);
+    }
+    report("a week's booking list into the list", loads, QStringLiteral("%1 rows").arg(list.recordCount()));
+    // The same with the days compared through DATE_FORMAT, which no index serves.
+    const Sql all = BookingService::ListSql(BookingListFilter(), days);
+    const Sql formatted(QString(all.text())
+                            .replace(QStringLiteral(" order by"),
+                                     QStringLiteral(" and date_format(str_to_date(f_date, '%Y%m%d'),"
+                                                    " '%Y.%m.%d') between ? and ? order by")),
+                        all.values() + QVariantList{week.from.toString(QStringLiteral("yyyy.MM.dd")),
+                                                    week.to.toString(QStringLiteral("yyyy.MM.dd"))});
+    std::vector<double> slow;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        list.open(formatted);
+        slow.push_back(t.nsecsElapsed() / 1e6);
+    }
+    report("... the days through DATE_FORMAT", slow, QStringLiteral("%1 rows").arg(list.recordCount()));
+
+    // Four desks booking one class (of the oldest week, so that the week's list above stays as it is)
+    // at once; its places made many enough for every try.
+    const int tries = rounds * 4;
+    if (!q.open(
+            Sql(QStringLiteral("select ho_id from kv_hetiorarend join kv_orarendek on or_id = ho_orarendid"
+                               " order by or_year, or_week, ho_id limit 1"))))
+        return 1;
+    const int classId = q.toInt(QStringLiteral("ho_id"));
+    run(c,
+        QStringLiteral("update kv_hetiorarend set ho_ferohely = ho_ferohely + %1, ho_szabad = ho_szabad + %1"
+                       " where ho_id = %2")
+            .arg(tries * 4)
+            .arg(classId));
+    std::vector<double> books;
+    std::mutex guard;
+    std::atomic<int> failed{0};
+    std::latch start(4);
+    std::vector<std::thread> desks;
+    for (int d = 0; d < 4; ++d)
+        desks.emplace_back([&, d] {
+            DbConnection db;
+            QString err;
+            if (!db.open(kvbench::rootParams(socket, QString::fromLatin1(DbName)), &err)) {
+                ++failed;
+                start.count_down();
+                return;
+            }
+            DeskInfo desk;
+            desk.clubId = 1;
+            desk.workstation = QStringLiteral("DESK%1").arg(d);
+            std::vector<double> mine;
+            start.arrive_and_wait();
+            for (int i = 0; i < tries; ++i) {
+                QElapsedTimer t;
+                t.start();
+                const BookingResult r = BookingService(db, desk).BookClass(classId, 100 + d);
+                mine.push_back(t.nsecsElapsed() / 1e6);
+                failed += !r.ok;
+            }
+            std::lock_guard<std::mutex> lock(guard);
+            books.insert(books.end(), mine.begin(), mine.end());
+        });
+    for (std::thread& t : desks)
+        t.join();
+    report("BookClass, four desks on one class", books, QStringLiteral("%1 failed").arg(failed.load()));
+    q.open(Sql(QStringLiteral(
+                   "select ho_ferohely - ho_szabad = (select count(*) from kv_foglalas where"
+                   " f_orarendid = ho_id and f_ok in (0, 1, 2)) as agree, (select count(distinct f_sorszam)"
+                   " from kv_foglalas where f_orarendid = ho_id) = (select count(*) from kv_foglalas where"
+                   " f_orarendid = ho_id) as serials from kv_hetiorarend where ho_id = ?"),
+               {classId}));
+    const bool agrees = q.toInt(QStringLiteral("agree")) == 1;
+    std::printf("the class's places %s its bookings\n", agrees ? "agree with" : "DIFFER FROM");
+
+    // The reception's pending tests: every other client picked among today's pending bookers, the
+    // others at random.
+    QList<int> bookers;
+    if (q.open(Sql(
+            QStringLiteral("select f_user from kv_foglalas where f_date = date_format(curdate(), '%Y%m%d')"
+                           " and f_ok in (0, 2)"))))
+        for (q.first(); !q.eof(); q.next())
+            bookers << q.toInt(QStringLiteral("f_user"));
+    BookingService pending(c, DeskInfo());
+    std::vector<double> classTests, roomTests;
+    int found = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const int client = i % 2 == 0 && !bookers.isEmpty() ? bookers[int(rng.bounded(int(bookers.size())))]
+                                                            : 21 + int(rng.bounded(Clients - 21));
+        QElapsedTimer t;
+        t.start();
+        found += pending.HasPendingClassBookingToday(client);
+        classTests.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        found += pending.HasPendingRoomBookingToday(client);
+        roomTests.push_back(t.nsecsElapsed() / 1e6);
+    }
+    report("pending class booking today", classTests, QStringLiteral("%1 found").arg(found));
+    report("pending room booking today", roomTests);
+    std::printf("load average after: %s\n", qPrintable(kvbench::loadAverage()));
+    return agrees && failed == 0 ? 0 : 1;
+}
