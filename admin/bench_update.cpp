@@ -50,15 +50,6 @@ with zipfile.ZipFile(os.path.join(sys.argv[1], 'update.zip'), 'w', zipfile.ZIP_D
     return md5.open(QIODevice::WriteOnly) && md5.write(h.result().toHex() + " *update.zip\n") > 0;
 }
 
-struct Median {
-    std::vector<double> values;
-    double median() {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
-    }
-    double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +90,7 @@ int main(int argc, char** argv) {
     const qint64 size = QFileInfo(QDir(site.path()).filePath(QStringLiteral("update.zip"))).size();
     std::printf("load average: %s\n", qPrintable(loadAverage()));
     std::printf("package: %.1f MB\n", size / 1048576.0);
-    Median total, stall;
+    std::vector<double> total, stall;
     int failed = 0;
     for (int r = 0; r < rounds; ++r) {
         QDir(F_Main->UpdateDir()).removeRecursively();
@@ -124,13 +115,15 @@ int main(int argc, char** argv) {
         beat.stop();
         if (!QFileInfo::exists(F_Main->UpdateDir() + QStringLiteral("data/part4.txt")))
             ++failed;
-        total.values.push_back(ms);
-        stall.values.push_back(longest);
+        total.push_back(ms);
+        stall.push_back(longest);
         std::printf("round %d: %.0f ms, longest main-thread gap %.1f ms\n", r + 1, ms, longest);
     }
-    std::printf("F2 to the end message: median %.0f ms, max %.0f ms (%d rounds, %d not unpacked)\n",
-                total.median(), total.max(), rounds, failed);
-    std::printf("longest main-thread gap: median %.1f ms, max %.1f ms\n", stall.median(), stall.max());
+    const double longestGap = *std::max_element(stall.begin(), stall.end());
+    const kvbench::Figures run = kvbench::figuresOf(total), gap = kvbench::figuresOf(stall);
+    std::printf("F2 to the end message: median %.0f ms, p95 %.0f ms (%d rounds, %d not unpacked)\n",
+                run.median, run.p95, rounds, failed);
+    std::printf("longest main-thread gap: median %.1f ms, max %.1f ms\n", gap.median, longestGap);
     std::printf("load average: %s\n", qPrintable(loadAverage()));
     server.kill();
     server.waitForFinished(5000);
