@@ -19,11 +19,7 @@
     X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
-    X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
-    X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
     X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(CONTENT, TFR_napistat, FR_napistat) \
-    X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
