@@ -152,8 +152,9 @@ void TFR_Irattar::RenameDocument() {
 void TFR_Irattar::OpenDocument() {
     if (e_irattar_id->text().trimmed().toInt() == 0)
         return;
-    if (!::OpenDocument(kv_irattar_utvonal->text()))
-        F_Main->AddMessage(QStringLiteral("fopenerr"), 0, true);
+    const QString path = kv_irattar_utvonal->text();
+    if (!::OpenDocument(path))
+        F_Main->AddMessage(QStringLiteral("fopenerr"), 0, true, QStringLiteral(" ") + path);
 }
 
 // ---- The button frame -------------------------------------------------------------------------------

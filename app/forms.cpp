@@ -17,7 +17,7 @@
 #include "bentlevok.h"
 #include "berletmintak.h"
 #include "berletreszletfiz.h"
-#include "beallitasokbutt.h"
+#include "beallitasok.h"
 #include "closingprint.h"
 #include "bevtelezes.h"
 #include "berendtip.h"

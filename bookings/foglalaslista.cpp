@@ -318,7 +318,7 @@ void TFR_foglalaslista::DeleteBooking(int bookingId) {
 }
 
 void TFR_foglalaslista::PrintBookingSlip(int bookingId) {
-    if (F_Main->ReceiptPrinterIndex < 0 || !F_print_blokk)
+    if (WorkstationSettings::NoPrinter(F_Main->ReceiptPrinter()) || !F_print_blokk)
         return;
     BookingService s = service();
     BookingSlip slip;
@@ -328,7 +328,7 @@ void TFR_foglalaslista::PrintBookingSlip(int bookingId) {
     }
     F_print_blokk->Prepare(slip);
     QString err;
-    if (!F_print_blokk->PrintOnReceiptPrinter(QString::number(F_Main->ReceiptPrinterIndex), &err))
+    if (!F_print_blokk->PrintOnReceiptPrinter(F_Main->ReceiptPrinter(), &err))
         F_Main->AddMessage(err, 0, false);
 }
 

@@ -414,12 +414,8 @@ QImage TFR_usrprint::RotateCardImage(const QImage& card) {
 void TFR_usrprint::PrintMagneticCard() {
     TF_Main* m = F_Main;
     // The card printer's setting: a printer's name, or its index in today's list (negative: none).
-    QString setting = m->SettingText(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC")).trimmed();
-    bool isIndex = false;
-    setting.toInt(&isIndex);
-    if (setting.isEmpty() || isIndex)
-        setting = QString::number(m->CardPrinterIndex);
-    if (setting.toInt(&isIndex) < 0 && isIndex)
+    const QString setting = m->CardPrinter();
+    if (WorkstationSettings::NoPrinter(setting))
         return;
 
     const QImage portrait = RotateCardImage(ComposeCardImage());

@@ -279,9 +279,10 @@ public:
     // The arrival and departure reader is never opened.
     bool OpenArrivalReaderPort();
     // A port chosen in the settings screen's list (0 COM1 .. 7 COM8): the reader reopens at once and
-    // the port number is stored (TGS, VONALKOD).
-    void SelectCardReaderPort(int index);
-    void SelectBarcodePort(int index);
+    // the port number is stored (TGS, VONALKOD). False, with the reason, when the setting could not be
+    // written (whether the port opened is the monitor's Open).
+    bool SelectCardReaderPort(int index, QString* error = nullptr);
+    bool SelectBarcodePort(int index, QString* error = nullptr);
     // Message 1025: a block of the card port goes to CardReaderData, of the bar-code port to
     // BarcodeReaderData; a block of a port closed since is dropped.
     void SerialWndProc(const SerialDataEvent& event);

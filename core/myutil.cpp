@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "corecontext.h"
 #include "dataset.h"
+#include "dialogs.h"
 #include "hulocale.h"
 #include "inifile.h"
 #include "installsettings.h"
@@ -189,7 +190,17 @@ QString GetFileVersionStr() {
 }
 
 QString BrowseForFolder(QWidget* owner) {
-    return QFileDialog::getExistingDirectory(owner, QStringLiteral("Válasszon könyvtárat"));
+    // Qt's own dialog, run through the dialogs seam like every modal window of the program.
+    QFileDialog dialog(owner, QStringLiteral("Válasszon könyvtárat"));
+    dialog.setObjectName(QStringLiteral("BrowseForFolder"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialogs::RunModal(&dialog);
+    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString IniReadString(const QString& section, const QString& key, const QString& file) {

@@ -5,9 +5,13 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
-#include <QUrl>
 
 namespace {
+DocumentOpener& installed() {
+    static DocumentOpener opener;
+    return opener;
+}
+
 // The kinds of file that the desktop would run instead of opening (with their aliases, as databases of
 // different ages name them).
 const char* const RunnableTypes[] = {
@@ -33,6 +37,12 @@ bool isRunnableType(const QMimeType& type) {
     return false;
 }
 } // namespace
+
+DocumentOpener SetDocumentOpener(DocumentOpener opener) {
+    DocumentOpener previous = installed();
+    installed() = std::move(opener);
+    return previous;
+}
 
 bool IsRunnableFile(const QString& path) {
     const QFileInfo info(path);
@@ -64,7 +74,9 @@ bool OpenDocument(const QString& path, OpenRefusal* refusal) {
         why = OpenRefusal::Runnable;
     else {
         const QUrl url = QUrl::fromLocalFile(info.isRelative() ? info.absoluteFilePath() : path);
-        if (!QDesktopServices::openUrl(url))
+        const DocumentOpener& opener = installed();
+        const bool taken = opener ? opener(url) : QDesktopServices::openUrl(url);
+        if (!taken)
             why = OpenRefusal::Declined;
     }
     if (refusal)

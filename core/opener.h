@@ -7,6 +7,15 @@
 // shared library or a desktop launcher is refused like a missing file.
 
 #include <QString>
+#include <QUrl>
+#include <functional>
+
+// What hands a local file URL to the desktop (by default QDesktopServices::openUrl); true when the
+// desktop took it. Tests put a recorder here.
+using DocumentOpener = std::function<bool(const QUrl& url)>;
+// Installs the opener; an empty one restores the desktop's. Returns the previous one (empty when the
+// desktop's was in force).
+DocumentOpener SetDocumentOpener(DocumentOpener opener);
 
 // Why a file was not handed to the desktop.
 enum class OpenRefusal {
@@ -16,9 +25,7 @@ enum class OpenRefusal {
     Declined  // the desktop did not take it (no program for the type, say)
 };
 
-// Hands the file at <path>, exactly as given, to the desktop as a local file URL
-// (QDesktopServices::openUrl; tests install a handler of the "file" scheme there). True only when
-// the desktop took it.
+// Hands the file at <path>, exactly as given, to the desktop. True only when the desktop took it.
 bool OpenDocument(const QString& path, OpenRefusal* refusal = nullptr);
 
 // Whether the file would run rather than open: an executable or shared library, a script with its

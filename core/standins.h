@@ -14,12 +14,10 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
-    X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
     X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
     X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
-    X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \

@@ -430,12 +430,8 @@ bool ReceiptPrinterOutput(InvoicePrintOutput* output, QString* error) {
     error->clear();
     TF_Main* m = F_Main;
     // The setting as written: a printer's name, or its index in today's list (negative: none).
-    QString setting = m->SettingText(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK")).trimmed();
-    bool isIndex = false;
-    setting.toInt(&isIndex);
-    if (setting.isEmpty() || isIndex)
-        setting = QString::number(m->ReceiptPrinterIndex);
-    if (setting.toInt(&isIndex) < 0 && isIndex)
+    const QString setting = m->ReceiptPrinter();
+    if (WorkstationSettings::NoPrinter(setting))
         return false;
     if (InvoiceDeviceOverride()) {
         output->device = InvoiceDeviceOverride();

@@ -1240,7 +1240,7 @@ void TFR_azon_ugyfelek::e_ef_uidChange() {
 
 void TFR_azon_ugyfelek::PrintEntrySlip(int clientId) {
     TF_Main* m = F_Main;
-    if (m->ReceiptPrinterIndex < 0 || !F_print_eblokk)
+    if (WorkstationSettings::NoPrinter(m->ReceiptPrinter()) || !F_print_eblokk)
         return;
     const EntryMemo& memo = Entry().memo();
     EntrySlip slip;
@@ -1254,7 +1254,7 @@ void TFR_azon_ugyfelek::PrintEntrySlip(int clientId) {
     slip.validTo = memo.validTo;
     F_print_eblokk->Prepare(slip);
     QString error;
-    if (!F_print_eblokk->PrintOnReceiptPrinter(QString::number(m->ReceiptPrinterIndex), &error))
+    if (!F_print_eblokk->PrintOnReceiptPrinter(m->ReceiptPrinter(), &error))
         m->AddMessage(QStringLiteral("eblk_prnerr"), 0, true, QStringLiteral(" ") + error);
 }
 

@@ -1,4 +1,4 @@
--- The message texts of the program update, the administrator's console and the document archive.
+-- The message texts of the program update (the archive's "fopenerr" comes with the settings).
 
 INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
   ('HU', 'i_dlend', 'A fájl letöltése befejeződött.'),
@@ -12,6 +12,4 @@ INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
   ('HU', 'i_cantd', 'A frissítő csomag nem tölthető le!'),
   ('EN', 'i_cantd', 'The update package cannot be downloaded!'),
   ('HU', 'i_ownconn', 'Csak a saját kapcsolatok láthatók: a fióknak nincs PROCESS joga.'),
-  ('EN', 'i_ownconn', 'Only this account''s own sessions are listed: it has no PROCESS privilege.'),
-  ('HU', 'fopenerr', 'A fájl nem nyitható meg!'),
-  ('EN', 'fopenerr', 'The file cannot be opened!');
+  ('EN', 'i_ownconn', 'Only this account''s own sessions are listed: it has no PROCESS privilege.');

@@ -1,10 +1,8 @@
 -- The English component texts of the program update screen, the administrator's console and the
--- document archive with their button frames, and the settings' key that shows the update screen (the
--- controls keyed as in 02_core_lng_code.sql).
+-- document archive with their button frames (the controls keyed as in 02_core_lng_code.sql).
 
 -- Loaded again over itself, it replaces its own rows and no others.
 DELETE FROM kv_lng WHERE l_lngcode = 'EN' AND CONCAT(l_parents, ';', l_component) IN (
-  'F_Main;FR_beallitasokbutt;gb_beallmuv;sb_beall_5',
   'F_Main;FR_admin;l_lng',
   'F_Main;FR_admin;l_lngcode',
   'F_Main;FR_admin;l_text',
@@ -52,7 +50,6 @@ DELETE FROM kv_lng WHERE l_lngcode = 'EN' AND CONCAT(l_parents, ';', l_component
   'F_Main;FR_Irattar_Butt;gb_irattarmuv;sb_irattar_4');
 
 INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES
-  ('sb_beall_5', 'TSpeedButton', 'F_Main;FR_beallitasokbutt;gb_beallmuv', 'EN', '', '', 'F5 - Program update'),
   ('l_lng', 'TLabel', 'F_Main;FR_admin', 'EN', '', '', 'Language :'),
   ('l_lngcode', 'TLabel', 'F_Main;FR_admin', 'EN', '', '', 'Key :'),
   ('l_text', 'TLabel', 'F_Main;FR_admin', 'EN', '', '', 'Text :'),

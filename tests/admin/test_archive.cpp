@@ -5,9 +5,8 @@
 
 #include "dbgrid.h"
 #include "irattar.h"
-#include "urlrecorder.h"
+#include "opener.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -22,14 +21,17 @@ protected:
     void SetUp() override {
         AdminTest::SetUp();
         exec(QStringLiteral("DELETE FROM kv_irattar"));
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
+        m_opener = SetDocumentOpener([this](const QUrl& url) {
+            m_opened << url.toLocalFile();
+            return true;
+        });
         key(Qt::Key_F6, Qt::ControlModifier);
         ASSERT_EQ(F_Main->ContentFrame, FR_Irattar);
         ASSERT_EQ(F_Main->ButtonFrame, FR_Irattar_Butt);
         env->resetMessageLine();
     }
     void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        SetDocumentOpener(m_opener);
         AdminTest::TearDown();
     }
 
@@ -74,18 +76,14 @@ protected:
     }
 
     // The files handed to the desktop, by their paths.
-    QStringList opened() const {
-        QStringList out;
-        for (const QUrl& url : m_desktop.urls)
-            out << url.toLocalFile();
-        return out;
-    }
-    void forgetOpened() { m_desktop.urls.clear(); }
+    QStringList opened() const { return m_opened; }
+    void forgetOpened() { m_opened.clear(); }
 
     QTemporaryDir dir;
 
 private:
-    UrlRecorder m_desktop;
+    DocumentOpener m_opener;
+    QStringList m_opened;
 };
 
 TEST_F(ArchiveTest, AnEntryIsAddedOnlyAfterNewWithADescriptionAndKeepsAnOddPathExactly) {
@@ -177,7 +175,7 @@ TEST_F(ArchiveTest, OnlyDocumentsAreHandedToTheDesktop) {
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
         kvtest::processEvents();
         EXPECT_EQ(opened(), c.opens ? QStringList{c.path} : QStringList());
-        EXPECT_EQ(messages(), c.opens ? Rows() : (Rows{{0, text("fopenerr")}}));
+        EXPECT_EQ(messages(), c.opens ? Rows() : (Rows{{0, text("fopenerr") + QLatin1Char(' ') + c.path}}));
         EXPECT_FALSE(QFileInfo::exists(marker));
     }
 

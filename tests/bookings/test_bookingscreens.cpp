@@ -25,7 +25,7 @@ class BookingScreenTest : public TimetableScreenTest {
 protected:
     void SetUp() override {
         TimetableScreenTest::SetUp();
-        savedPrinter = F_Main->ReceiptPrinterIndex;
+        savedPrinter = F_Main->SettingText(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"));
         // Monday 2 March 2026, 09:00: week 10 of 2026.
         Clock::setFixed(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         room =
@@ -47,7 +47,7 @@ protected:
         env->resetMessageLine();
     }
     void TearDown() override {
-        F_Main->ReceiptPrinterIndex = savedPrinter;
+        F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), savedPrinter);
         FR_foglalaslista->foglistQ->close();
         TimetableScreenTest::TearDown();
     }
@@ -94,7 +94,7 @@ protected:
         return true;
     }
 
-    int savedPrinter = 0;
+    QString savedPrinter;
     int room = 0, court = 0, yoga = 0, instructor = 0, anna = 0, kata = 0, timetable = 0, monday = 0;
 };
 
@@ -410,10 +410,10 @@ TEST_F(BookingScreenTest, TheSlipIsLaidOutPrintedOnTheReceiptPrinterOrSkipped) {
     ASSERT_EQ(FR_foglalaslista->foglistQ->recordCount(), 1);
     pick(FR_foglalaslista->dbg_foglist, QStringLiteral("f_id"), r.bookingId);
     env->resetMessageLine();
-    F_Main->ReceiptPrinterIndex = -1;
+    F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), QStringLiteral("-1"));
     key(Qt::Key_F7);
     EXPECT_TRUE(env->messages().isEmpty());
-    F_Main->ReceiptPrinterIndex = 99;
+    F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), QStringLiteral("99"));
     key(Qt::Key_F7);
     EXPECT_EQ(lastMessage().first, 0);
     EXPECT_TRUE(lastMessage().second.contains(QLatin1String("99"))) << lastMessage().second.toStdString();
@@ -421,8 +421,9 @@ TEST_F(BookingScreenTest, TheSlipIsLaidOutPrintedOnTheReceiptPrinterOrSkipped) {
     if (!cups.isRunning())
         GTEST_SKIP() << "no print server of the test's own: " << cups.error().toStdString();
     ASSERT_TRUE(cups.addPdfQueue(QStringLiteral("Blokk"))) << cups.error().toStdString();
-    F_Main->ReceiptPrinterIndex = int(rpt::printerNames().indexOf(QStringLiteral("Blokk")));
-    ASSERT_GE(F_Main->ReceiptPrinterIndex, 0);
+    const int blokk = int(rpt::printerNames().indexOf(QStringLiteral("Blokk")));
+    ASSERT_GE(blokk, 0);
+    F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), QString::number(blokk));
     env->resetMessageLine();
     key(Qt::Key_F7);
     EXPECT_TRUE(env->messages().isEmpty());

@@ -34,7 +34,7 @@ protected:
         setServerClock(QStringLiteral("UNIX_TIMESTAMP('%1')")
                            .arg(moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
         F_Main->ClubId = 1;
-        F_Main->ReceiptPrinterIndex = -1;
+        F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), QStringLiteral("-1"));
         exec(QStringLiteral("DELETE FROM kv_hetiorarend; DELETE FROM kv_foglalas; DELETE FROM kv_termek"));
         room = exec(
             QStringLiteral("INSERT INTO kv_termek (terem_name, terem_ferohely, terem_orarendben, terem_tol,"

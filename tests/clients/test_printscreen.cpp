@@ -239,7 +239,7 @@ TEST_F(PrintScreenTest, ThePreviewsPrintButtonSaysPrintedOnlyWhenThePrintServerT
 
 TEST_F(PrintScreenTest, ACheckFileThatCannotBeWrittenIsReportedAndTheCardStillPrints) {
     F_Main->CardCheckFile = true;
-    F_Main->CardPrinterIndex = 1;
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), 1);
     const int id =
         client(QStringLiteral("Ellenőrzött"), QStringLiteral("Edit"), QStringLiteral("E-5"), QString());
     // A folder where the check file would go: the file cannot be put in its place.
@@ -271,7 +271,7 @@ TEST_F(PrintScreenTest, ACardOnlyWorkstationPrintsTheCardAtOnceWithItsStripe) {
     F_Main->UidIsCard = true;
     F_Main->CardEncodeStripe = true;
     F_Main->CardCheckFile = true;
-    F_Main->CardPrinterIndex = 1;
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), 1);
     client(QStringLiteral("Kártyás"), QStringLiteral("Kata"), QStringLiteral("T-9"),
            QStringLiteral("00001042"), 1042);
     QImage photo(320, 240, QImage::Format_RGB32);
@@ -323,13 +323,13 @@ TEST_F(PrintScreenTest, NoCardPrinterPrintsNothingAndABadOneSaysSo) {
     F_Main->CardEncodeStripe = true;
     env->resetMessageLine();
 
-    F_Main->CardPrinterIndex = -1;
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), -1);
     key(Qt::Key_F5);
     EXPECT_TRUE(printer->jobs.isEmpty());
     EXPECT_TRUE(raw.jobs.isEmpty());
     EXPECT_TRUE(env->messages().isEmpty());
 
-    F_Main->CardPrinterIndex = 2; // two printers are installed
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), 2); // two printers are installed
     key(Qt::Key_F5);
     EXPECT_TRUE(printer->jobs.isEmpty());
     EXPECT_TRUE(raw.jobs.isEmpty());
@@ -338,7 +338,7 @@ TEST_F(PrintScreenTest, NoCardPrinterPrintsNothingAndABadOneSaysSo) {
     EXPECT_TRUE(env->messages().last().second.startsWith(text("mc_noprn")));
 
     // Settings that cannot be read: the box "Error", and the card is printed as the printer stands.
-    F_Main->CardPrinterIndex = 1;
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), 1);
     printer->orientationError = QStringLiteral("a sor nem olvasható");
     key(Qt::Key_F5);
     EXPECT_EQ(shownBoxes, QStringList{QStringLiteral("Error|a sor nem olvasható")});

@@ -223,7 +223,7 @@ TEST_F(InvoiceListTest, F3LoadsF5CopiesAndF8ReversesAfterTheirQuestionsAndTheEdi
     PdfCopies pdf;
     InvoiceDeviceOverride() = pdf.device();
     F_Main->InvoiceFormKind = 0;
-    F_Main->ReceiptPrinterIndex = 0;
+    F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), QStringLiteral("0"));
     key(Qt::Key_F2);
     InvoiceDeviceOverride() = {};
     ASSERT_EQ(pdf.count(), 2);

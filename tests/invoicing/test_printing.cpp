@@ -20,7 +20,7 @@ protected:
         InvoiceScreenTest::SetUp();
         InvoiceDeviceOverride() = pdf.device();
         F_Main->InvoiceFormKind = 0;
-        F_Main->ReceiptPrinterIndex = 0;
+        F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), QStringLiteral("0"));
     }
     void TearDown() override {
         InvoiceDeviceOverride() = {};
@@ -318,7 +318,11 @@ TEST_F(InvoicePrintTest, WithoutAFormAPrinterOrAJobNothingCountsAndTheInvoiceSta
     const Case cases[] = {
         {"no form kind", [] { F_Main->InvoiceFormKind = -1; }, "szla_nyform"},
         {"form kind 2", [] { F_Main->InvoiceFormKind = 2; }, "szla_nyform"},
-        {"no printer", [] { F_Main->ReceiptPrinterIndex = -1; }, "szla_noprn"},
+        {"no printer",
+         [] {
+             F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), QStringLiteral("-1"));
+         },
+         "szla_noprn"},
         {"the job fails", [&] { InvoiceDeviceOverride() = [&](int) { return &broken; }; }, "szla_nyprn"},
     };
     for (const Case& c : cases) {
@@ -343,7 +347,7 @@ TEST_F(InvoicePrintTest, WithoutAFormAPrinterOrAJobNothingCountsAndTheInvoiceSta
         EXPECT_EQ(value(QStringLiteral("SELECT szla_vevo_cegnev FROM kv_szla_fej WHERE szla_id = ?"), {id}),
                   QStringLiteral("Kovacs es Tarsa Kft."));
         F_Main->InvoiceFormKind = 0;
-        F_Main->ReceiptPrinterIndex = 0;
+        F_Main->WriteSetting(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), QStringLiteral("0"));
         InvoiceDeviceOverride() = pdf.device();
         key(Qt::Key_F4);
     }

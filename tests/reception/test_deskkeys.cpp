@@ -343,7 +343,7 @@ TEST_F(DeskKeysTest, TheTrainersTicketPrintsTheEntrySlipOnTheReceiptPrinter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        F_Main->ReceiptPrinterIndex = c.printer;
+        F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), c.printer);
         F_Main->PairedSlip = c.pairedSetting;
         failure = QString::fromLatin1(c.failure);
         answers = {c.answer};
