@@ -12,6 +12,7 @@
 #include "gridfilter.h"
 #include "login.h"
 #include "main.h"
+#include "maintimer.h"
 #include "printblokk.h"
 #include "screenhelpers.h"
 #include "termek.h"
@@ -138,6 +139,10 @@ void InstallBookingHooks() {
             *error = s.error();
         return ok;
     };
+    TimerHooks().exportBookingPage = [](const QString& dayYmd) {
+        if (FR_foglalaslista)
+            FR_foglalaslista->ExportBookingTablesFtp(dayYmd, 0);
+    };
 }
 
 TFR_foglalaslista::TFR_foglalaslista() : TFrameBase("TFR_foglalaslista", "FR_foglalaslista") {
@@ -224,6 +229,7 @@ TFR_foglalaslista::~TFR_foglalaslista() {
     RegisterListLoader(QStringLiteral("FR_foglalaslista"), QStringLiteral("LoadBookingList"), {});
     RegisterDeskReceiver(QStringLiteral("FR_foglalaslista"), {});
     EntryBookingHooks() = BookingHooks();
+    TimerHooks().exportBookingPage = nullptr;
 }
 
 BookingListFilter TFR_foglalaslista::Filter() const {
@@ -389,4 +395,9 @@ TFR_foglist_butt::TFR_foglist_butt() : TButtonFrameBase("TFR_foglist_butt", "FR_
                            ShowScreenKey("FR_azon_ugyfelek", nullptr));
     sb_fl_10 = AddKeyButton(10, "sb_fl_10", QStringLiteral("F10 - Foglalások"),
                             ShowScreenKey("FR_FoglalasValaszt", "FR_FoglalasValaszt_butt"));
+    sb_fl_12 = AddKeyButton(12, "sb_fl_12", QStringLiteral("F12 - Exportálás (FTP)"), [](QObject*) {
+        FR_foglalaslista->ExportBookingTablesFtp(
+            FR_foglalaslista->dt_fog_tol->date().toString(QStringLiteral("yyyyMMdd")),
+            EditNumber(FR_foglalaslista->e_fogl_teremid));
+    });
 }

@@ -65,6 +65,12 @@ public:
     bool HasPendingRoomBookingToday(int clientId);
     bool BuildFreeSlots(int roomId, int places, int openHour, int openMinute, int hoursOpen, int slotMinutes);
 
+    // The booking page of the day ("YYYYMMDD") for the room, or with 0 for every individually booked
+    // room, written into the home folder and uploaded to the FTP server of the settings (bookingpage.h);
+    // the main timer's export and F12. Rooms left out and files not written are named on the message
+    // line; a failed connection and each failed file show a box.
+    void ExportBookingTablesFtp(const QString& dateYmd, int roomId);
+
 protected:
     void FrameShown() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,11 +84,12 @@ class TFR_foglist_butt : public TButtonFrameBase {
     Q_OBJECT
 public:
     TFR_foglist_butt();
-    QPushButton *sb_fl_1, *sb_fl_2, *sb_fl_3, *sb_fl_7, *sb_fl_8, *sb_fl_9, *sb_fl_10;
+    QPushButton *sb_fl_1, *sb_fl_2, *sb_fl_3, *sb_fl_7, *sb_fl_8, *sb_fl_9, *sb_fl_10, *sb_fl_12;
 };
 
-// Sets the hooks through which the core and the reception reach the bookings (core/bookinghooks.h):
-// the booking list does when it is created, and the list's destructor takes them away.
+// Sets the hooks through which the core and the reception reach the bookings (core/bookinghooks.h,
+// and the main timer's booking page): the booking list does when it is created, and the list's
+// destructor takes them away.
 void InstallBookingHooks();
 
 extern TFR_foglalaslista* FR_foglalaslista;

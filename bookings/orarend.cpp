@@ -8,6 +8,7 @@
 #include "forms.h"
 #include "main.h"
 #include "oratipusok.h"
+#include "timetableexport.h"
 #include "timetablegridview.h"
 #include "timetableweek.h"
 
@@ -33,6 +34,7 @@ TimetableExportHooks& TimetableExports() {
 }
 
 TFR_orarend::TFR_orarend() : TFrameBase("TFR_orarend", "FR_orarend") {
+    InstallTimetableExports();
     p_ordata = ::Panel(this, "p_ordata", QString(), QRect(0, 0, 676, 78));
     auto label = [&](const char* name, const QString& caption, int x, int y, int w) {
         PanelLabel(p_ordata, name, caption, x, y, w);

@@ -20,11 +20,6 @@
     X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
-    X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
-    X(BUTTONS, TFR_OraadokStat_Butt, FR_OraadokStat_Butt) \
-    X(CONTENT, TFR_OraadokStatSetup, FR_OraadokStatSetup) \
-    X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
-    X(FORM, TF_PrintBerezes, F_PrintBerezes) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
     X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv)
 // clang-format on

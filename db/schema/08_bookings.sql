@@ -11,7 +11,8 @@
 -- type, instructor and class (ho_id) of a class booking, f_sorszam the booker's serial number in the
 -- class, f_havetodel the room grid's transient delete mark. A booking made at an entry keeps the pass
 -- (f_berlet) and the entry (f_belepesid); f_aktdate is when it was written. Only f_ok, f_havetodel and
--- f_orarendid are ever updated.
+-- f_orarendid are ever updated. The instructor statistics count a class's visitors through
+-- ix_foglalas_class and read an instructor's visits through ix_foglalas_visits, both without the rows.
 CREATE TABLE IF NOT EXISTS kv_foglalas (
   f_id INT NOT NULL AUTO_INCREMENT,
   f_user INT NOT NULL DEFAULT 0,
@@ -40,9 +41,10 @@ CREATE TABLE IF NOT EXISTS kv_foglalas (
   KEY ix_foglalas_user_date (f_user, f_date),
   KEY ix_foglalas_belepes (f_belepesid),
   KEY ix_foglalas_state (f_ok, f_date),
-  KEY ix_foglalas_class (f_orarendid),
+  KEY ix_foglalas_class (f_orarendid, f_ok, f_tanar),
   KEY ix_foglalas_room (f_terem, f_date),
-  KEY ix_foglalas_date (f_date, f_tol)
+  KEY ix_foglalas_date (f_date, f_tol),
+  KEY ix_foglalas_visits (f_tanar, f_ok, f_date, f_tol, f_ig, f_oratipus, f_terem, f_nap)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- The free slots of a day of one room, built for the booking mode chooser of one workstation
@@ -140,4 +142,29 @@ CREATE TABLE IF NOT EXISTS kv_hetiorarend (
   KEY ix_hetiorarend_room (ho_terem, kv_klubid),
   KEY ix_hetiorarend_type (ho_oratipus),
   CONSTRAINT ck_hetiorarend_szabad CHECK (ho_szabad BETWEEN 0 AND ho_ferohely)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The pay of instructors: one row per instructor who has a fee setting (edj_userid is a staff member's
+-- u_id), with his normal fee per held class (0: paid by his fee bands). edj_rev is raised by every save
+-- of his bands: the written row orders two desks saving bands of one instructor.
+CREATE TABLE IF NOT EXISTS kv_edzodij (
+  edj_id INT NOT NULL AUTO_INCREMENT,
+  edj_userid INT NOT NULL DEFAULT 0,
+  edj_normaldij INT NOT NULL DEFAULT 0,
+  edj_rev INT UNSIGNED NOT NULL DEFAULT 0,
+  PRIMARY KEY (edj_id),
+  UNIQUE KEY ux_edzodij_user (edj_userid)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The fee bands of an instructor (dj_edid is his edj_id): a held class whose head count lies between
+-- dj_fotol and dj_foig (both included) pays dj_penz. The bands of one instructor do not overlap; a band
+-- whose ends are reversed is kept as typed and fits no head count.
+CREATE TABLE IF NOT EXISTS kv_dijszabas (
+  dj_id INT NOT NULL AUTO_INCREMENT,
+  dj_edid INT NOT NULL DEFAULT 0,
+  dj_fotol INT NOT NULL DEFAULT 0,
+  dj_foig INT NOT NULL DEFAULT 0,
+  dj_penz INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (dj_id),
+  KEY ix_dijszabas_edzo (dj_edid, dj_fotol)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

@@ -1,8 +1,10 @@
 #include "balances.h"
+#include "clock.h"
 #include "corecontext.h"
 #include "dataset.h"
 #include "dbconnection.h"
 #include "demo.h"
+#include "instructorstats.h"
 #include "lbcipher.h"
 #include "stockservice.h"
 #include "testdb.h"
@@ -147,11 +149,35 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
     // bookings that hold a place.
     DataSet bookings(root.get());
     ASSERT_TRUE(bookings.open(Sql(QStringLiteral(
-        "select (select count(distinct f_ok) from kv_foglalas) as states, (select count(*) from kv_hetiorarend h"
+        "select (select count(distinct f_ok) from kv_foglalas) as states, (select count(*) from "
+        "kv_hetiorarend h"
         " where ho_ferohely - ho_szabad <> (select count(*) from kv_foglalas where f_orarendid = h.ho_id"
         " and f_ok in (0, 1, 2))) as wrong"))));
     EXPECT_EQ(bookings.toInt(QStringLiteral("states")), 4);
     EXPECT_EQ(bookings.toInt(QStringLiteral("wrong")), 0);
+
+    // The instructors' pay: Erős Tamás by a normal fee, Fitt Kinga and Lendület Zoltán by bands; this
+    // week's statistics find the instructors of the classes booked valid, each with his pay.
+    DataSet fees(root.get());
+    ASSERT_TRUE(fees.open(Sql(QStringLiteral(
+        "select group_concat(concat(edj_userid, ':', edj_normaldij, ':', (select count(*) from kv_dijszabas"
+        " where dj_edid = edj_id)) order by edj_userid) from kv_edzodij"))));
+    EXPECT_EQ(fees.value(0).toString(), QStringLiteral("40:6000:0,41:0:3,42:0:2"));
+    const QDate monday = Clock::today().addDays(1 - Clock::today().dayOfWeek());
+    const QString from = monday.toString(QStringLiteral("yyyyMMdd")),
+                  to = monday.addDays(6).toString(QStringLiteral("yyyyMMdd"));
+    DataSet summary(root.get());
+    ASSERT_TRUE(summary.open(InstructorStatistics::SummarySql(from, to)));
+    ASSERT_FALSE(summary.isEmpty());
+    for (summary.first(); !summary.eof(); summary.next()) {
+        const int instructor = summary.toInt(QStringLiteral("u_id"));
+        EXPECT_TRUE(instructor == 41 || instructor == 42) << instructor;
+        InstructorStatistics s(*root);
+        InstructorPay pay;
+        ASSERT_TRUE(s.ReadPay(instructor, from, to, &pay)) << s.error().toStdString();
+        EXPECT_TRUE(pay.feeFound);
+        EXPECT_GT(pay.total, 0) << instructor;
+    }
 }
 
 // Each table and view has one definition: a second CREATE TABLE IF NOT EXISTS of the same name (two
