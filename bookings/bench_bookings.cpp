@@ -30,15 +30,6 @@ namespace {
 using namespace kvbench::bookings;
 using kvbench::run;
 
-double percentile(std::vector<double> ms, double p) {
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, size_t(ms.size() * p))];
-}
-
-void report(const char* what, std::vector<double> ms, const QString& note = QString()) {
-    std::printf("%-46s median %8.3f ms   p95 %8.3f ms   p99 %8.3f ms   %s\n", what, percentile(ms, 0.5),
-                percentile(ms, 0.95), percentile(ms, 0.99), qPrintable(note));
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +63,7 @@ int main(int argc, char** argv) {
                    {1 + int(rng.bounded(90000))}));
         point.push_back(t.nsecsElapsed() / 1e6);
     }
-    report("point select (ho_id)", point);
+    kvbench::reportPercentiles("point select (ho_id)", point);
 
     // This week's list, as the booking list opens it: every booking of the seven days in both kinds of room.
     BookingListFilter week;
@@ -90,7 +81,8 @@ int main(int argc, char** argv) {
         list.open(BookingService::ListSql(week, days));
         loads.push_back(t.nsecsElapsed() / 1e6);
     }
-    report("a week's booking list into the list", loads, QStringLiteral("%1 rows").arg(list.recordCount()));
+    kvbench::reportPercentiles("a week's booking list into the list", loads,
+                               QStringLiteral("%1 rows").arg(list.recordCount()));
     // The same with the days compared through DATE_FORMAT, which no index serves.
     const Sql all = BookingService::ListSql(BookingListFilter(), days);
     const Sql formatted(QString(all.text())
@@ -106,7 +98,8 @@ int main(int argc, char** argv) {
         list.open(formatted);
         slow.push_back(t.nsecsElapsed() / 1e6);
     }
-    report("... the days through DATE_FORMAT", slow, QStringLiteral("%1 rows").arg(list.recordCount()));
+    kvbench::reportPercentiles("... the days through DATE_FORMAT", slow,
+                               QStringLiteral("%1 rows").arg(list.recordCount()));
 
     // Four desks booking one class (of the oldest week, so that the week's list above stays as it is)
     // at once; its places made many enough for every try.
@@ -152,7 +145,8 @@ int main(int argc, char** argv) {
         });
     for (std::thread& t : desks)
         t.join();
-    report("BookClass, four desks on one class", books, QStringLiteral("%1 failed").arg(failed.load()));
+    kvbench::reportPercentiles("BookClass, four desks on one class", books,
+                               QStringLiteral("%1 failed").arg(failed.load()));
     q.open(Sql(QStringLiteral(
                    "select ho_ferohely - ho_szabad = (select count(*) from kv_foglalas where"
                    " f_orarendid = ho_id and f_ok in (0, 1, 2)) as agree, (select count(distinct f_sorszam)"
@@ -184,8 +178,9 @@ int main(int argc, char** argv) {
         found += pending.HasPendingRoomBookingToday(client);
         roomTests.push_back(t.nsecsElapsed() / 1e6);
     }
-    report("pending class booking today", classTests, QStringLiteral("%1 found").arg(found));
-    report("pending room booking today", roomTests);
+    kvbench::reportPercentiles("pending class booking today", classTests,
+                               QStringLiteral("%1 found").arg(found));
+    kvbench::reportPercentiles("pending room booking today", roomTests);
     std::printf("load average after: %s\n", qPrintable(kvbench::loadAverage()));
     return agrees && failed == 0 ? 0 : 1;
 }

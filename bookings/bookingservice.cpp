@@ -29,10 +29,16 @@ QString labelOf(const char* column) {
 }
 
 // A booking meets the time s..e when it starts strictly inside it, ends strictly inside it, or covers
-// it (an equal time included): times that only touch do not meet. Times are "HHMM" texts.
+// it (an equal time included): times that only touch do not meet. Times are "HHMM" texts. TimesMeet
+// is the same test in the program.
 const char* const Meets =
     "((? < f_tol and f_tol < ?) or (? < f_ig and f_ig < ?) or (f_tol <= ? and f_ig >= ?))";
 } // namespace
+
+bool TimesMeet(const QString& s, const QString& e, const QString& otherFrom, const QString& otherTo) {
+    return (s < otherFrom && otherFrom < e) || (s < otherTo && otherTo < e) ||
+           (otherFrom <= s && otherTo >= e);
+}
 
 // A booking read under its locks (the room's, its class's and its own row's).
 struct BookingService::Locked {
@@ -132,18 +138,22 @@ bool BookingService::takePlace(int classId) {
 
 // ---- Writers --------------------------------------------------------------------------------------------
 
-bool BookingService::unit(const std::function<bool()>& work) {
+bool RunBookingUnit(StatementRunner& db, const std::function<bool()>& work) {
     QString err;
     const bool ok = RunInTransaction(
-        m_db.connection(),
+        db.connection(),
         [&](Transaction&) {
-            m_db.clearError();
+            db.clearError();
             return work();
         },
         err);
-    if (!ok && m_db.error().isEmpty())
-        m_db.setError(err.isEmpty() ? QStringLiteral("The unit of work did not commit") : err);
+    if (!ok && db.error().isEmpty())
+        db.setError(err.isEmpty() ? QStringLiteral("The unit of work did not commit") : err);
     return ok;
+}
+
+bool BookingService::unit(const std::function<bool()>& work) {
+    return RunBookingUnit(m_db, work);
 }
 
 BookingResult BookingService::onBooking(int bookingId,
@@ -416,6 +426,42 @@ bool BookingService::IsRoomSlotFree(int roomId, const QString& dateYmd, const QS
         return false;
     return countMeeting(roomId, dateYmd, from, to, QStringLiteral(" and f_ok <> 3 and f_szoba = ?"),
                         {subRoom}, inUnit) == 0;
+}
+
+QStringList BookingService::TakenDays(int roomId, const QStringList& datesYmd, const QString& from,
+                                      const QString& to, int subRoom) {
+    m_db.clearError();
+    QStringList taken;
+    if (datesYmd.isEmpty())
+        return taken;
+    const bool inUnit = m_db.connection().transactionDepth() > 0;
+    if (inUnit && !lockRoom(roomId))
+        return taken;
+    // One room's days: the room's index serves every day of the list. A long list goes in parts, each
+    // within what a statement may bind.
+    constexpr qsizetype PerStatement = 1000;
+    for (qsizetype first = 0; first < datesYmd.size(); first += PerStatement) {
+        const QStringList part = datesYmd.mid(first, PerStatement);
+        QVariantList values{roomId};
+        for (const QString& d : part)
+            values << d;
+        values += QVariantList{from, to, from, to, from, to, subRoom};
+        const QString days = QStringLiteral("?, ").repeated(part.size()).chopped(2);
+        if (!m_db.select(Sql(
+                QStringLiteral("select distinct f_date from kv_foglalas where f_terem = ? and f_date in (") +
+                    days + QStringLiteral(") and ") + QString::fromLatin1(Meets) +
+                    QStringLiteral(" and f_ok <> 3 and f_szoba = ? order by f_date") +
+                    (inUnit ? QStringLiteral(" lock in share mode") : QString()),
+                values))) {
+            if (!m_db.error().isEmpty())
+                return QStringList();
+            continue;
+        }
+        for (m_db.q().first(); !m_db.q().eof(); m_db.q().next())
+            taken << m_db.q().str(QStringLiteral("f_date"));
+    }
+    taken.sort();
+    return taken;
 }
 
 int BookingService::CountSlotBookings(int roomId, const QString& dateYmd, const QString& from,

@@ -28,6 +28,10 @@
 
 enum BookingState { BookingPending = 0, BookingValid = 1, BookingTemporary = 2, BookingNotAttended = 3 };
 
+// Whether two times of a day ("HHMM") meet as the overlap test of the bookings counts it: one starts or
+// ends strictly inside the other, or covers it (an equal time included); times that only touch do not.
+bool TimesMeet(const QString& from, const QString& to, const QString& otherFrom, const QString& otherTo);
+
 // The outcome of a writer.
 struct BookingResult {
     bool ok = false;     // the booking was made or acted on, and the unit committed
@@ -62,6 +66,11 @@ struct BookingSlip {
     QString clientId;
     QString clientName;
 };
+
+// Runs <work> as one unit of work on the runner's connection (joining the caller's unit when one is
+// open), each run again after a lost connection starting without the last run's error; false, with
+// the runner's error, when it did not commit.
+bool RunBookingUnit(StatementRunner& db, const std::function<bool()>& work);
 
 class BookingService {
 public:
@@ -105,6 +114,12 @@ public:
     // the class's and before any booking's lock of the unit, as the lock order asks.
     bool IsRoomSlotFree(int roomId, const QString& dateYmd, const QString& from, const QString& to,
                         int subRoom);
+    // The same test for many days at once, in one statement: the days among <datesYmd> on which the
+    // sub-room is not free at from..to, in the order of the days (none when every one is free). Inside
+    // a caller's unit it orders the unit on the room and reads with a locking read, as IsRoomSlotFree
+    // does. Empty, with error(), when the read failed.
+    QStringList TakenDays(int roomId, const QStringList& datesYmd, const QString& from, const QString& to,
+                          int subRoom);
     // Whether the class has a free place now; false also when it does not exist or the read failed.
     bool ClassHasFreePlace(int classId);
     // The bookings of the room on the day in every state and every sub-room that meet from..to (as the

@@ -117,6 +117,18 @@ inline Figures measure(int rounds, const std::function<void(int)>& op) {
     return figuresOf(ms);
 }
 
+// The time below which the fraction p of the times lie (0.5: the median, 0.99: the 99th percentile).
+inline double percentile(std::vector<double> ms, double p) {
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, size_t(ms.size() * p))];
+}
+
+// One line of times with their median, 95th and 99th percentile.
+inline void reportPercentiles(const char* what, const std::vector<double>& ms, const QString& note = QString()) {
+    std::printf("%-48s median %8.3f ms   p95 %8.3f ms   p99 %8.3f ms   %s\n", what, percentile(ms, 0.5),
+                percentile(ms, 0.95), percentile(ms, 0.99), qPrintable(note));
+}
+
 inline void report(const char* what, const Figures& f, const QString& note = QString()) {
     std::printf("%-46s median %8.3f ms   p95 %8.3f ms   %s\n", what, f.median, f.p95, qPrintable(note));
 }

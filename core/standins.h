@@ -14,10 +14,6 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
-    X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
-    X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
-    X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
-    X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \

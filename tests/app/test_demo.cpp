@@ -155,6 +155,18 @@ TEST(Demo, EveryStepBooksOnTheDemoClub) {
         " and f_ok in (0, 1, 2))) as wrong"))));
     EXPECT_EQ(bookings.toInt(QStringLiteral("states")), 4);
     EXPECT_EQ(bookings.toInt(QStringLiteral("wrong")), 0);
+    // The tennis pass's owner holds her weekly tennis hour, pending, for eight weeks from tomorrow.
+    ASSERT_TRUE(bookings.open(Sql(QStringLiteral(
+        "select (select count(*) from kv_berletek where b_user = 9 and b_minta = 10) as passes,"
+        " (select concat(count(*), ' ', min(f_date), ' ', max(f_date), ' ', min(f_tol), ' ', max(f_ok))"
+        " from kv_foglalas join kv_termek on terem_id = f_terem where f_user = 9"
+        " and terem_name = 'Teniszpálya') as weekly"))));
+    EXPECT_EQ(bookings.toInt(QStringLiteral("passes")), 1);
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    EXPECT_EQ(bookings.str(QStringLiteral("weekly")),
+              QStringLiteral("8 %1 %2 1800 0")
+                  .arg(tomorrow.toString(QStringLiteral("yyyyMMdd")),
+                       tomorrow.addDays(49).toString(QStringLiteral("yyyyMMdd"))));
 
     // The instructors' pay: Erős Tamás by a normal fee, Fitt Kinga and Lendület Zoltán by bands; this
     // week's statistics find the instructors of the classes booked valid, each with his pay.
