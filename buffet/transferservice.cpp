@@ -135,7 +135,8 @@ GoodsResult TransferService::DeleteLine(const DeskInfo&, int lineId) {
     }
     RunGoodsUnit(m_db, r, [&](Transaction&) {
         // The line's head, written first as a line added takes it.
-        if (!m_db.select(Sql(QStringLiteral("select tmt_headid from kv_tm_tetel where tmt_id = ?"), {lineId})))
+        if (!m_db.select(
+                Sql(QStringLiteral("select tmt_headid from kv_tm_tetel where tmt_id = ?"), {lineId})))
             return m_db.error().isEmpty(); // the line is gone already
         if (!writeHead(m_db.q().toInt(QStringLiteral("tmt_headid"))))
             return false;

@@ -168,8 +168,8 @@ int CashBook::LockRegister(int registerId, Lock mode) {
     const QString lock =
         mode == Lock::Exclusive ? QStringLiteral(" for update") : QStringLiteral(" lock in share mode");
     // A write, not a locking read: two units conflict on the nodes of a cluster only where both write.
-    if (!m_db->modify(
-            Sql(QStringLiteral("update kv_penztarak set pz_rev = pz_rev + 1 where pz_id = ?"), {registerId}))) {
+    if (!m_db->modify(Sql(QStringLiteral("update kv_penztarak set pz_rev = pz_rev + 1 where pz_id = ?"),
+                          {registerId}))) {
         fail(QString(), m_db->error());
         return 0;
     }

@@ -459,10 +459,9 @@ bool DbConnection::run(const Sql& sql, QSqlQuery** query, QString* error) {
 
 void DbConnection::fetchFailed(const QSqlError& e) {
     const int code = e.nativeErrorCode().toInt();
-    const QString text = isNodeNotReadyCode(code) ? Core().text(QStringLiteral("db_notready"))
-                         : e.databaseText().isEmpty()
-                             ? e.text()
-                             : e.text() + QStringLiteral(": ") + e.databaseText();
+    const QString text = isNodeNotReadyCode(code)     ? Core().text(QStringLiteral("db_notready"))
+                         : e.databaseText().isEmpty() ? e.text()
+                                                      : e.text() + QStringLiteral(": ") + e.databaseText();
     m_lastRowsAffected = -1;
     if (isConnectionLostCode(code) || isNodeNotReadyCode(code)) {
         if (m_txDepth > 0)

@@ -44,10 +44,10 @@ UpgradeFile ParseUpgradeText(const QString& text);
 QString UpgradeLockName();
 
 struct UpgradeOptions {
-    int lockSeconds = 60;    // how long to wait for another workstation's upgrade
-    int leaseSeconds = 600;  // how long the lock outlives a workstation that vanished while upgrading
-    QString updateLogFile; // "SQLERR" lines go here
-    QString loginName;     // the login of those lines
+    int lockSeconds = 60;   // how long to wait for another workstation's upgrade
+    int leaseSeconds = 600; // how long the lock outlives a workstation that vanished while upgrading
+    QString updateLogFile;  // "SQLERR" lines go here
+    QString loginName;      // the login of those lines
 };
 
 struct UpgradeResult {
@@ -69,9 +69,9 @@ struct UpgradeResult {
 
 // Runs the statements of the upgrade file that are newer than <dbVersion> on the data set's
 // connection, in file order. They run under the database's upgrade lock (renewed before each line)
-// after the version is read again, so two workstations never run a line twice; the first statement that fails stops the run
-// (its text goes to the update log as "SQLERR"). Statements are not undone: DDL cannot be rolled
-// back, and the file's own statements record each version in kv_version.
+// after the version is read again, so two workstations never run a line twice; the first statement that fails
+// stops the run (its text goes to the update log as "SQLERR"). Statements are not undone: DDL cannot be
+// rolled back, and the file's own statements record each version in kv_version.
 UpgradeResult RunUpgradeFile(DataSet* ds, const QString& path, const QString& dbVersion,
                              const UpgradeOptions& options);
 
