@@ -358,12 +358,15 @@ bool DbConnection::execOnce(const Sql& sql, QSqlQuery** query) {
         m_lastErrorCode = e.nativeErrorCode().toInt();
         m_lastErrorText = e.databaseText().isEmpty() ? e.text() : e.databaseText();
         m_lastRowsAffected = -1;
+        m_lastInsertId = 0;
         return false;
     }
     m_lastErrorCode = 0;
     m_lastErrorText.clear();
-    if (!q->isSelect())
+    if (!q->isSelect()) {
         m_lastRowsAffected = q->numRowsAffected();
+        m_lastInsertId = q->lastInsertId().toLongLong();
+    }
     if (query)
         *query = q;
     return true;

@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -583,14 +584,43 @@ void TFR_azon_ugyfelek::fillClientPanel() {
     ShowEditsFromStart(p_augyf);
 }
 
+QImage TFR_azon_ugyfelek::photoOf(const QString& file) {
+    const QFileInfo info(file);
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    for (auto it = m_photos.begin(); it != m_photos.end(); ++it) {
+        if (it->file == file) {
+            ShownPhoto kept = std::move(*it);
+            m_photos.erase(it);
+            if (kept.modified != modified || kept.size != size)
+                break;
+            m_photos.push_back(std::move(kept));
+            return m_photos.back().image;
+        }
+    }
+    // Decoded straight at the size the photo shows it (the label stretches it there anyway): a
+    // camera's picture decodes several times faster so. Only a new photo is ever stored from the label.
+    QImageReader reader(file);
+    const QSize full = reader.size();
+    if (full.isValid() && full.width() > i_aok->width() && full.height() > i_aok->height())
+        reader.setScaledSize(i_aok->size());
+    ShownPhoto p{file, modified, size, reader.read()};
+    if (p.image.isNull())
+        return QImage();
+    if (m_photos.size() >= 16)
+        m_photos.erase(m_photos.begin());
+    m_photos.push_back(std::move(p));
+    return m_photos.back().image;
+}
+
 void TFR_azon_ugyfelek::loadPhoto() {
     const QString file = FR_users->CurrentClient.u_fenykep;
     QImage image;
     if (!file.isEmpty() && !PhotoTaken && FileExistsByOpen(file)) {
         i_aok->setProperty("tag", 0);
-        image.load(file);
+        image = photoOf(file);
     } else if (i_aok->property("tag").toInt() == 0 && FileExistsByOpen(F_Main->DefaultPhoto)) {
-        image.load(F_Main->DefaultPhoto);
+        image = photoOf(F_Main->DefaultPhoto);
     }
     // A picture that does not load leaves the one shown.
     if (!image.isNull())
@@ -605,6 +635,7 @@ EntryDesk& TFR_azon_ugyfelek::Entry() {
         m_entryDb = F_Main->DB;
         m_entryDesk = desk;
     }
+    m_entry->setLanguageCode(F_Main->LanguageCode);
     return *m_entry;
 }
 
@@ -642,7 +673,7 @@ const UsablePass* TFR_azon_ugyfelek::SelectedPass() const {
 }
 
 void TFR_azon_ugyfelek::loadStatus(int id) {
-    Load = Entry().Load(id);
+    Q_UNUSED(id);
     // The client's passes could not be read: the database says why (he has none on the desk).
     if (!Load.error.isEmpty())
         F_Main->AddMessage(Load.error, 3, false);
@@ -702,7 +733,8 @@ void TFR_azon_ugyfelek::applyButtonRules() {
 void TFR_azon_ugyfelek::popupNotes(int id) {
     TF_Main* m = F_Main;
     if (id != LastClientShown) {
-        const QStringList notes = Service().PopupNotes(id, m->PopupMarker);
+        const QStringList notes =
+            DeskService::PopupNotes(Load.groupNotes, FR_users->CurrentClient.u_megjegyzes, m->PopupMarker);
         LastClientShown = id;
         for (const QString& note : notes)
             f_msg->AddMessage(QStringLiteral("Info"), note, false, 22, 560);
@@ -725,25 +757,17 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
             ClearDesk();
         return;
     }
-    FR_users->ReadClient(id);
+    // The client with everything the desk shows of him.
+    EntryDesk& entry = Entry();
+    Load = entry.Load(id);
+    if (Load.record.u_id != 0)
+        FR_users->CurrentClient = Load.record;
+    else
+        FR_users->ReadClient(id); // the read failed: the client screen's own says why
     m->CurrentClientName = FR_users->CurrentClient.name;
     fillClientPanel();
     loadPhoto();
-    ugyf_ucsopQ->open(
-        Sql(QStringLiteral("select ucs_csoport, ucs_egyenleg, uu_ucsop from kv_ucsusers left join "
-                           "kv_ucsoportok on uu_ucsop = ucs_id where uu_userid = ? order by ucs_csoport"),
-            {id}));
-    e_ucs_egyenleg->setText(
-        ugyf_ucsopQ->isEmpty() ? QString() : wholeAmount(ugyf_ucsopQ->money(QStringLiteral("ucs_egyenleg"))));
-    penzinfoQ->open(Sql(
-        QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, pi_ptid, b_szamla, "
-                       "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
-                       "and lt_lngcode = ? where pi_uid = ?"),
-        {m->LanguageCode, id}));
-    if (FR_kiadott) {
-        FR_kiadott->Filter(id, 0);
-        dbg_akt_kiadott->setDataSet(FR_kiadott->kiatQ);
-    }
+    fillGrids();
     loadStatus(id);
     kv_sum->setText(wholeAmount(Load.visitSum));
     QPalette pal = e_aok_egyenleg->palette();
@@ -754,6 +778,30 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
     applyButtonRules();
     popupNotes(id);
     ShowPassInfo(true);
+}
+
+void TFR_azon_ugyfelek::fillGrids() {
+    const int id = Load.clientId;
+    // Each grid holds the rows the load read and the statement that reads them again (a refresh).
+    ugyf_ucsopQ->setRows(DeskLoad::GroupFields, Load.groups);
+    ugyf_ucsopQ->setSql(
+        Sql(QStringLiteral("select ucs_csoport, ucs_egyenleg, uu_ucsop from kv_ucsusers left join "
+                           "kv_ucsoportok on uu_ucsop = ucs_id where uu_userid = ? order by ucs_csoport"),
+            {id}));
+    e_ucs_egyenleg->setText(
+        ugyf_ucsopQ->isEmpty() ? QString() : wholeAmount(ugyf_ucsopQ->money(QStringLiteral("ucs_egyenleg"))));
+    penzinfoQ->setRows(DeskLoad::MoneyFields, Load.money);
+    penzinfoQ->setSql(Sql(
+        QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, pi_ptid, b_szamla, "
+                       "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
+                       "and lt_lngcode = ? where pi_uid = ?"),
+        {F_Main->LanguageCode, id}));
+    if (FR_kiadott) {
+        DataSet* items = FR_kiadott->kiatQ;
+        items->setRows(DeskLoad::LentItemFields, Load.lentItems);
+        items->setSql(TFR_kiadott::FilterSql(id, 0));
+        dbg_akt_kiadott->setDataSet(items);
+    }
 }
 
 // ---- Identification --------------------------------------------------------------------------------------

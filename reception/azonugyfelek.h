@@ -15,6 +15,8 @@
 #include "frame.h"
 #include "money.h"
 
+#include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -207,7 +209,12 @@ private:
     void clearSearchEdits(QLineEdit* keep = nullptr);
     void fillClientPanel();
     void loadPhoto();
+    // The picture of the file as the photo shows it (decoded at the photo's size), kept for the clients
+    // shown last while the file stays as it was.
+    QImage photoOf(const QString& file);
     void loadStatus(int clientId);
+    // The desk's grids from the load: his groups, the money rows of his visit, the items he holds.
+    void fillGrids();
     // belepQ from Passes, on its first row; the number of rows.
     int fillPassGrid();
     void writeMemos();
@@ -227,6 +234,13 @@ private:
     bool keyEnabled(int n) const;
     QString text(const QString& key) const;
 
+    struct ShownPhoto {
+        QString file;
+        QDateTime modified;
+        qint64 size = 0;
+        QImage image;
+    };
+    std::vector<ShownPhoto> m_photos; // the photos shown last, the newest last
     std::unique_ptr<DeskService> m_service;
     std::unique_ptr<EntryDesk> m_entry;
     DbConnection* m_entryDb = nullptr;

@@ -9,10 +9,12 @@
 //
 // Refusals come back as message keys (key()), database failures as the database's text (error()).
 
+#include "dataset.h"
 #include "deskinfo.h"
 #include "entryrecords.h"
 #include "entryrules.h"
 #include "money.h"
+#include "sclient.h"
 #include "sql.h"
 
 #include <QDate>
@@ -21,14 +23,15 @@
 #include <functional>
 #include <vector>
 
-class DataSet;
 class DbConnection;
 
-// Everything the desk shows about an identified client's entry and exit.
+// Everything the desk shows of an identified client: his record, his usable passes, his state for the
+// entry and the exit, and the rows of the desk's grids.
 struct DeskLoad {
     bool ok = false; // false: the client was not found or a statement failed (error)
     QString error;
     int clientId = 0;
+    S_client record; // the client panel (ClientService's record)
     QString givenName;
     QString lastEntry; // u_lastlogin
     std::vector<UsablePass> passes;
@@ -41,6 +44,15 @@ struct DeskLoad {
     bool pendingClassBooking = false;
     Money visitSum;       // the money rows of the visit
     bool peakNow = false; // the peak test at the load, on the database's clock
+    bool inGroups = false;     // he is a member of a client group
+    bool hasMoneyRows = false; // his visit has money rows
+    // The grids' rows, read by LoadPanels, in the fields below as the database gave the values: his
+    // groups with their balance (by name), the money rows of his visit with their type's text, the
+    // items he holds.
+    std::vector<DataSet::Row> groups, money, lentItems;
+    static const QStringList GroupFields, MoneyFields, LentItemFields;
+    // The first 512 characters of the note of each of his groups, by group id.
+    QStringList groupNotes;
 };
 
 // The values the desk keeps from an entry until its follow-up is done.
@@ -93,16 +105,22 @@ class EntryDesk {
 public:
     EntryDesk(DbConnection& db, const DeskInfo& desk);
 
-    // Brings the client's usable passes in kv_user_berlet up to date (his own passes, his groups'
-    // common passes and his own passes of his groups; in state 0, within their days or without a day
-    // limit, with occasions left or without a limit) and reads them with everything the grid shows.
-    // The rows are rewritten, in one unit, only when they differ from the passes as they stand; an
+    // The language of the texts the load reads (the client's category, the money rows' types).
+    void setLanguageCode(const QString& code) { m_language = code; }
+
+    // Reads the client's usable passes as they stand (his own passes, his groups' common passes and his
+    // own passes of his groups; in state 0, within their days or without a day limit, with occasions
+    // left or without a limit) with everything the grid shows, and brings his rows in kv_user_berlet
+    // up to date: they are rewritten, in one unit, only when they differ from those passes; an
     // unchanged list costs no write. The number of rows; 0 on a failure (error()).
     int BuildUsablePasses(int clientId, std::vector<UsablePass>* rows = nullptr);
 
-    // What the desk shows for the client: the usable passes (rebuilt), inside or not and the stay,
-    // balance and tolerance, lent items, open cart, the money of the visit, the group requirements,
-    // pending bookings and the peak test.
+    // What the desk shows of the client: his record, the usable passes (their list brought up to date
+    // as above), inside or not and the stay, balance and tolerance, the items he holds, open cart, his
+    // groups, the money rows of his visit, the group requirements and the peak test; then the pending
+    // bookings from the bookings' hooks. The occasions a month's entries took on a group's passes are
+    // summed over the passes of that group that any desk lists, his own as they stand. One read, and a
+    // second only for what he has of the groups, money rows, items, debt and group limits.
     DeskLoad Load(int clientId);
 
     // What F1 decides on at the moment it is pressed, read again in one statement: the group's
@@ -117,9 +135,6 @@ public:
     bool IsPeakTime(bool* failed = nullptr);
     // The peak test as one value (peak: 1 or more), for folding into a desk's read.
     static QString PeakCountSql();
-    // Whether the client's rows in kv_user_berlet differ from his usable passes as they stand (1) or
-    // not (0), as one value for folding into a read; its values come from staleValues().
-    static QString StaleSql();
 
     // The entry: the name-day greeting first, then "emss" when a signature is required and missing,
     // then the entry record with the chosen occasions and the signature in one unit, then the follow-up
@@ -163,13 +178,13 @@ public:
     const QString& error() const { return m_error; }
 
 private:
-    bool rebuild(int clientId);
-    bool refresh(int clientId); // rebuild() only when StaleSql() says so
-    QVariantList staleValues(int clientId) const;
-    bool readPasses(int clientId, std::vector<UsablePass>* rows);
+    // Writes the client's listed passes anew, in one unit: a row for each of <listing> (the pass's id,
+    // template, from, to, owner, group, seller, occasions and days as read).
+    bool relist(int clientId, const std::vector<QVariantList>& listing);
 
     DbConnection& m_db;
     DeskInfo m_desk;
+    QString m_language = QStringLiteral("HU");
     EntryMemo m_memo;
     QString m_key;
     QString m_error;

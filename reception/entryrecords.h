@@ -24,11 +24,12 @@ public:
     // new entry id and returns false with the error text to undo the whole entry.
     using WithinEntry = std::function<bool(int entryId, QString* error)>;
 
-    // Records the entry of the client on the pass, taking <take> occasions, in one unit: the client's
-    // row and the pass are locked; the client must not be inside ("am_inclub", also when another desk
-    // let him in a moment ago), the pass must be in state 0 and within its days ("e_bnemerv"), and a
-    // pass with an occasion limit must have <take> occasions left ("e_negalk"). The row's occasions
-    // left and total come from the locked pass. Returns the new entry id, or 0 ("eno_bekiu" without a
+    // Records the entry of the client on the pass, taking <take> occasions, in one unit: the occasions
+    // are taken off the pass (read with locks together with the client's row and his place among the
+    // people inside) while he is not inside ("am_inclub", also when another desk let him in a moment
+    // ago), the pass is in state 0 and within its days ("e_bnemerv") and, with an occasion limit, has
+    // <take> left ("e_negalk"); then the entry row is written with the pass's occasions left and total.
+    // Its id comes from the insert's own answer. Returns the new entry id, or 0 ("eno_bekiu" without a
     // client, "e_bekibid" without a pass, "kb_ro" on a read-only database, or a database failure).
     // After a connection lost at the commit the unit's token tells whether the entry was made; it is
     // never written twice.
@@ -65,6 +66,8 @@ public:
 
 private:
     bool refuse(const char* key);
+    // Why the entry's pass or client refused it, read in its unit: the key, or false with the error.
+    bool refusal(int clientId, int passId, int take);
 
     DbConnection& m_db;
     DeskInfo m_desk;

@@ -16,7 +16,7 @@
 
 // One usable pass of the identified client: a row of the desk's pass list.
 struct UsablePass {
-    int ubId = 0;
+    int ubId = 0;       // the row of kv_user_berlet that lists it (0 when the load listed it anew)
     int passId = 0;     // b_id
     int templateId = 0; // b_minta
     int ownerId = 0;    // b_user (0 for a group's common pass)

@@ -245,7 +245,8 @@ TEST_F(DeskKeysTest, TheClassChoiceAfterAnEntryShowsItsBoxItsColumnsAndItsError)
                  "INSERT INTO kv_orarendek (or_year, or_week, or_terem, kv_klubid) VALUES (2024, 10, ?, 1)"),
              {room});
     exec(QStringLiteral("INSERT INTO kv_hetiorarend (ho_orarendid, ho_nap, ho_idopont_tol, ho_idopont_ig, "
-                        "ho_szabad) VALUES (?, 2, '1000', '1100', 0), (?, 2, '1100', '1200', 3)"),
+                        "ho_ferohely, ho_szabad) VALUES (?, 2, '1000', '1100', 10, 0), (?, 2, '1100', "
+                        "'1200', 10, 3)"),
          {tt, tt});
     // The class chosen again for him inside: the pop-up's columns, and a full class refused.
     alt(Qt::Key_B);
