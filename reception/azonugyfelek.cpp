@@ -48,6 +48,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 
 TFR_azon_ugyfelek* FR_azon_ugyfelek = nullptr;
 
@@ -757,9 +758,11 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
             ClearDesk();
         return;
     }
-    // The client with everything the desk shows of him.
+    // The client with everything the desk shows of him. A list of his passes that must be written anew
+    // is written once the desk shows him (or by his entry, when F1 comes first).
     EntryDesk& entry = Entry();
-    Load = entry.Load(id);
+    Load = entry.Load(id, true);
+    QTimer::singleShot(0, this, [this] { writeList(); });
     if (Load.record.u_id != 0)
         FR_users->CurrentClient = Load.record;
     else
@@ -777,6 +780,18 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
     writeMemos();
     applyButtonRules();
     popupNotes(id);
+    ShowPassInfo(true);
+}
+
+void TFR_azon_ugyfelek::writeList() {
+    if (!m_entry || m_entry->WriteList())
+        return;
+    // As when the list cannot be built: the database says why, and he has no pass on the desk.
+    F_Main->AddMessage(m_entry->error(), 3, false);
+    Passes.clear();
+    Status.usablePasses = fillPassGrid();
+    writeMemos();
+    applyButtonRules();
     ShowPassInfo(true);
 }
 
@@ -1104,19 +1119,22 @@ void TFR_azon_ugyfelek::CheckEntry() {
     if (id == 0)
         return;
     // The peak and the group's requirements as they stand at this moment, not as they were loaded: a
-    // peak period may have begun and a company code may have been saved since.
+    // peak period may have begun and a company code may have been saved since. The entry's own unit
+    // reads them, and makes the entry when they let him in.
     EntryDesk& entry = Entry();
-    if (!entry.ReadEntryChecks(id, &Load.client, &Load.peakNow)) {
-        if (!entry.error().isEmpty())
-            F_Main->AddMessage(entry.error(), 3, false);
-        else
-            F_Main->AddMessage(entry.key(), 0, true);
+    const UsablePass* pass = SelectedPass();
+    const EnterOutcome out =
+        pass ? entry.CheckAndEnter(enterRequest(), Load.client, Clock::now()) : EnterOutcome();
+    if (pass)
+        Load.client = out.client;
+    const EntryRuling r = pass ? out.ruling : EntryRule(nullptr, Load.client, Clock::now(), Load.peakNow);
+    if (out.entryId == 0 && r.verdict != EntryVerdict::Enter && !entry.error().isEmpty()) {
+        F_Main->AddMessage(entry.error(), 3, false);
         return;
     }
-    const EntryRuling r = EntryRule(SelectedPass(), Load.client, Clock::now(), Load.peakNow);
     switch (r.verdict) {
     case EntryVerdict::Enter:
-        EnterClient();
+        afterEntry(out);
         return;
     case EntryVerdict::SignatureNeeded:
         // The form continues with the entry when the receptionist saves or quits it.
@@ -1139,15 +1157,12 @@ void TFR_azon_ugyfelek::CheckEntry() {
     }
 }
 
-void TFR_azon_ugyfelek::EnterClient() {
-    const int id = F_Main->CurrentClientId;
-    const UsablePass* pass = SelectedPass();
-    if (id == 0 || !pass)
-        return;
+EnterRequest TFR_azon_ugyfelek::enterRequest() const {
     TF_Main* m = F_Main;
     EnterRequest req;
-    req.clientId = id;
-    req.pass = *pass;
+    req.clientId = m->CurrentClientId;
+    if (const UsablePass* pass = SelectedPass())
+        req.pass = *pass;
     QRadioButton* const alk[] = {rb_alk1, rb_alk2, rb_alk3, rb_alk4};
     for (int i = 0; i < 4; ++i)
         if (alk[i]->isChecked())
@@ -1161,8 +1176,19 @@ void TFR_azon_ugyfelek::EnterClient() {
     req.autoPersonalTraining = m->AutoPersonalTraining;
     req.pendingClassBooking = Load.pendingClassBooking;
     req.pendingRoomBooking = Load.pendingRoomBooking;
+    return req;
+}
+
+void TFR_azon_ugyfelek::EnterClient() {
+    if (F_Main->CurrentClientId == 0 || !SelectedPass())
+        return;
+    afterEntry(Entry().EnterClient(enterRequest()));
+}
+
+void TFR_azon_ugyfelek::afterEntry(const EnterOutcome& out) {
+    TF_Main* m = F_Main;
+    const int id = m->CurrentClientId;
     EntryDesk& entry = Entry();
-    const EnterOutcome out = entry.EnterClient(req);
     if (out.nameDay == 1)
         f_msg->AddMessage(QStringLiteral("info"), QStringLiteral("nevnap"), true, 25, 560);
     else if (out.nameDay == 0)

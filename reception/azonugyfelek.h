@@ -141,6 +141,8 @@ public:
     // for one, else the entry at once.
     void CheckEntry();
     void EnterClient();
+    // The entry request of the desk's client on the selected pass with the desk's settings.
+    EnterRequest enterRequest() const;
     void ChooseGroupClass();
     void ChooseTrainer(int passType);
     void e_fg_oridChange();
@@ -215,11 +217,16 @@ private:
     void loadStatus(int clientId);
     // The desk's grids from the load: his groups, the money rows of his visit, the items he holds.
     void fillGrids();
+    // Writes the list of his passes that the load kept for later.
+    void writeList();
     // belepQ from Passes, on its first row; the number of rows.
     int fillPassGrid();
     void writeMemos();
     void applyButtonRules();
     void popupNotes(int clientId);
+    // What the desk says and does after an entry was tried: the name-day box, the refusal, or the
+    // follow-up by the pass type.
+    void afterEntry(const EnterOutcome& out);
     bool nameKey(QKeyEvent* event);
     bool lockerKey(QKeyEvent* event);
     bool chooserKey(QLineEdit* edit, QKeyEvent* event);

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     desk.login = QStringLiteral("bench");
     desk.clubId = 1;
     int entered = 0, refused = 0;
-    // The road as the desk runs it: the card's client, his load, F1's read of the moment and its
-    // checks, the entry.
+    // The road as the desk runs it: the card's client, his load (a list to write anew kept for his
+    // entry), F1 with its checks of the moment and the entry.
     int round = 0;
     auto road = [&](kvbench::RoadMeter& meter, int client) {
         const QString card = QStringLiteral("C%1").arg(client);
@@ -76,20 +76,15 @@ int main(int argc, char** argv) {
         meter.start();
         const int id = ClientService(c).FindByCard(card);
         EntryDesk d(c, desk);
-        DeskLoad load = d.Load(id);
+        const DeskLoad load = d.Load(id, true);
         int entry = 0;
-        if (load.ok && !load.passes.empty() &&
-            d.ReadEntryChecks(id, &load.client, &load.peakNow)) {
-            const UsablePass& pass = load.passes.front();
-            const EntryRuling rule = EntryRule(&pass, load.client, Clock::now(), load.peakNow);
-            if (rule.verdict == EntryVerdict::Enter) {
-                EnterRequest r;
-                r.clientId = id;
-                r.pass = pass;
-                r.pendingClassBooking = load.pendingClassBooking;
-                r.pendingRoomBooking = load.pendingRoomBooking;
-                entry = d.EnterClient(r).entryId;
-            }
+        if (load.ok && !load.passes.empty()) {
+            EnterRequest r;
+            r.clientId = id;
+            r.pass = load.passes.front();
+            r.pendingClassBooking = load.pendingClassBooking;
+            r.pendingRoomBooking = load.pendingRoomBooking;
+            entry = d.CheckAndEnter(r, load.client, Clock::now()).entryId;
         }
         meter.stop();
         if (entry != 0) {

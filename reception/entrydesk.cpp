@@ -111,15 +111,12 @@ const UnionColumn<3> LoadColumns[] = {
     KV_PASS("p_brutto", "b.b_brutto"),
     KV_PASS("p_osszbelep", "b.b_osszbelep"),
     KV_PASS("l_id", "l.ub_id"),
-    KV_PASS("l_minta", "l.ub_bminta"),
-    KV_PASS("l_tol", "l.ub_tol"),
-    KV_PASS("l_ig", "l.ub_ig"),
-    KV_PASS("l_user", "l.ub_user"),
-    KV_PASS("l_ucsop", "l.ub_ucsop"),
-    KV_PASS("l_login", "l.ub_login"),
-    KV_PASS("l_alkalmak", "l.ub_alkalmak"),
-    KV_PASS("l_napok", "l.ub_napok"),
     KV_PASS("l_klub", "l.kv_klubid"),
+    // The row listing it holds what the pass holds now, byte for byte (a change of case counts).
+    KV_PASS("l_same", "l.ub_bminta = b.b_minta and cast(l.ub_tol as binary) = cast(b.b_tol as binary) and "
+                      "cast(l.ub_ig as binary) = cast(b.b_ig as binary) and l.ub_user = b.b_user and "
+                      "l.ub_ucsop = b.b_csoport and cast(l.ub_login as binary) = cast(b.b_login as binary) "
+                      "and l.ub_alkalmak = b.b_alkalmak and l.ub_napok = b.b_napok"),
     KV_PASS("bm_name", "bm_name"),
     KV_PASS("bm_reszlet", "bm_reszlet"),
     KV_PASS("bm_csoportos", "bm_csoportos"),
@@ -248,15 +245,10 @@ const char* const GroupRequirementSql =
     "(select concat(ucs_alair, ',', ucs_cegkod) from kv_ucsusers left outer join kv_ucsoportok "
     "  on uu_ucsop = ucs_id where uu_userid = c.u_id order by uu_ucsop limit 1)";
 
-// Whether the row listing the pass for the client holds what the pass holds now, byte for byte, as
-// listed by a desk of this club.
+// Whether a row lists the pass for the client holding what the pass holds now, as listed by a desk of
+// this club.
 bool ListedAsItStands(const DataSet& q, int clubId) {
-    auto same = [&](const char* listed, const char* pass) {
-        return q.value(QLatin1String(listed)) == q.value(QLatin1String(pass));
-    };
-    return !q.isNull(QStringLiteral("l_id")) && same("l_minta", "p_minta") && same("l_tol", "p_tol") &&
-           same("l_ig", "p_ig") && same("l_user", "p_user") && same("l_ucsop", "p_csoport") &&
-           same("l_login", "p_login") && same("l_alkalmak", "p_alkalmak") && same("l_napok", "p_napok") &&
+    return !q.isNull(QStringLiteral("l_id")) && q.toInt(QStringLiteral("l_same")) != 0 &&
            q.toInt(QStringLiteral("l_klub")) == clubId;
 }
 
@@ -271,7 +263,8 @@ UsablePass PassOf(const DataSet& q, const QString& clientName) {
     p.days = q.toInt(QStringLiteral("p_napok"));
     p.login = q.str(QStringLiteral("p_login"));
     p.from = DayOf(q.str(QStringLiteral("p_tol")));
-    p.to = p.days == 0 ? QDate() : DayOf(q.str(QStringLiteral("p_ig")));
+    p.lastDay = q.str(QStringLiteral("p_ig"));
+    p.to = p.days == 0 ? QDate() : DayOf(p.lastDay);
     p.name = q.str(QStringLiteral("bm_name"));
     p.instalment = q.toInt(QStringLiteral("bm_reszlet")) == 1;
     p.active = q.toInt(QStringLiteral("p_aktiv")) == 1;
@@ -309,16 +302,28 @@ void ReadRequirements(const QString& requirements, const QString& companyCode, C
 
 } // namespace
 
-bool EntryDesk::relist(int clientId, const std::vector<QVariantList>& listing) {
-    Sql insert(QStringLiteral("insert into kv_user_berlet (ub_id, ub_belepo, ub_berletid, ub_bminta, ub_tol, "
-                              "ub_ig, ub_user, ub_ucsop, ub_login, ub_alkalmak, ub_napok, kv_klubid) values "));
-    for (size_t i = 0; i < listing.size(); ++i) {
-        QVariantList values{clientId};
-        values << listing[i] << m_desk.clubId;
-        insert.append(Sql(i ? QStringLiteral(", (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                            : QStringLiteral("(0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          values));
+bool EntryDesk::relist(int clientId, const Listing& listing) {
+    // The rows of the passes that are no longer his usable ones go; the others are written in place
+    // (keeping their ids) or added.
+    Sql remove(QStringLiteral("delete from kv_user_berlet where ub_belepo = ?"), {clientId});
+    if (!listing.passes.isEmpty()) {
+        const QStringList marks(listing.passes.size(), QStringLiteral("?"));
+        remove.append(Sql(QStringLiteral(" and ub_berletid not in (%1)").arg(marks.join(QStringLiteral(", "))),
+                          listing.passes));
     }
+    Sql write(QStringLiteral("insert into kv_user_berlet (ub_id, ub_belepo, ub_berletid, ub_bminta, ub_tol, "
+                             "ub_ig, ub_user, ub_ucsop, ub_login, ub_alkalmak, ub_napok, kv_klubid) values "));
+    for (size_t i = 0; i < listing.write.size(); ++i) {
+        QVariantList values{clientId};
+        values << listing.write[i] << m_desk.clubId;
+        write.append(Sql(i ? QStringLiteral(", (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                           : QStringLiteral("(0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         values));
+    }
+    write.append(Sql(QStringLiteral(
+        " on duplicate key update ub_bminta = values(ub_bminta), ub_tol = values(ub_tol), ub_ig = values(ub_ig), "
+        "ub_user = values(ub_user), ub_ucsop = values(ub_ucsop), ub_login = values(ub_login), ub_alkalmak = "
+        "values(ub_alkalmak), ub_napok = values(ub_napok), kv_klubid = values(kv_klubid)")));
     QString err;
     const bool ok = RunInTransaction(
         m_db,
@@ -326,13 +331,8 @@ bool EntryDesk::relist(int clientId, const std::vector<QVariantList>& listing) {
             m_error.clear();
             DataSet q(&m_db);
             QString e;
-            if (!SqlDelete(&q, Sql("delete from kv_user_berlet where ub_belepo = ?", {clientId}), e)) {
-                m_error = e;
-                return false;
-            }
-            if (listing.empty())
-                return true;
-            if (!SqlInsert(&q, insert, e)) {
+            if ((listing.removes && !SqlDelete(&q, remove, e)) ||
+                (!listing.write.empty() && !SqlInsert(&q, write, e))) {
                 m_error = e;
                 return false;
             }
@@ -344,9 +344,25 @@ bool EntryDesk::relist(int clientId, const std::vector<QVariantList>& listing) {
     return ok;
 }
 
-DeskLoad EntryDesk::Load(int clientId) {
+bool EntryDesk::WriteList() {
+    if (m_listClient == 0)
+        return true;
+    if (!relist(m_listClient, m_listing))
+        return false;
+    m_listClient = 0;
+    m_listing = Listing();
+    return true;
+}
+
+DeskLoad EntryDesk::Load(int clientId, bool listLater) {
     DeskLoad d;
     d.clientId = clientId;
+    m_error.clear();
+    // Another client's list kept for later goes first (his is read anew here).
+    if (m_listClient != clientId)
+        WriteList();
+    m_listClient = 0;
+    m_listing = Listing();
     m_error.clear();
     DataSet q(&m_db);
     QString e;
@@ -378,43 +394,31 @@ DeskLoad EntryDesk::Load(int clientId) {
 
     // His listed passes stand for his usable passes when each has its row, holding what the pass holds
     // now, and there is no other row.
-    int rows = 0;
-    bool current = true;
-    std::vector<QVariantList> listing;
+    int listedRows = 0;
+    Listing listing;
     std::map<int, std::vector<int>> limitedGroups; // a group with an entry limit -> his passes of it
     for (q.first(); !q.eof(); q.next()) {
         if (q.toInt(QStringLiteral("x_kind")) == ClientRow)
             continue;
-        ++rows;
         d.passes.push_back(PassOf(q, d.record.name));
-        current = current && ListedAsItStands(q, m_desk.clubId);
-        const DataSet::Row r = RowOf(
-            q, {"p_id", "p_minta", "p_tol", "p_ig", "p_user", "p_csoport", "p_login", "p_alkalmak", "p_napok"});
-        listing.emplace_back(r.begin(), r.end());
         const UsablePass& p = d.passes.back();
+        listing.passes << p.passId;
+        if (!q.isNull(QStringLiteral("l_id")))
+            ++listedRows;
+        if (!ListedAsItStands(q, m_desk.clubId)) {
+            const DataSet::Row r = RowOf(q, {"p_id", "p_minta", "p_tol", "p_ig", "p_user", "p_csoport", "p_login",
+                                             "p_alkalmak", "p_napok"});
+            listing.write.emplace_back(r.begin(), r.end());
+        }
         if (p.groupId != 0 && p.groupLimit != 0)
             limitedGroups[p.groupId].push_back(p.passId);
     }
-    current = current && listed == rows;
-    // In the order a fresh list holds them: his own passes, then his groups' by group, each by its last
-    // day and id.
-    std::vector<size_t> order(d.passes.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        return std::make_tuple(d.passes[x].groupId, listing[x][3].toString(), d.passes[x].passId) <
-               std::make_tuple(d.passes[y].groupId, listing[y][3].toString(), d.passes[y].passId);
+    listing.removes = listed > listedRows;
+    // In the order of a fresh list: his own passes, then his groups' by group, each by its last day (as
+    // stored: without a day limit too) and id.
+    std::stable_sort(d.passes.begin(), d.passes.end(), [](const UsablePass& x, const UsablePass& y) {
+        return std::make_tuple(x.groupId, x.lastDay, x.passId) < std::make_tuple(y.groupId, y.lastDay, y.passId);
     });
-    {
-        std::vector<UsablePass> passes;
-        std::vector<QVariantList> sorted;
-        for (size_t i : order) {
-            passes.push_back(d.passes[i]);
-            sorted.push_back(listing[i]);
-        }
-        d.passes = std::move(passes);
-        listing = std::move(sorted);
-    }
 
     // What he has beyond that, in one more read: his groups, the money of his visit, the items he
     // holds, his tolerance when in debt, the use of his groups' limits.
@@ -470,11 +474,11 @@ DeskLoad EntryDesk::Load(int clientId) {
             d.groupNotes << n.second;
     }
 
-    if (!current) {
-        if (relist(clientId, listing)) {
-            for (UsablePass& p : d.passes)
-                p.ubId = 0;
-        } else {
+    if (listing.needed()) {
+        if (listLater) {
+            m_listClient = clientId;
+            m_listing = std::move(listing);
+        } else if (!relist(clientId, listing)) {
             d.error = m_error;
             d.passes.clear();
         }
@@ -517,10 +521,63 @@ bool EntryDesk::ReadEntryChecks(int clientId, ClientState* client, bool* peakNow
 }
 
 EnterOutcome EntryDesk::EnterClient(const EnterRequest& r) {
+    return enter(r, nullptr);
+}
+
+EnterOutcome EntryDesk::CheckAndEnter(const EnterRequest& r, const ClientState& loaded,
+                                      const QDateTime& deskNow) {
+    m_key.clear();
+    m_error.clear();
+    EnterOutcome out;
+    out.client = loaded;
+    // What stands as loaded decides at once; the requirements are read below.
+    ClientState plain = loaded;
+    plain.signatureRequired = plain.companyCodeRequired = false;
+    out.ruling = EntryRule(&r.pass, plain, deskNow, false);
+    auto readChecks = [&](QString* error) {
+        bool peak = false;
+        if (!ReadEntryChecks(r.clientId, &out.client, &peak)) {
+            *error = m_error.isEmpty() ? m_key : m_error;
+            return false;
+        }
+        out.ruling = EntryRule(&r.pass, out.client, deskNow, peak);
+        return true;
+    };
+    if (out.ruling.verdict == EntryVerdict::InstalmentOff && r.pass.offPeak) {
+        // Which of the two refusals comes first depends on the peak of this moment.
+        QString e;
+        readChecks(&e);
+        return out;
+    }
+    if (out.ruling.verdict != EntryVerdict::Enter)
+        return out;
+    // The peak for an off-peak pass, and the requirements of the client's first membership's group:
+    // a company code he must have, a signature that sends him to the form first (bits 1 and 2).
+    const QString requirements =
+        QStringLiteral("ifnull((select (ucs_alair <> 0) + 2 * (ucs_cegkod <> 0) from kv_ucsusers left outer "
+                       "join kv_ucsoportok on uu_ucsop = ucs_id where uu_userid = u.u_id order by uu_ucsop "
+                       "limit 1), 0)");
+    EntryRecords::Gate gate;
+    gate.condition = Sql(QStringLiteral("case %1 when 0 then true when 2 then ifnull(u.u_rendszam, '') <> '' "
+                                        "else false end%2")
+                             .arg(requirements, r.pass.offPeak ? QStringLiteral(" and %1 = 0").arg(PeakCountSql())
+                                                               : QString()));
+    gate.refused = [&](QString* error) {
+        // The checks as they stand in this unit say which refused (none: the entry's own reasons).
+        return readChecks(error) && out.ruling.verdict != EntryVerdict::Enter;
+    };
+    EnterOutcome entered = enter(r, &gate);
+    entered.ruling = out.ruling;
+    entered.client = out.client;
+    return entered;
+}
+
+EnterOutcome EntryDesk::enter(const EnterRequest& r, const EntryRecords::Gate* gate) {
     EnterOutcome out;
     m_key.clear();
     m_error.clear();
-    if (r.checkNameDay)
+    // At F1 the name day is asked once the checks passed; its box comes first all the same.
+    if (r.checkNameDay && !gate)
         out.nameDay = NameDayStatus(m_db, r.givenName);
     m_memo.left = r.pass.left;
     m_memo.passId = r.pass.passId;
@@ -530,23 +587,42 @@ EnterOutcome EntryDesk::EnterClient(const EnterRequest& r) {
     m_memo.gross = r.pass.gross;
     m_memo.passName = r.pass.name;
     m_memo.passType = r.pass.type;
-    if (r.signatureRequired && !r.hasSignature) {
+    if (!gate && r.signatureRequired && !r.hasSignature) {
         m_key = QStringLiteral("emss");
         return out;
     }
+    // Within the entry's unit: his list kept for later, and the signature.
+    const bool list = m_listClient == r.clientId;
+    EntryRecords::WithinEntry within = [&](int entryId, QString* error) {
+        if (list && !relist(r.clientId, m_listing)) {
+            *error = m_error;
+            return false;
+        }
+        return !(r.hasSignature && r.saveSignature) || r.saveSignature(entryId, error);
+    };
     EntryRecords records(m_db, m_desk);
-    EntryRecords::WithinEntry within;
-    if (r.hasSignature && r.saveSignature)
-        within = r.saveSignature;
-    const int entryId = records.RecordEntry(r.clientId, r.pass.passId, r.occasions, within);
+    const int entryId = records.RecordEntry(r.clientId, r.pass.passId, r.occasions, within, gate);
+    if (gate && records.gateRefused())
+        return out;
+    if (r.checkNameDay && gate)
+        out.nameDay = NameDayStatus(m_db, r.givenName);
     if (entryId == 0) {
         m_key = records.key();
         m_error = records.error();
         return out;
     }
+    if (list) {
+        m_listClient = 0;
+        m_listing = Listing();
+    }
     out.entryId = entryId;
     m_memo.entryId = entryId;
     m_memo.pendingClassPass = r.pass.passId;
+    followUp(r, out);
+    return out;
+}
+
+void EntryDesk::followUp(const EnterRequest& r, EnterOutcome& out) const {
     const int type = r.pass.type;
     if ((type == GroupClassPass && r.pendingClassBooking) ||
         (type == IndividualRoomPass && r.pendingRoomBooking)) {
@@ -559,7 +635,6 @@ EnterOutcome EntryDesk::EnterClient(const EnterRequest& r) {
     } else {
         out.followUp = FollowUp::ShowClient;
     }
-    return out;
 }
 
 EntryDesk::ExitOutcome EntryDesk::ExitClient(int clientId) {

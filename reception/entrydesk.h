@@ -99,6 +99,10 @@ struct EnterOutcome {
     int nameDay = 2; // 1 marked name day, 0 name day, 2 none or not asked: asked before anything else
     FollowUp followUp = FollowUp::None;
     bool bookingListClasses = false;
+    // F1 (CheckAndEnter): the entry rule's ruling (Enter when the checks let him through, whatever the
+    // entry then said), and the client's requirements as read at that moment when they were read.
+    EntryRuling ruling;
+    ClientState client;
 };
 
 class EntryDesk {
@@ -121,7 +125,11 @@ public:
     // bookings from the bookings' hooks. The occasions a month's entries took on a group's passes are
     // summed over the passes of that group that any desk lists, his own as they stand. One read, and a
     // second only for what he has of the groups, money rows, items, debt and group limits.
-    DeskLoad Load(int clientId);
+    // With <listLater> a list that must be written anew is kept for later: the client's entry writes it
+    // in its own unit, else WriteList() (the desk's idle moment) or the next load.
+    DeskLoad Load(int clientId, bool listLater = false);
+    // Writes a list that a load kept for later, in a unit of its own; true when none was kept.
+    bool WriteList();
 
     // What F1 decides on at the moment it is pressed, read again in one statement: the group's
     // signature and company-code requirements with the client's company code into <client>, and the
@@ -140,6 +148,14 @@ public:
     // then the entry record with the chosen occasions and the signature in one unit, then the follow-up
     // by the pass type. Keeps the memo of the entry.
     EnterOutcome EnterClient(const EnterRequest& request);
+    // F1 on the selected pass: the entry rule, deciding on the moment it is pressed, then the entry.
+    // The rule's parts that stand as loaded (<loaded>: inside, no pass, the group's limit; the start and
+    // the daily window on <deskNow>) are decided at once; the peak, the group's requirements and the
+    // client's company code are checked by the entry's own unit as they stand, with his row and the
+    // pass locked; when they refuse, no entry is made and the ruling says why (SignatureNeeded: the
+    // signature form, then EnterClient). Otherwise as EnterClient, the name day asked once the checks
+    // passed.
+    EnterOutcome CheckAndEnter(const EnterRequest& request, const ClientState& loaded, const QDateTime& deskNow);
 
     enum class ExitOutcome { Done, NotInside, Failed };
     // The exit in one unit: the client must be inside ("am_ninclub"); his exit row is written and the
@@ -178,13 +194,26 @@ public:
     const QString& error() const { return m_error; }
 
 private:
-    // Writes the client's listed passes anew, in one unit: a row for each of <listing> (the pass's id,
-    // template, from, to, owner, group, seller, occasions and days as read).
-    bool relist(int clientId, const std::vector<QVariantList>& listing);
+    // What the client's list needs to stand for his usable passes as read: the rows to write (a pass
+    // not listed, or listed otherwise: its id, template, from, to, owner, group, seller, occasions and
+    // days as read), the passes that stay, and whether rows of other passes are to go.
+    struct Listing {
+        std::vector<QVariantList> write;
+        QVariantList passes;
+        bool removes = false;
+        bool needed() const { return removes || !write.empty(); }
+    };
+    // Brings the client's list to <listing>, in one unit (or the caller's).
+    bool relist(int clientId, const Listing& listing);
+    EnterOutcome enter(const EnterRequest& request, const EntryRecords::Gate* gate);
+    void followUp(const EnterRequest& request, EnterOutcome& out) const;
 
     DbConnection& m_db;
     DeskInfo m_desk;
     QString m_language = QStringLiteral("HU");
+    // A list kept for later: its client (0: none) and what it needs.
+    int m_listClient = 0;
+    Listing m_listing;
     EntryMemo m_memo;
     QString m_key;
     QString m_error;

@@ -14,9 +14,10 @@ bool EntryRecords::refuse(const char* key) {
     return false;
 }
 
-int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEntry& within) {
+int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEntry& within, const Gate* gate) {
     m_key.clear();
     m_error.clear();
+    m_gateRefused = false;
     if (clientId == 0) {
         refuse("eno_bekiu");
         return 0;
@@ -36,6 +37,7 @@ int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEn
         [&](Transaction&) {
             m_key.clear();
             m_error.clear();
+            m_gateRefused = false;
             entryId = 0;
             DataSet q(&m_db);
             QString e;
@@ -45,20 +47,34 @@ int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEn
             // days and, with an occasion limit, has them left. Two members on one group pass wait for
             // each other here and the second sees what the first did; two desks at one client wait too,
             // or the server picks one of them to run again.
-            if (!SqlModify(&q,
-                           Sql("update kv_berletek b join kv_users u on u.u_id = ? left outer join "
-                               "kv_bentlevok bl on bl.bent_uid = u.u_id set b.b_akt_alk = if(b.b_alkalmak = "
-                               "0, b.b_akt_alk, b.b_akt_alk - ?), b.b_osszbelep = b.b_osszbelep + ? where "
-                               "b.b_id = ? and bl.bent_uid is null and b.b_allapot = 0 and (b.b_napok = 0 or "
-                               "b.b_ig >= date_format(curdate(), '%Y%m%d')) and (b.b_alkalmak = 0 or "
-                               "b.b_akt_alk >= ?)",
-                               {clientId, take, take, passId, take}),
-                           e)) {
+            Sql occasions(QStringLiteral("update kv_berletek b join kv_users u on u.u_id = ? left outer join "
+                                     "kv_bentlevok bl on bl.bent_uid = u.u_id set b.b_akt_alk = if(b.b_alkalmak = "
+                                     "0, b.b_akt_alk, b.b_akt_alk - ?), b.b_osszbelep = b.b_osszbelep + ? where "
+                                     "b.b_id = ? and bl.bent_uid is null and b.b_allapot = 0 and (b.b_napok = 0 or "
+                                     "b.b_ig >= date_format(curdate(), '%Y%m%d')) and (b.b_alkalmak = 0 or "
+                                     "b.b_akt_alk >= ?)"),
+                      {clientId, take, take, passId, take});
+            if (gate) {
+                occasions.append(Sql(QStringLiteral(" and (")));
+                occasions.append(gate->condition);
+                occasions.append(Sql(QStringLiteral(")")));
+            }
+            if (!SqlModify(&q, occasions, e)) {
                 m_error = e;
                 return false;
             }
-            if (m_db.lastRowsAffected() != 1)
+            if (m_db.lastRowsAffected() != 1) {
+                // The caller's conditions come first, as its checks came before the entry.
+                if (gate && gate->refused(&e)) {
+                    m_gateRefused = true;
+                    return false;
+                }
+                if (!e.isEmpty()) {
+                    m_error = e;
+                    return false;
+                }
                 return refusal(clientId, passId, take);
+            }
             // Then the entry row with the pass's occasions as they now stand.
             if (!SqlInsert(&q,
                            Sql("insert into kv_kibe_lepesek (kb_id, kb_irany, kb_datum, kb_idopont, kb_user, "
@@ -81,7 +97,7 @@ int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEn
         },
         err);
     if (!ok) {
-        if (m_key.isEmpty() && m_error.isEmpty())
+        if (m_key.isEmpty() && m_error.isEmpty() && !m_gateRefused)
             m_error = err;
         return 0;
     }

@@ -18,14 +18,13 @@ CREATE TABLE IF NOT EXISTS kv_kibe_lepesek (
   kv_klubid INT NOT NULL DEFAULT 0,
   kb_login VARCHAR(80) NOT NULL DEFAULT '',
   PRIMARY KEY (kb_id),
-  -- A client's entries of a period from this index alone: the loyalty award counts them, the desk sums
-  -- the occasions a month's entries took on a group's passes.
-  KEY ix_kibe_lepesek_count (kb_user, kb_irany, kb_datum, kb_berlet, kb_dec_alk),
-  -- A client's rows in time order: the take-back's exit and the people-inside triggers' latest row.
-  KEY ix_kibe_lepesek_user (kb_user, kb_datum, kb_idopont),
+  -- A client's rows in time order: the take-back's exit and the people-inside triggers' latest row; and
+  -- his entries of a period from this index alone: the loyalty award counts them, the desk sums the
+  -- occasions a month's entries took on a group's passes. One index by client, so that an entry or
+  -- an exit writes one page that is the client's.
+  KEY ix_kibe_lepesek_user (kb_user, kb_datum, kb_idopont, kb_irany, kb_berlet, kb_dec_alk),
   -- The entry list of a period, newest first.
-  KEY ix_kibe_lepesek_day (kb_datum, kb_idopont),
-  KEY ix_kibe_lepesek_berlet (kb_berlet)
+  KEY ix_kibe_lepesek_day (kb_datum, kb_idopont)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- The log of taken-back entries: who took back which client's entry on which pass, and when.
