@@ -19,7 +19,6 @@
 #include "timetableweek.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRandomGenerator>
 #include <cstdio>
 
@@ -94,11 +93,6 @@ bool generate(DbConnection& c) {
             QStringLiteral("analyze table kv_foglalas, kv_hetiorarend, kv_orarendek")});
 }
 
-QString loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QStringLiteral("?");
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,15 +115,8 @@ int main(int argc, char** argv) {
     std::printf("club: %d rooms, %s timetables, %s classes, %s bookings\n", Rooms,
                 qPrintable(q.str(QStringLiteral("t"))), qPrintable(q.str(QStringLiteral("h"))),
                 qPrintable(q.str(QStringLiteral("f"))));
-    q.open(Sql("SELECT @@innodb_buffer_pool_size AS pool, @@innodb_flush_log_at_trx_commit AS flush, "
-               "@@sync_binlog AS sync_binlog, @@log_bin AS log_bin, @@innodb_flush_method AS method, "
-               "@@version AS v"));
-    std::printf("server %s: innodb_buffer_pool_size %s, innodb_flush_log_at_trx_commit %s, sync_binlog %s, "
-                "log_bin %s,"
-                " innodb_flush_method %s\n",
-                qPrintable(q.str("v")), qPrintable(q.str("pool")), qPrintable(q.str("flush")),
-                qPrintable(q.str("sync_binlog")), qPrintable(q.str("log_bin")), qPrintable(q.str("method")));
-    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    kvbench::printServerSettings(c);
+    std::printf("load average before: %s\n", qPrintable(kvbench::loadAverage()));
 
     if (!q.open(Sql(QString::fromLatin1(ThisWeek))) || q.isEmpty()) {
         std::fprintf(stderr, "no timetable of this week\n");
@@ -189,6 +176,6 @@ int main(int argc, char** argv) {
         {context.timetableId}));
     const bool agrees = q.toInt(QStringLiteral("n")) == 84 && q.toInt(QStringLiteral("agree")) == 84;
     std::printf("the week's places %s its bookings\n", agrees ? "agree with" : "DIFFER FROM");
-    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    std::printf("load average after: %s\n", qPrintable(kvbench::loadAverage()));
     return ok && agrees ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "forms.h"
 #include "main.h"
 #include "oratipusok.h"
+#include "timetableexport.h"
 #include "timetablegridview.h"
 #include "timetableweek.h"
 
@@ -33,18 +34,12 @@ TimetableExportHooks& TimetableExports() {
 }
 
 TFR_orarend::TFR_orarend() : TFrameBase("TFR_orarend", "FR_orarend") {
+    InstallTimetableExports();
     p_ordata = ::Panel(this, "p_ordata", QString(), QRect(0, 0, 676, 78));
-    const int H = 21;
     auto label = [&](const char* name, const QString& caption, int x, int y, int w) {
-        Label(p_ordata, name, caption, QRect(x, y + 3, w, 16));
+        PanelLabel(p_ordata, name, caption, x, y, w);
     };
-    auto edit = [&](const char* name, int x, int y, int w) {
-        QLineEdit* e = Edit(p_ordata, name, QRect(x, y, w, H));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        SetShowsData(e);
-        return e;
-    };
+    auto edit = [&](const char* name, int x, int y, int w) { return ShownEdit(p_ordata, name, x, y, w); };
     label("lc_ord_week", QStringLiteral("Hét :"), 6, 6, 40);
     e_week = edit("e_week", 46, 6, 36);
     label("lc_ord_terem", QStringLiteral("Terem :"), 92, 6, 50);
@@ -59,8 +54,8 @@ TFR_orarend::TFR_orarend() : TFrameBase("TFR_orarend", "FR_orarend") {
     label("lc_ord_perc", QStringLiteral("( perc )"), 118, 32, 50);
     label("lc_ord_ora", QStringLiteral("Óra :"), 180, 32, 40);
     e_oraid = edit("e_oraid", 222, 32, 36);
-    e_oraname = edit("e_oraname", 262, 32, 140);
-    label("lc_ord_tanar", QStringLiteral("Oktató :"), 410, 32, 50);
+    e_oraname = edit("e_oraname", 262, 32, 136);
+    label("lc_ord_tanar", QStringLiteral("Oktató :"), 404, 32, 56);
     e_tanarid = edit("e_tanarid", 462, 32, 36);
     e_tanarname = edit("e_tanarname", 502, 32, 160);
 

@@ -23,37 +23,6 @@ QColor fixedColor() {
     return WinColor(0x8000000Fu).color();
 }
 
-// A fixed cell: solid in the fixed colour, its text in the button text colour, a raised frame of one
-// pixel (the button highlight at the top and left, the button shadow at the bottom and right).
-void paintFixedCell(QPainter* p, const QRect& rect, const QString& text, const QFont& font) {
-    p->save();
-    p->fillRect(rect, fixedColor());
-    p->setPen(WinColor(0x80000014u).color());
-    p->drawLine(rect.topLeft(), rect.topRight());
-    p->drawLine(rect.topLeft(), rect.bottomLeft());
-    p->setPen(WinColor(0x80000010u).color());
-    p->drawLine(rect.bottomLeft(), rect.bottomRight());
-    p->drawLine(rect.topRight(), rect.bottomRight());
-    p->setFont(font);
-    p->setPen(WinColor(0x80000012u).color());
-    p->drawText(rect.adjusted(0, TextTop, 0, 0), Qt::AlignHCenter | Qt::AlignTop, text);
-    p->restore();
-}
-
-class FixedHeader : public QHeaderView {
-public:
-    FixedHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
-        setSectionsClickable(false);
-        setHighlightSections(false);
-    }
-
-protected:
-    void paintSection(QPainter* p, const QRect& rect, int section) const override {
-        paintFixedCell(p, rect, model() ? model()->headerData(section, orientation()).toString() : QString(),
-                       font());
-    }
-};
-
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(TimetableGridView* view) : QStyledItemDelegate(view), m_view(view) {}
@@ -84,19 +53,8 @@ public:
             if (!note.isEmpty())
                 p->drawText(r.adjusted(0, NoteTop, 0, 0), Qt::AlignHCenter | Qt::AlignTop, note);
         }
-        if (m_view->currentIndex() == index) {
-            // The focused cell: a sunken frame of 4 pixels.
-            const QColor bg = look.background;
-            auto shade = [&](int d) {
-                return QColor(std::clamp(bg.red() + d, 0, 255), std::clamp(bg.green() + d, 0, 255),
-                              std::clamp(bg.blue() + d, 0, 255));
-            };
-            const int w = 4;
-            p->fillRect(QRect(r.left(), r.top(), r.width(), w), shade(-60));
-            p->fillRect(QRect(r.left(), r.top(), w, r.height()), shade(-60));
-            p->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), shade(60));
-            p->fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), shade(60));
-        }
+        if (m_view->currentIndex() == index)
+            PaintFocusFrame(p, r, look.background);
         p->restore();
     }
 
@@ -104,28 +62,89 @@ private:
     TimetableGridView* m_view;
 };
 
+} // namespace
+
+void PaintFixedCell(QPainter* p, const QRect& rect, const QString& text, const QFont& font) {
+    p->save();
+    p->fillRect(rect, fixedColor());
+    p->setPen(WinColor(0x80000014u).color());
+    p->drawLine(rect.topLeft(), rect.topRight());
+    p->drawLine(rect.topLeft(), rect.bottomLeft());
+    p->setPen(WinColor(0x80000010u).color());
+    p->drawLine(rect.bottomLeft(), rect.bottomRight());
+    p->drawLine(rect.topRight(), rect.bottomRight());
+    p->setFont(font);
+    p->setPen(WinColor(0x80000012u).color());
+    p->drawText(rect.adjusted(0, TextTop, 0, 0), Qt::AlignHCenter | Qt::AlignTop, text);
+    p->restore();
+}
+
+void PaintFocusFrame(QPainter* p, const QRect& r, const QColor& bg) {
+    auto shade = [&](int d) {
+        return QColor(std::clamp(bg.red() + d, 0, 255), std::clamp(bg.green() + d, 0, 255),
+                      std::clamp(bg.blue() + d, 0, 255));
+    };
+    const int w = 4;
+    p->fillRect(QRect(r.left(), r.top(), r.width(), w), shade(-60));
+    p->fillRect(QRect(r.left(), r.top(), w, r.height()), shade(-60));
+    p->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), shade(60));
+    p->fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), shade(60));
+}
+
+namespace {
+
+class FixedHeader : public QHeaderView {
+public:
+    FixedHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+    }
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int section) const override {
+        PaintFixedCell(p, rect, model() ? model()->headerData(section, orientation()).toString() : QString(),
+                       font());
+    }
+};
+
 // The corner of the two headers shows the time column's title.
 class CornerPainter : public QObject {
 public:
-    CornerPainter(QAbstractButton* corner, TimetableGridView* view) : QObject(corner), m_view(view) {}
+    CornerPainter(QAbstractButton* corner, QTableView* view, std::function<QString()> text)
+        : QObject(corner), m_view(view), m_text(std::move(text)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint)
             return false;
         auto* w = static_cast<QWidget*>(watched);
-        const TimetableGrid* grid = m_view->gridModel()->grid();
         QPainter p(w);
-        paintFixedCell(&p, w->rect().adjusted(0, 0, -1, -1), grid ? grid->CellText(0, 0) : QString(),
-                       m_view->font());
+        PaintFixedCell(&p, w->rect().adjusted(0, 0, -1, -1), m_text ? m_text() : QString(), m_view->font());
         return true;
     }
 
 private:
-    TimetableGridView* m_view;
+    QTableView* m_view;
+    std::function<QString()> m_text;
 };
 
 } // namespace
+
+void SetUpBookingGrid(QTableView* view, int rowHeight, int timeWidth, std::function<QString()> cornerText) {
+    view->setHorizontalHeader(new FixedHeader(Qt::Horizontal, view));
+    view->setVerticalHeader(new FixedHeader(Qt::Vertical, view));
+    if (auto* corner = view->findChild<QAbstractButton*>())
+        corner->installEventFilter(new CornerPainter(corner, view, std::move(cornerText)));
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setFixedHeight(rowHeight);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    view->verticalHeader()->setFixedWidth(timeWidth);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setShowGrid(true);
+    view->setTabKeyNavigation(false);
+}
 
 TimetableGridModel::TimetableGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -175,23 +194,14 @@ TimetableGridView::TimetableGridView(QWidget* parent, const char* name) : QTable
     setObjectName(QString::fromLatin1(name));
     SetControlClass(this, "TStringGrid");
     setModel(&m_model);
-    setHorizontalHeader(new FixedHeader(Qt::Horizontal, this));
-    setVerticalHeader(new FixedHeader(Qt::Vertical, this));
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SetUpBookingGrid(this, RowHeight, TimeWidth, [this] {
+        const TimetableGrid* grid = m_model.grid();
+        return grid ? grid->CellText(0, 0) : QString();
+    });
     horizontalHeader()->setDefaultSectionSize(DayWidth);
-    horizontalHeader()->setFixedHeight(RowHeight);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(RowHeight);
-    verticalHeader()->setFixedWidth(TimeWidth);
     setItemDelegate(new CellDelegate(this));
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setShowGrid(true);
-    setTabKeyNavigation(false);
-    if (auto* corner = findChild<QAbstractButton*>())
-        corner->installEventFilter(new CornerPainter(corner, this));
 }
 
 void TimetableGridView::setGrid(const TimetableGrid* grid) {

@@ -11,10 +11,24 @@
 // Cells are addressed as the grid model addresses them: rows 1 .. n, columns 1 .. 7.
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
 #include <QTableView>
 #include <functional>
 
+class QPainter;
 class TimetableGrid;
+
+// The look shared by the booking grids. A fixed cell: solid in the fixed colour, its text in the
+// button text colour centred 4 pixels below the top, a raised frame of one pixel.
+void PaintFixedCell(QPainter* painter, const QRect& rect, const QString& text, const QFont& font);
+// The current cell's sunken frame, 4 pixels wide: its background less 60 on each channel at the top
+// and left, plus 60 at the bottom and right.
+void PaintFocusFrame(QPainter* painter, const QRect& rect, const QColor& background);
+// Sets a booking grid's view up: fixed header sections painted as fixed cells (their texts the model's
+// header data), rows of <rowHeight> pixels beside a time column of <timeWidth>, a corner cell that shows
+// <cornerText>, the vertical scroll bar always there and nothing edited in place.
+void SetUpBookingGrid(QTableView* view, int rowHeight, int timeWidth, std::function<QString()> cornerText);
 
 // The grid model as a Qt table: its time rows and weekday columns; the header texts and the times are
 // the header's sections. Text, colours and font of each cell are the grid's.

@@ -52,9 +52,16 @@ TFR_bevtelezes::TFR_bevtelezes() : TFrameBase("TFR_bevtelezes", "FR_bevtelezes")
                                 showPair();
                             },
                             [](const CashItem& item) {
-                                FR_bevtelezes->LocateReceipt(item.documentId);
+                                const bool located = FR_bevtelezes->LocateReceipt(item.documentId);
                                 showPair();
-                                FR_bevetelezes_butt->sb_be_8Click(FR_bevetelezes_butt->sb_be_8);
+                                // The item's own receipt or none: never the row the list stood on.
+                                if (!located || FR_bevtelezes->bevetfejQ->recNo() < 0 ||
+                                    FR_bevtelezes->bevetfejQ->toInt(QStringLiteral("beh_id")) !=
+                                        item.documentId) {
+                                    F_Main->AddMessage(QStringLiteral("bstr_noid"), 0, true);
+                                    return;
+                                }
+                                FR_bevetelezes_butt->PressKey(8);
                             }});
 
     betempQ = ScreenList(this, "betempQ", "bet_id");
@@ -157,7 +164,7 @@ TFR_bevtelezes::TFR_bevtelezes() : TFrameBase("TFR_bevtelezes", "FR_bevtelezes")
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        AddReceiptItem();
+        FR_bevetelezes_butt->PressKey(5); // F5's action, only while F5 may
         return true;
     });
 
@@ -228,17 +235,31 @@ void TFR_bevtelezes::ShowReceipt() {
     ShowDbErrorText(err);
 }
 
-void TFR_bevtelezes::LocateReceipt(int receiptId) {
+bool TFR_bevtelezes::LocateReceipt(int receiptId) {
     if (receiptId == 0)
-        return;
+        return false;
+    bool reloaded = false;
     if (m_days->isOn()) {
         const QDate day = Service().ReceiptDay(receiptId);
         ShowDbErrorText(Service().lastError());
-        if (m_days->setDay(day))
+        if (m_days->setDay(day)) {
             LoadReceiptList();
+            reloaded = true;
+        }
     }
+    auto standsOn = [&] {
+        return bevetfejQ->isOpen() && bevetfejQ->recNo() >= 0 &&
+               bevetfejQ->toInt(QStringLiteral("beh_id")) == receiptId;
+    };
     if (bevetfejQ->isOpen() && !bevetfejQ->isEmpty())
         F_Main->LocateInt(bevetfejQ, QStringLiteral("beh_id"), receiptId);
+    if (!standsOn() && !reloaded) {
+        // A receipt booked since the list was read (at another desk, or by another screen).
+        LoadReceiptList();
+        if (bevetfejQ->isOpen() && !bevetfejQ->isEmpty())
+            F_Main->LocateInt(bevetfejQ, QStringLiteral("beh_id"), receiptId);
+    }
+    return standsOn();
 }
 
 void TFR_bevtelezes::RecomputePendingTotal() {
@@ -278,7 +299,7 @@ void TFR_bevtelezes::productChanged() {
     if (m_presetting)
         return;
     const int product = m_product->id();
-    e_bevet_bear->setText(product == 0 ? QString() : FR_termekek->GetLastPurchasePrice(product).toString(2));
+    e_bevet_bear->setText(product == 0 ? QString() : FR_termekek->GetLastPurchasePrice(product).toString(4));
     recomputeLineTotal();
     e_bevet_menny->setFocus();
 }

@@ -53,8 +53,9 @@ public:
     void OpenReceiptDraft();
     // The receipt list with its filter and the lines of its current head (at login).
     void LoadReceiptList();
-    // Puts the list on the receipt: its day into the date filter when the filter is on, then the row.
-    void LocateReceipt(int receiptId);
+    // Puts the list on the receipt: its day into the date filter when the filter is on, then the row
+    // (the list read again when it does not hold the receipt yet). True when the list stands on it.
+    bool LocateReceipt(int receiptId);
     // A code of the bar-code reader while this screen is shown: the product that carries it.
     Q_INVOKABLE void BarcodeRead(const QString& code);
 

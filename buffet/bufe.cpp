@@ -12,6 +12,7 @@
 #include "login.h"
 #include "main.h"
 #include "pickers.h"
+#include "productgroups.h"
 #include "productservice.h"
 #include "pzaras.h"
 #include "raktar.h"
@@ -52,17 +53,6 @@ DataSet* GroupList() {
 DataSet* ProductList() {
     return FR_termekek ? FR_termekek->cikkQ : nullptr;
 }
-// The issued locker keys of the reception desk, once it has them: the list with kit_uid.
-DataSet* IssuedKeyList() {
-    QWidget* screen = FindForm(QStringLiteral("FR_oltozokulcs"));
-    if (!screen)
-        return nullptr;
-    for (DataSet* ds : screen->findChildren<DataSet*>())
-        if (ds->hasField(QStringLiteral("kit_uid")) && ds->hasField(QStringLiteral("kit_gyariszam")))
-            return ds;
-    return nullptr;
-}
-
 } // namespace
 
 TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
@@ -187,12 +177,16 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
     m_product = new PickField(e_bufe_cid, e_bufe_cname, ProductList, QStringLiteral("c_id"),
                               QStringLiteral("c_name"), this);
     m_product->setQuickFilter(ProductFilter(0));
-    m_key = new PickField(new QLineEdit(this), e_bufe_kulcs, IssuedKeyList, QStringLiteral("kit_uid"),
-                          QStringLiteral("kit_gyariszam"), this);
-    m_key->idEdit()->hide();
-    connect(m_key, &PickField::changed, this, [this] {
-        if (m_key->id() != 0)
-            e_bufe_uid->setText(QString::number(m_key->id()));
+    // A locker key typed finds its holder, whatever client the lending screen shows.
+    m_keyHolder = new QLineEdit(this);
+    m_keyHolder->hide();
+    OnEvent(e_bufe_kulcs, [this](QEvent* e) {
+        return e->type() == QEvent::KeyPress && LockerKeyPicker() &&
+               LockerKeyPicker()(e_bufe_kulcs, m_keyHolder, static_cast<QKeyEvent*>(e));
+    });
+    connect(m_keyHolder, &QLineEdit::textChanged, this, [this] {
+        if (EditNumber(m_keyHolder) != 0)
+            e_bufe_uid->setText(QString::number(EditNumber(m_keyHolder)));
     });
     connect(e_bufe_uid, &QLineEdit::textChanged, this, [this] { clientChosen(); });
     connect(e_buf_penzid, &QLineEdit::textChanged, this, [this] { registerChosen(); });
@@ -205,7 +199,7 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
             return false;
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            AddItem();
+            FR_bufebutt->PressKey(2); // F2's action, only while F2 may
             e_bufe_cname->setFocus();
             return true;
         }
@@ -226,6 +220,11 @@ TFR_bufe::TFR_bufe() : TFrameBase("TFR_bufe", "FR_bufe") {
 TFR_bufe::~TFR_bufe() {
     RegisterListLoader(QStringLiteral("FR_bufe"), QStringLiteral("OpenCart"), {});
     TFR_listgkedv::RegisterSummer(TFR_listgkedv::BuffetSale, {});
+}
+
+TFR_bufe::LockerKeyPickerFn& TFR_bufe::LockerKeyPicker() {
+    static LockerKeyPickerFn picker;
+    return picker;
 }
 
 void TFR_bufe::RegisterPayments() {
@@ -466,6 +465,8 @@ void TFR_bufe::ClearSaleForm() {
     Sums = DiscountSums();
     Quantity = LineGross = LineRebate = CartTotal = CartRebate = RoundedTotal = Money();
     FR_listgkedv->lgkQ->close();
+    // The product list follows the emptied group: every product of the buffet again.
+    groupChosen();
     // Emptying the client filters the cart to nobody and refreshes the totals.
     e_bufe_uid->clear();
 }
@@ -504,7 +505,9 @@ void TFR_bufe::productChosen() {
         return;
     ComputePrice();
     setQuantityText(QStringLiteral("1"));
+    // The quantity is typed over: "2" gives 2, not 12.
     kv_bufe_menny->setFocus();
+    kv_bufe_menny->selectAll();
 }
 
 void TFR_bufe::BarcodeRead(const QString& code) {
@@ -555,8 +558,10 @@ void TFR_bufe::buildButtons(DataSet* list, QList<QPushButton*>& buttons, int off
         b->setToolTip(list->valueAt(row, hint).toString());
         b->setProperty("Tag", list->valueAt(row, key).toInt());
         const QString file = list->hasField(icon) ? list->valueAt(row, icon).toString() : QString();
-        if (!file.isEmpty() && QFileInfo::exists(F_Main->IconDir + file))
-            b->setIcon(QIcon(F_Main->IconDir + file));
+        // Stored names use the separators of the system that wrote them ("italok\\kola.bmp").
+        const QString path = IconFilePath(F_Main->IconDir, file);
+        if (!file.isEmpty() && QFileInfo::exists(path))
+            b->setIcon(QIcon(path));
         b->show();
     }
     lastRow = list->recordCount() / 5;

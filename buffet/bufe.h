@@ -16,6 +16,7 @@ class DataSet;
 class DbGrid;
 class PickField;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -87,6 +88,13 @@ public:
 
     // Gives the buffet payment keys their routines (the key frame is made after this screen).
     void RegisterPayments();
+
+    // The lending screen's locker-key picker (every key out of the club, whoever holds it), which the
+    // reception sets when it builds that screen: a key in <keyEdit> pops the keys out, the chosen key's
+    // serial goes to <keyEdit> and its holder's id to <uidEdit>; true when the key was handled. Unset:
+    // the locker-key field picks nothing.
+    using LockerKeyPickerFn = std::function<bool(QWidget* keyEdit, QWidget* uidEdit, const QKeyEvent* key)>;
+    static LockerKeyPickerFn& LockerKeyPicker();
     BuffetService& Service();
 
 protected:
@@ -106,7 +114,8 @@ private:
     void buildButtons(DataSet* list, QList<QPushButton*>& buttons, int offset, int& lastRow, bool groups);
 
     std::unique_ptr<BuffetService> m_service;
-    PickField *m_store, *m_group, *m_product, *m_key;
+    PickField *m_store, *m_group, *m_product;
+    QLineEdit* m_keyHolder;     // the holder of the key picked in e_bufe_kulcs (not shown)
     bool m_showingLine = false; // a cart line is being shown: no new price
 };
 

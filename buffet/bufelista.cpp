@@ -138,8 +138,14 @@ TFR_bufelista::TFR_bufelista() : TFrameBase("TFR_bufelista", "FR_bufelista") {
                                                   },
                                                   [](const CashItem& item) {
                                                       F_Main->ShowFrames(FR_bufelista, FR_bufelista_butt);
-                                                      FR_bufelista->ShowSale(item.documentId);
-                                                      FR_bufelista_butt->sb_bufl_8Click();
+                                                      // The item's own sale or none: never the row
+                                                      // the list happened to stand on.
+                                                      if (!FR_bufelista->ShowSale(item.documentId)) {
+                                                          F_Main->AddMessage(QStringLiteral("ebu_nincs"), 0,
+                                                                             true);
+                                                          return;
+                                                      }
+                                                      FR_bufelista_butt->PressKey(8);
                                                   }});
 }
 
@@ -206,14 +212,14 @@ void TFR_bufelista::OpenSaleLines(int saleId) {
     ShowDbErrorText(err);
 }
 
-void TFR_bufelista::ShowSale(int saleId) {
+bool TFR_bufelista::ShowSale(int saleId) {
     if (saleId == 0)
-        return;
+        return false;
     const QString day = F_Main->LookupValue(QStringLiteral("DATE(bh_date)"), QStringLiteral("kv_bufehead"),
                                             Sql(QStringLiteral("bh_id = ?"), {saleId}));
     const QDate date = QDate::fromString(day, Qt::ISODate);
     if (!date.isValid())
-        return;
+        return false;
     m_showing = true;
     dtp_bl_start->setDate(date);
     dtp_bl_stop->setDate(date);
@@ -221,6 +227,7 @@ void TFR_bufelista::ShowSale(int saleId) {
     m_showing = false;
     OpenList();
     F_Main->LocateInt(blQ, QStringLiteral("bh_id"), saleId);
+    return blQ->isOpen() && blQ->recNo() >= 0 && blQ->toInt(QStringLiteral("bh_id")) == saleId;
 }
 
 void TFR_bufelista::GoToPrevious() {
@@ -320,6 +327,8 @@ TFR_bufelista_butt::TFR_bufelista_butt() : TButtonFrameBase("TFR_bufelista_butt"
 }
 
 void TFR_bufelista_butt::sb_bufl_8Click(QObject*) {
+    if (!sb_bufl_8->isEnabled())
+        return;
     if (F_Main->AskYesNo(QStringLiteral("str_bufe")))
         FR_bufelista->StornoSale();
 }
@@ -327,12 +336,5 @@ void TFR_bufelista_butt::sb_bufl_8Click(QObject*) {
 void TFR_bufelista_butt::FrameShown() {
     TButtonFrameBase::FrameShown();
     // Disabled while there is no invoice editor; a button that the operator's rights disabled stays so.
-    const bool editor = InvoiceHooks().complete();
-    if (!editor && sb_bufl_3->isEnabled()) {
-        sb_bufl_3->setEnabled(false);
-        sb_bufl_3->setProperty("waitsForInvoiceEditor", true);
-    } else if (editor && sb_bufl_3->property("waitsForInvoiceEditor").toBool()) {
-        sb_bufl_3->setEnabled(true);
-        sb_bufl_3->setProperty("waitsForInvoiceEditor", false);
-    }
+    SetControlEnabled(sb_bufl_3, InvoiceHooks().complete());
 }

@@ -39,7 +39,9 @@ public:
 
     void OpenList();
     void OpenSaleLines(int saleId);
-    void ShowSale(int saleId);
+    // Shows the sale in the list (its day as the day filter); true when the list stands on it (the
+    // buyer, seller and club filters may hide it).
+    bool ShowSale(int saleId);
     void GoToPrevious();
     void GoToNext();
     // Reverses the sale under the cursor; true when it was reversed.
@@ -67,7 +69,8 @@ public:
 
     QPushButton *sb_bufl_1, *sb_bufl_3, *sb_bufl_8, *sb_bufl_9, *sb_bufl_10, *sb_bufl_11, *sb_bufl_12;
 
-    // F8: the question, then the reversal of the sale under the cursor.
+    // F8: the question, then the reversal of the sale under the cursor; nothing while the storno button
+    // is disabled (the operator's rights), whoever calls it.
     void sb_bufl_8Click(QObject* sender = nullptr);
 
 protected:

@@ -48,6 +48,9 @@ bool bookFailed(const CashBook& book, SaleResult& r, StatementRunner& db) {
     return false;
 }
 
+// The refusal of a unit that a deadlock or a lock wait ended after its retries.
+constexpr const char* BusyRefusal = "bufe_foglalt";
+
 bool refuse(SaleResult& r, const char* key) {
     r.messageKey = QString::fromLatin1(key);
     return false;
@@ -183,10 +186,15 @@ AddItemResult BuffetService::AddItem(const DeskInfo& desk, const CartLineInput& 
             m_db.clearError();
             r.lineId = 0;
             r.merged = false;
+            // The client's row first: it orders every change of his cart, at any desk, and the cart is
+            // then read without locking its index, so that desks serving other clients never wait for
+            // this one.
+            if (!lockCart(in.clientId))
+                return false;
             const bool hit =
                 m_db.select(Sql(QStringLiteral("select bt_id from kv_bufe_temp where bt_userid = ?"
                                                " and bt_cikk = ? and bt_raktar = ? and bt_enetto = ?"
-                                               " order by bt_id limit 1 for update"),
+                                               " order by bt_id limit 1"),
                                 {in.clientId, in.productId, in.storeId, net}));
             if (!hit && !m_db.error().isEmpty())
                 return false;
@@ -195,13 +203,18 @@ AddItemResult BuffetService::AddItem(const DeskInfo& desk, const CartLineInput& 
                 r.merged = true;
                 if (in.minutes != 0)
                     return true; // a timed product stays at one per line
-                return m_db.modify(
-                    Sql(QStringLiteral(
-                            "update kv_bufe_temp set bt_date = NOW(), bt_menny = ROUND(bt_menny + ?, 4),"
-                            " bt_netto = ROUND(bt_netto + ?, 4), bt_brutto = ROUND(bt_brutto + ?, 4),"
-                            " bt_visszaforgat = ROUND(bt_visszaforgat + ?, 4),"
-                            " bt_kedvezmeny = ROUND(bt_kedvezmeny + ?, 4) where bt_id = ?"),
-                        {quantity, netLine, gross, rebate, discount, r.lineId}));
+                if (!m_db.modify(
+                        Sql(QStringLiteral(
+                                "update kv_bufe_temp set bt_date = NOW(), bt_menny = ROUND(bt_menny + ?, 4),"
+                                " bt_netto = ROUND(bt_netto + ?, 4), bt_brutto = ROUND(bt_brutto + ?, 4),"
+                                " bt_visszaforgat = ROUND(bt_visszaforgat + ?, 4),"
+                                " bt_kedvezmeny = ROUND(bt_kedvezmeny + ?, 4) where bt_id = ?"),
+                            {quantity, netLine, gross, rebate, discount, r.lineId})))
+                    return false;
+                if (m_db.rowsAffected() > 0)
+                    return true;
+                r.lineId = 0; // sold meanwhile: the quantity goes on a line of its own
+                r.merged = false;
             }
             if (!m_db.insert(
                     Sql(QStringLiteral(
@@ -221,7 +234,10 @@ AddItemResult BuffetService::AddItem(const DeskInfo& desk, const CartLineInput& 
         err);
     r.ok = ok;
     if (!ok) {
-        r.error = m_db.error().isEmpty() ? err : m_db.error();
+        if (DbConnection::isRetryableCode(connection().lastErrorCode()))
+            r.messageKey = QString::fromLatin1(BusyRefusal);
+        else
+            r.error = m_db.error().isEmpty() ? err : m_db.error();
         r.lineId = 0;
         r.merged = false;
     }
@@ -230,7 +246,33 @@ AddItemResult BuffetService::AddItem(const DeskInfo& desk, const CartLineInput& 
 
 bool BuffetService::DeleteItem(int lineId) {
     m_db.clearError();
-    return m_db.remove(Sql(QStringLiteral("delete from kv_bufe_temp where bt_id = ?"), {lineId}));
+    QString err;
+    const bool ok = RunInTransaction(
+        connection(),
+        [&](Transaction&) {
+            m_db.clearError();
+            // The line's client orders it with his sale: a line is never taken out of a sale under way.
+            if (!m_db.select(
+                    Sql(QStringLiteral("select bt_userid from kv_bufe_temp where bt_id = ?"), {lineId})))
+                return m_db.error().isEmpty(); // gone already
+            const int client = m_db.q().toInt(QStringLiteral("bt_userid"));
+            return lockCart(client) &&
+                   m_db.remove(
+                       Sql(QStringLiteral("delete from kv_bufe_temp where bt_id = ? and bt_userid = ?"),
+                           {lineId, client}));
+        },
+        err);
+    if (!ok && m_db.error().isEmpty())
+        m_db.setError(err);
+    return ok;
+}
+
+bool BuffetService::lockCart(int clientId) {
+    if (clientId == 0)
+        return true;
+    if (m_db.select(Sql(QStringLiteral("select u_id from kv_users where u_id = ? for update"), {clientId})))
+        return true;
+    return m_db.error().isEmpty(); // an unknown client: his cart is nobody else's either
 }
 
 CartTotals BuffetService::Totals(int clientId) {
@@ -288,7 +330,11 @@ bool BuffetService::runUnit(SaleResult& r, const std::function<bool()>& work) {
         r.ok = true;
         return true;
     }
-    if (r.messageKey.isEmpty()) {
+    if (r.messageKey.isEmpty() && DbConnection::isRetryableCode(connection().lastErrorCode())) {
+        // Another desk's unit still held what this one needed after every retry: said in our words
+        // (the server's text goes to the log with the statement).
+        r.messageKey = QString::fromLatin1(BusyRefusal);
+    } else if (r.messageKey.isEmpty()) {
         r.error = m_db.error().isEmpty() ? err : m_db.error();
         if (r.error.isEmpty())
             r.error = QStringLiteral("The sale was rolled back");
@@ -315,11 +361,23 @@ SaleResult BuffetService::Sell(const DeskInfo& desk, const SaleRequest& q) {
         if (q.mode != BuffetMode::Balance && book.LockRegister(q.registerId) == 0)
             return bookFailed(book, r, m_db);
 
-        // 2. The client's cart, locked: exactly these lines are sold.
+        // 2. The client's row, then his cart's lines by their ids: exactly these lines are sold (a line
+        //    another desk adds meanwhile waits for the client's row, and stays in the cart). The cart's
+        //    index is never locked, so that desks serving other clients never wait for this one.
+        if (!lockCart(q.clientId))
+            return false;
         if (!m_db.select(
-                Sql(QStringLiteral("select bt_id, bt_cikk, bt_raktar, bt_menny, bt_brutto, bt_visszaforgat"
-                                   " from kv_bufe_temp where bt_userid = ? order by bt_id for update"),
+                Sql(QStringLiteral("select bt_id from kv_bufe_temp where bt_userid = ? order by bt_id"),
                     {q.clientId})))
+            return m_db.error().isEmpty() ? refuse(r, "bufe_nm") : false;
+        QList<int> cart;
+        for (DataSet& c = m_db.q(); !c.eof(); c.next())
+            cart << c.toInt(QStringLiteral("bt_id"));
+        if (!m_db.select(Sql(QStringLiteral("select bt_id, bt_cikk, bt_raktar, bt_menny, bt_brutto,"
+                                            " bt_visszaforgat from kv_bufe_temp where bt_id in (") +
+                                 Placeholders(int(cart.size())) +
+                                 QStringLiteral(") and bt_userid = ? order by bt_id for update"),
+                             IdValues(cart) << q.clientId)))
             return m_db.error().isEmpty() ? refuse(r, "bufe_nm") : false;
         QList<int> ids;
         QList<StockLine> lines;
@@ -342,7 +400,7 @@ SaleResult BuffetService::Sell(const DeskInfo& desk, const SaleRequest& q) {
                 return refuse(r, "bufe_chg");
         }
 
-        // 3. The client's row: the balance tested under its lock, in this unit.
+        // 3. The balance tested under the client's lock, in this unit.
         if (q.clientId != 0) {
             Money balance;
             if (!m_db.readMoney(ClientBalance, q.clientId, &balance) && !m_db.error().isEmpty())
@@ -466,11 +524,17 @@ SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int scree
         const int saleRegister = m_db.q().toInt(QStringLiteral("bh_penztar"));
         if (ownClubOnly && m_db.q().toInt(QStringLiteral("kv_klubid")) != desk.clubId)
             return refuse(r, "stornown");
+        // The registers are locked before the head; a closed one is refused only after the sale's own
+        // refusals, which come first.
         int registerId = 0;
+        bool noRegister = false;
         if (mode != BuffetMode::Balance) {
             registerId = book.ReversalRegister(saleRegister, screenRegisterId);
-            if (registerId == 0)
-                return bookFailed(book, r, m_db);
+            if (registerId == 0) {
+                if (!book.lastError().isEmpty())
+                    return bookFailed(book, r, m_db);
+                noRegister = true;
+            }
         }
 
         // The head locked and tested again: a second reversal, here or at another desk, finds it done.
@@ -482,6 +546,8 @@ SaleResult BuffetService::StornoSale(const DeskInfo& desk, int saleId, int scree
         const DataSet& h = m_db.q();
         if (h.toInt(QStringLiteral("bh_storno")) != 0 || h.toInt(QStringLiteral("bh_stornozott")) != 0)
             return refuse(r, "ebu_all");
+        if (noRegister)
+            return bookFailed(book, r, m_db);
         if (h.toInt(QStringLiteral("bh_kp")) != mode) {
             m_db.setError(QStringLiteral("The sale changed during its reversal"));
             return false;

@@ -5,15 +5,21 @@
 // the reversal of a sale. The buffet screen (bufe.h) and the sales list (bufelista.h) delegate here;
 // the demo, the benchmark and the tests call it directly.
 //
-// The cart belongs to the client alone: every desk that serves him sees and changes the same lines. A
-// sale is one unit of work, in the cash book's lock order:
+// The cart belongs to the client alone: every desk that serves him sees and changes the same lines.
+// Every change of a cart (a line put in, merged or taken out, a sale) first locks the client's row:
+// that orders the changes of one cart at every desk, and the cart's index is never locked, so that
+// desks serving different clients never wait for each other (nor deadlock on its gaps). A sale is one
+// unit of work, in the cash book's lock order:
 //   1. the register row (when money is booked on it);
-//   2. the client's cart lines, read with a lock: exactly these lines are sold and deleted, and their
-//      sum is the total (a line another desk adds meanwhile waits, and stays in the cart);
-//   3. the client's row (the balance debit and the rebate credit);
+//   2. the client's row (it also carries the balance debit and the rebate credit);
+//   3. the client's cart lines, locked by their ids: exactly these lines are sold and deleted, and
+//      their sum is the total (a line another desk adds meanwhile waits for the client's row, and
+//      stays in the cart);
 //   4. the stock rows, in store and product order (tested against the quantities when stock may not
 //      go below 0);
 //   5. the cash items, one per means of payment.
+// A unit that a deadlock or a lock wait still ends after its retries is refused with "bufe_foglalt",
+// never with the server's text.
 // Messages, the clearing of the screen and the return to the desk follow the commit. The reversal
 // locks the register, then the head (its state tested again under the lock), and writes everything
 // in one unit too.
@@ -107,7 +113,9 @@ struct SaleResult {
 
 struct AddItemResult {
     bool ok = false;
-    QString messageKey; // the refusal, in the order of the checks; empty with ok false: no stock row
+    // The refusal, in the order of the checks ("bufe_foglalt": another desk's unit kept it from going
+    // through); empty with ok false: no stock row
+    QString messageKey;
     QString error;
     int lineId = 0;
     bool merged = false;
@@ -168,6 +176,8 @@ public:
 
 private:
     bool runUnit(SaleResult& r, const std::function<bool()>& work);
+    // Locks the client's row, which orders every change of his cart (client 0 or unknown: nothing).
+    bool lockCart(int clientId);
 
     StatementRunner m_db;
 };

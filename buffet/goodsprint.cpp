@@ -48,7 +48,5 @@ void AddPageNumber(rpt::Report& report) {
 }
 
 void PreviewReport(const rpt::Report& report) {
-    rpt::PreviewDialog dialog(report, QString(), F_Main);
-    dialog.setWindowTitle(report.title());
-    Dialogs::RunModal(&dialog);
+    rpt::ShowPreview(report, F_Main);
 }

@@ -13,13 +13,15 @@ bool RunGoodsUnit(StatementRunner& db, GoodsResult& result, const std::function<
         return false;
     }
     QString err;
+    bool workDone = false; // the last run of <work> asked to commit
     const bool ok = RunInTransaction(
         db.connection(),
         [&](Transaction& tx) {
             // A run again after a lost connection starts clean.
             db.clearError();
             result = GoodsResult();
-            return work(tx);
+            workDone = work(tx);
+            return workDone;
         },
         err);
     if (ok) {
@@ -27,6 +29,10 @@ bool RunGoodsUnit(StatementRunner& db, GoodsResult& result, const std::function<
         return true;
     }
     result.ok = false;
+    // The work was done but the unit did not commit (or whether it did is not known): the key the work
+    // set for its success says nothing then; the unit's text says what happened.
+    if (workDone)
+        result.messageKey.clear();
     if (result.messageKey.isEmpty()) {
         result.error = db.error().isEmpty() ? err : db.error();
         if (result.error.isEmpty())

@@ -16,7 +16,8 @@ class Transaction;
 // The outcome of a goods operation, as the screen reports it: on success the information's message
 // key (empty when the operation did nothing and says nothing); on a refusal the key of the refusal
 // (shown as an error) and nothing written; on a database failure the database's text and nothing
-// written.
+// written; when the unit's COMMIT went unanswered and its outcome could not be learnt, the unit's text
+// ("db_unitunk"), never the success key the operation set before its commit.
 struct GoodsResult {
     bool ok = false;
     QString messageKey;

@@ -223,8 +223,12 @@ void TFR_standolas::ShowReceiptOfStocktaking() {
 
 void TFR_standolas::FrameShown() {
     TF_Main* m = F_Main;
-    if (m->Ready && m->OperatorLoggedIn())
+    if (m->Ready && m->OperatorLoggedIn()) {
+        // The differences are priced in today's default category, which may have changed since the
+        // list was loaded.
+        PriceCategory = GetDefaultPriceCategory(*m->DB);
         RereadList(standQ, [this] { LoadStocktakingList(); });
+    }
     int store = 0;
     QString name;
     FR_raktar->GetDefaultStore(store, name);

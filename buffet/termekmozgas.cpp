@@ -78,7 +78,7 @@ TFR_termekmozgas::TFR_termekmozgas() : TFrameBase("TFR_termekmozgas", "FR_termek
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        AddTransferItem();
+        FR_termekmozgas_butt->PressKey(9); // F9's action, only while F9 may
         e_tm_cname->setFocus();
         return true;
     });
@@ -172,6 +172,8 @@ void TFR_termekmozgas::CloseTransfer() {
     const GoodsResult r = Service().Close(CurrentDesk(), CurrentTransferId);
     if (!ShowGoodsOutcome(r))
         return;
+    if (CurrentTransferId == 0)
+        return; // none yet (right after F4): the screen stays without one, off the list's row
     RereadList(rmheadQ, [this] { OpenTransfers(); });
     OpenTransferItems();
     if (r.rows > 0 && FR_raktar)
@@ -190,8 +192,16 @@ void TFR_termekmozgas::NewTransfer() {
 }
 
 void TFR_termekmozgas::PrintTransfer() {
-    if (!rmtetelQ->isOpen())
+    // The screen's own transfer, whatever row the list stands on; none yet (right after F4): nothing.
+    if (!rmtetelQ->isOpen() || CurrentTransferId == 0 || !rmheadQ->isOpen())
         return;
+    if (rmheadQ->recNo() < 0 || rmheadQ->toInt(QStringLiteral("tmh_id")) != CurrentTransferId) {
+        const int id = CurrentTransferId;
+        if (!rmheadQ->locate(QStringLiteral("tmh_id"), id))
+            return;
+        CurrentTransferId = id;
+        OpenTransferItems();
+    }
     F_print_tmozg->Preview(rmheadQ, rmtetelQ);
 }
 

@@ -67,16 +67,20 @@ GoodsResult TransferService::AddLine(const DeskInfo& desk, const TransferLine& l
             }
         }
         if (!belowZeroAllowed) {
-            if (!m_db.select(
-                    Sql(QStringLiteral("select rm_menny from kv_raktmenny where rm_rakt = ? and rm_cikk = ?"
-                                       " and kv_klubid = ? for update"),
-                        {line.fromStore, line.productId, desk.clubId}))) {
-                if (!m_db.error().isEmpty())
+            // The store's own stock row, whichever club's desk moved goods into it first: a store is
+            // shared by the desks of every club that uses it.
+            StockService stock(connection());
+            bool found = false;
+            const Money onHand = stock.StockOf(line.fromStore, line.productId, &found);
+            if (!found) {
+                if (!stock.lastError().isEmpty()) {
+                    m_db.setError(stock.lastError());
                     return false;
-                skipped = true; // no stock row of the club in the source: nothing is added
+                }
+                skipped = true; // no stock row in the source: nothing is added
                 return false;
             }
-            const Money held = StockService::WholeQuantity(m_db.q().money(QStringLiteral("rm_menny")));
+            const Money held = StockService::WholeQuantity(onHand);
             if (held - line.quantity < Money())
                 return Refuse(r, "minmenny");
         }

@@ -106,6 +106,8 @@ QString BalancePayments::PaymentRefusal(int clientId, int registerId, Money amou
         return QStringLiteral("ue_nousr");
     if (amount.isZero())
         return QStringLiteral("ue_noossz");
+    if (!amount.fitsColumn())
+        return QStringLiteral("ossz_tulnagy");
     if (amount.isNegative()) {
         ClientService clients(m_connection);
         const Money balance = clients.GetBalance(clientId);
@@ -129,6 +131,8 @@ BalanceOutcome BalancePayments::PayBalance(int clientId, int registerId, Money a
         refused.messageKey = QStringLiteral("ue_nousr");
     else if (amount.isZero())
         refused.messageKey = QStringLiteral("ue_noossz");
+    else if (!amount.fitsColumn())
+        refused.messageKey = QStringLiteral("ossz_tulnagy");
     else if (m_connection.readOnly())
         refused.messageKey = QStringLiteral("db_rosave");
     if (!refused.messageKey.isEmpty())
@@ -148,15 +152,16 @@ BalanceOutcome BalancePayments::PayBalance(int clientId, int registerId, Money a
         for (const auto& item : std::as_const(items))
             booked += item.second;
         if (booked != amount) {
-            refused.error =
-                QStringLiteral("The parts of the mixed payment (%1) do not make up the amount (%2)")
-                    .arg(booked.toString(2), amount.toString(2));
+            refused.messageKey = QStringLiteral("vf_nemegyezik");
             return refused;
         }
     }
 
     return run([&](BalanceOutcome& out) {
-        if (m_book.LockRegister(registerId) == 0)
+        // The register first (the lock order of every unit that books money); a closed one is
+        // refused after the payment's own checks, which come first.
+        const bool registerOpen = m_book.LockRegister(registerId) != 0;
+        if (!registerOpen && !m_book.lastError().isEmpty())
             return refusedByBook(out);
         // The client's row is locked from here on: the balance checked is the balance changed.
         ClientService clients(m_connection);
@@ -169,6 +174,8 @@ BalanceOutcome BalancePayments::PayBalance(int clientId, int registerId, Money a
             out.messageKey = QStringLiteral("ue_kifiz");
             return false;
         }
+        if (!registerOpen)
+            return refusedByBook(out);
         if (!clients.AddToBalance(clientId, amount)) {
             out.error = clients.lastError();
             if (out.error.isEmpty())

@@ -67,18 +67,20 @@ public:
     BalancePayments& operator=(const BalancePayments&) = delete;
 
     // The checks of a client payment that come before anything is booked, in their order: register
-    // 0 ("e_nopz"), client 0 ("ue_nousr"), amount 0 ("ue_noossz"), and for a pay-out whose whole part
-    // (cut toward zero, without sign) is more than the client's balance, "ue_kifiz". The balance is
+    // 0 ("e_nopz"), client 0 ("ue_nousr"), amount 0 ("ue_noossz"), an amount beyond what its column
+    // holds ("ossz_tulnagy"), and for a pay-out whose whole part (cut toward zero, without sign) is
+    // more than the client's balance, "ue_kifiz". The balance is
     // read without a lock: the screen asks before it opens the mixed-payment dialog, and PayBalance
     // asks again under the lock. Empty when the payment may go on; *error holds a database text.
     QString PaymentRefusal(int clientId, int registerId, Money amount, QString* error = nullptr);
 
     // Pays the amount into the client's balance (a pay-out when negative) on the register, as one
-    // unit: the register locked and tested (a closed register refuses, "e_pznn"), the balance read
-    // under the client's lock and the pay-out checked against it, the balance changed, and the cash
-    // items booked: a pay-out one of type 5; a pay-in one of its mode's type, or in the mixed mode
-    // one per non-zero part in the order cash, bank card, voucher, transfer, health fund, holiday
-    // cheque, each cut to a whole amount. The parts of a mixed pay-in must add up to the amount.
+    // unit, its checks in PaymentRefusal's order: the register locked, the balance read under the
+    // client's lock and the pay-out checked against it ("ue_kifiz"), then the register tested (a closed
+    // register refuses, "e_pznn"), the balance changed, and the cash items booked: a pay-out one of
+    // type 5; a pay-in one of its mode's type, or in the mixed mode one per non-zero part in the order
+    // cash, bank card, voucher, transfer, health fund, holiday cheque, each cut to a whole amount. The
+    // parts of a mixed pay-in must add up to the amount ("vf_nemegyezik").
     BalanceOutcome PayBalance(int clientId, int registerId, Money amount, int mode,
                               const MixedParts& mixedParts = {});
 

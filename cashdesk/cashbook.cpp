@@ -234,6 +234,11 @@ int CashBook::book(int registerId, int clientId, int groupId, Money amount, cons
         fail(QString(), QStringLiteral("Unknown cash item type %1").arg(type));
         return 0;
     }
+    if (!amount.fitsColumn()) {
+        clear();
+        fail(QStringLiteral("ossz_tulnagy"));
+        return 0;
+    }
     int id = 0;
     const bool ok = inUnit([&] {
         const int opening = LockRegister(registerId);

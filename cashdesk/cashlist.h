@@ -98,17 +98,30 @@ struct SaleLine {
 // The lines of a sale (kv_bufe of the head); false on a database error (its text in *error).
 bool ReadSaleLines(DbConnection& connection, int saleId, QList<SaleLine>* lines, QString* error);
 
-// The invoice editor's operations that F3 calls; the invoicing screens set them when they are built.
-// Until then F3 is disabled.
+// The invoice editor's staging operations that the selling screens call (F3, the pass sale's invoice
+// offer); the invoice editor sets them when it is built. While they are not complete the selling
+// screens' invoice keys are disabled. An opening screen clears, sets what it knows (type, payment
+// method, customer), stages its lines, names the focus and shows the editor.
 struct InvoiceEditorHooks {
     // Resets the editor to a new invoice; with the flag, drops the pending lines of this login,
     // workstation and club.
     std::function<void(bool dropPending)> clearInvoice;
+    // Stage a line; an item already invoiced (or staged) only gives its message.
     std::function<void(int passId, int quantity)> addPassLine;
     std::function<void(int lineId, int productId, int quantity)> addBuffetLine;
+    // Preselect the invoice type, then the payment method (overriding the type's default), and name
+    // the client on a health-fund invoice.
+    std::function<void(int typeId)> setInvoiceType;
+    std::function<void(int paymentMode)> setPaymentMode;
+    std::function<void(int clientId)> setCustomer;
+    // Where the focus goes once the editor is shown: the health fund's name, else the buyer's name.
+    std::function<void(bool fundName)> focusAfterShow;
     // Sets the pair the editor returns to, and shows the editor.
     std::function<void(QWidget* returnContent, QWidget* returnButtons)> showEditor;
 
-    bool complete() const { return clearInvoice && addPassLine && addBuffetLine && showEditor; }
+    bool complete() const {
+        return clearInvoice && addPassLine && addBuffetLine && setInvoiceType && setPaymentMode &&
+               setCustomer && focusAfterShow && showEditor;
+    }
 };
 InvoiceEditorHooks& InvoiceHooks();

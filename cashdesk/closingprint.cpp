@@ -9,8 +9,7 @@ TF_printnyitas* F_printnyitas = nullptr;
 TF_print_osszpz* F_print_osszpz = nullptr;
 
 void PreviewThroughDialogs(const rpt::Report& report, QWidget* parent) {
-    rpt::PreviewDialog dialog(report, QString(), parent);
-    Dialogs::RunModal(&dialog);
+    rpt::ShowPreview(report, parent);
 }
 
 namespace {

@@ -153,7 +153,7 @@ void CountPanel::BuildCountPanel(DataSet* denominations) {
         m_upDown->setRange(0, std::max(0, int(Counts.size()) - VisibleRows));
         m_upDown->setValue(0);
     }
-    m_upDown->setEnabled(Counts.size() > VisibleRows);
+    SetControlEnabled(m_upDown, Counts.size() > VisibleRows);
 }
 
 void CountPanel::LayoutCountPanel() {

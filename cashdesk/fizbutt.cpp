@@ -79,16 +79,8 @@ QPushButton* TPaymentFrameBase::AddBackKey(const char* name, const QString& capt
 }
 
 void TPaymentFrameBase::UpdateRoutineKeys() {
-    for (const Waiting& w : std::as_const(m_routineKeys)) {
-        const bool ready = w.ready();
-        if (!ready && w.button->isEnabled()) {
-            w.button->setEnabled(false);
-            w.button->setProperty("waitsForRoutine", true);
-        } else if (ready && w.button->property("waitsForRoutine").toBool()) {
-            w.button->setEnabled(true);
-            w.button->setProperty("waitsForRoutine", false);
-        }
-    }
+    for (const Waiting& w : std::as_const(m_routineKeys))
+        SetControlEnabled(w.button, w.ready());
 }
 
 void TPaymentFrameBase::FrameShown() {

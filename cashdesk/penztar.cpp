@@ -85,8 +85,8 @@ TFR_penztar::TFR_penztar() : TFrameBase("TFR_penztar", "FR_penztar") {
         SpeedButton(gb_pt_szures, "sb_pzusrfilter", QStringLiteral("Szűr"), QRect(632, 45, 34, 23));
 
     l_pt_hint =
-        StaticText(this, "l_pt_hint", QStringLiteral("Dupla kattintás egy soron: a tétel ügyfelének tételei"),
-                   QRect(2, 100, 672, 16));
+        Label(this, "l_pt_hint", QStringLiteral("Dupla kattintás egy soron: a tétel ügyfelének tételei"),
+              QRect(2, 100, 672, 16));
     l_pt_hint->setAutoFillBackground(true);
     QPalette hint = l_pt_hint->palette();
     hint.setColor(QPalette::Window, QColor(255, 255, 0));
@@ -313,6 +313,11 @@ void TFR_penztar::SaveManualEntry() {
     Money amount;
     if (!ParseAmount(e_penztar_osszeg->text(), &amount) || amount.isZero()) {
         m->AddMessage(QStringLiteral("ue_noossz"), 0, true);
+        e_penztar_osszeg->setFocus();
+        return;
+    }
+    if (!amount.fitsColumn()) {
+        m->AddMessage(QStringLiteral("ossz_tulnagy"), 0, true);
         e_penztar_osszeg->setFocus();
         return;
     }
@@ -588,15 +593,7 @@ void TFR_penztarbutt::sb_pm_3Click(QObject*) {
 }
 
 void TFR_penztarbutt::FrameShown() {
-    // Disabled here while there is no invoice editor, enabled again here once there is one; a button
-    // that the operator's rights disabled stays as it is.
-    const bool editor = InvoiceHooks().complete();
-    if (!editor && sb_pm_3->isEnabled()) {
-        sb_pm_3->setEnabled(false);
-        sb_pm_3->setProperty("waitsForInvoiceEditor", true);
-    } else if (editor && sb_pm_3->property("waitsForInvoiceEditor").toBool()) {
-        sb_pm_3->setEnabled(true);
-        sb_pm_3->setProperty("waitsForInvoiceEditor", false);
-    }
+    // Disabled while there is no invoice editor; a button that the operator's rights disabled stays so.
+    SetControlEnabled(sb_pm_3, InvoiceHooks().complete());
     TButtonFrameBase::FrameShown();
 }

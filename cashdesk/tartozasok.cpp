@@ -220,9 +220,9 @@ void TFR_tartozasok::LoadDebts(int clientId) {
 void TFR_tartozasok::showSums() {
     kv_penzsum->setText(HuAmount(Sums.penz));
     kv_bufvsum->setText(HuAmount(Sums.bufv));
-    kv_bufsum->setText(QStringLiteral("-") + HuAmount(Sums.buf));
+    kv_bufsum->setText(HuAmount(-Sums.buf));
     kv_berlvsum->setText(HuAmount(Sums.berlv));
-    kv_berl_sum->setText(QStringLiteral("-") + HuAmount(Sums.berl));
+    kv_berl_sum->setText(HuAmount(-Sums.berl));
     kv_ue_sum->setText(HuAmount(Sums.computed()));
 }
 

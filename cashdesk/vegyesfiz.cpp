@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "dialogs.h"
 #include "hulocale.h"
+#include "main.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -118,7 +119,7 @@ TVegyesFizDlg::TVegyesFizDlg() : TDialogBase("TVegyesFizDlg", "VegyesFizDlg") {
         accept();
     });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    OKBtn->setEnabled(false);
+    SetControlEnabled(OKBtn, false);
 }
 
 QLineEdit* TVegyesFizDlg::edit(MixedPaymentSplit::Part part) const {
@@ -147,12 +148,15 @@ void TVegyesFizDlg::Prepare(Money total, int kind) {
         QSignalBlocker block(e);
         e->setText(QStringLiteral("0"));
     }
-    OKBtn->setEnabled(false);
+    SetControlEnabled(OKBtn, false);
     kv_OsszAr->setText(QStringLiteral("0"));
     kv_maradek->setText(BalanceText(total));
 }
 
 bool TVegyesFizDlg::Execute() {
+    // The caption in the interface language (a dialog's own caption is no component text).
+    if (F_Main && F_Main->HasLngText(QStringLiteral("vf_cim")))
+        setWindowTitle(F_Main->GetLngText(QStringLiteral("vf_cim")));
     setResult(QDialog::Rejected);
     Dialogs::RunModal(this);
     return result() == QDialog::Accepted;
@@ -163,7 +167,7 @@ void TVegyesFizDlg::recalculate() {
         m_split.SetText(MixedPaymentSplit::Part(p), edit(MixedPaymentSplit::Part(p))->text());
     kv_OsszAr->setText(grouped(m_split.Sum()));
     kv_maradek->setText(grouped(m_split.Remaining()));
-    OKBtn->setEnabled(m_split.CanConfirm());
+    SetControlEnabled(OKBtn, m_split.CanConfirm());
 }
 
 bool TVegyesFizDlg::eventFilter(QObject* watched, QEvent* event) {

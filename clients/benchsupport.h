@@ -117,6 +117,18 @@ inline Figures measure(int rounds, const std::function<void(int)>& op) {
     return figuresOf(ms);
 }
 
+// The time below which the fraction p of the times lie (0.5: the median, 0.99: the 99th percentile).
+inline double percentile(std::vector<double> ms, double p) {
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, size_t(ms.size() * p))];
+}
+
+// One line of times with their median, 95th and 99th percentile.
+inline void reportPercentiles(const char* what, const std::vector<double>& ms, const QString& note = QString()) {
+    std::printf("%-48s median %8.3f ms   p95 %8.3f ms   p99 %8.3f ms   %s\n", what, percentile(ms, 0.5),
+                percentile(ms, 0.95), percentile(ms, 0.99), qPrintable(note));
+}
+
 inline void report(const char* what, const Figures& f, const QString& note = QString()) {
     std::printf("%-46s median %8.3f ms   p95 %8.3f ms   %s\n", what, f.median, f.p95, qPrintable(note));
 }
@@ -169,6 +181,30 @@ inline bool openGenerated(DbConnection& c, const QString& socket, const QString&
         std::fprintf(stderr, "generated in %.1f s\n", t.elapsed() / 1000.0);
     }
     return true;
+}
+
+// The machine's load average over 1, 5 and 15 minutes ("?" when it cannot be read).
+inline QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+                                       : QStringLiteral("?");
+}
+
+// Prints the server's version and the settings that the figures depend on: the buffer pool, the flush
+// at commit and the binary log.
+inline void printServerSettings(DbConnection& c) {
+    QSqlQuery* q = nullptr;
+    if (!c.run(Sql(QStringLiteral(
+                   "select @@version, @@innodb_buffer_pool_size, @@innodb_flush_log_at_trx_commit,"
+                   " @@sync_binlog, @@log_bin, @@innodb_flush_method")),
+               &q) ||
+        !q || !q->next())
+        return;
+    std::printf("server %s: innodb_buffer_pool_size %s, innodb_flush_log_at_trx_commit %s, sync_binlog %s, "
+                "log_bin %s, innodb_flush_method %s\n",
+                qPrintable(q->value(0).toString()), qPrintable(q->value(1).toString()),
+                qPrintable(q->value(2).toString()), qPrintable(q->value(3).toString()),
+                qPrintable(q->value(4).toString()), qPrintable(q->value(5).toString()));
 }
 
 } // namespace kvbench

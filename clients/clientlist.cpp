@@ -116,9 +116,10 @@ bool ClientList::FilterByLetter(QChar letter, bool force) {
 
 bool ClientList::readList(QChar letter) {
     m_error.clear();
-    // The id and the display name of every client of the letter, in the order of the name, from the
-    // list index; the other columns follow for the rows that are shown (fillDetails).
-    const QString columns = QStringLiteral("select u_id, name from kw_ugyfelek_ossz where u_inaktiv = 0");
+    // The id, the display name and whether he may book, of every client of the letter, in the order of
+    // the name, from the list index; the other columns follow for the rows that are shown (fillDetails).
+    const QString columns =
+        QStringLiteral("select u_id, name, u_foglalhat from kw_ugyfelek_ossz where u_inaktiv = 0");
     Sql sql = letter.isNull() || letter == QLatin1Char('*')
                   ? Sql(columns + QStringLiteral(" order by name asc"))
                   : Sql(columns + QStringLiteral(" and u_elso = ? order by name asc"), {QString(letter)});

@@ -67,10 +67,12 @@ void TFR_CRM::rebuildLetterButtons() {
 }
 
 void TFR_CRM::dbg_usersDblClick() {
-    if (!usrQ->isOpen() || usrQ->recNo() < 0 || !FR_CRM_Ugyfel)
+    // Opens the row's contact as F1 does, and only while F1 may.
+    if (!usrQ->isOpen() || usrQ->recNo() < 0 || !FR_CRM_Ugyfel || !FR_CRM_Butt ||
+        !FR_CRM_Butt->sb_crm_1->isEnabled())
         return;
     FR_CRM_Ugyfel->ContactId = usrQ->toInt(QStringLiteral("cu_id"));
-    F_Main->ShowFrames(FR_CRM_Ugyfel, FR_CRM_UgyfelButt);
+    FR_CRM_Butt->PressKey(1);
 }
 
 void TFR_CRM::FrameShown() {

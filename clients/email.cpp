@@ -90,7 +90,7 @@ void TFR_email::SendMail() {
     auto result = std::make_shared<MailResult>();
     QThread* sender = QThread::create([server, m, result] { *result = SendMailMessage(server, m); });
     m_sender = sender;
-    b_mail_send->setEnabled(false);
+    SetControlEnabled(b_mail_send, false);
     connect(sender, &QThread::finished, this, [this, sender, result] {
         sender->deleteLater();
         m_sender = nullptr;
@@ -100,7 +100,7 @@ void TFR_email::SendMail() {
 }
 
 void TFR_email::sendingEnded(const MailResult& r) {
-    b_mail_send->setEnabled(true);
+    SetControlEnabled(b_mail_send, true);
     if (r.ok)
         F_Main->AddMessage(QStringLiteral("sentmail"), 1, true);
     else

@@ -83,12 +83,12 @@ TFR_ucsopimport::TFR_ucsopimport() : TFrameBase("TFR_ucsopimport", "FR_ucsopimpo
     e_uicsid->setReadOnly(true);
     e_uicsname = Edit(this, "e_uicsname", QRect(164, 8, 250, 21));
     e_uicsname->setReadOnly(true);
-    l_ucsi_uj = Label(this, "l_ucsi_uj", QStringLiteral("Új :"), QRect(430, 11, 40, 16));
-    l_ucsi_ujdb = StaticText(this, "l_ucsi_ujdb", QStringLiteral("0"), QRect(470, 11, 40, 16));
-    l_ucsi_torol = Label(this, "l_ucsi_torol", QStringLiteral("Törlendő :"), QRect(510, 11, 60, 16));
-    l_ucsi_toroldb = StaticText(this, "l_ucsi_toroldb", QStringLiteral("0"), QRect(570, 11, 30, 16));
-    l_ucsi_mod = Label(this, "l_ucsi_mod", QStringLiteral("Módosul :"), QRect(600, 11, 50, 16));
-    l_ucsi_moddb = StaticText(this, "l_ucsi_moddb", QStringLiteral("0"), QRect(650, 11, 26, 16));
+    l_ucsi_uj = Label(this, "l_ucsi_uj", QStringLiteral("Új :"), QRect(424, 11, 28, 16));
+    l_ucsi_ujdb = StaticText(this, "l_ucsi_ujdb", QStringLiteral("0"), QRect(452, 11, 30, 16));
+    l_ucsi_torol = Label(this, "l_ucsi_torol", QStringLiteral("Törlendő :"), QRect(482, 11, 64, 16));
+    l_ucsi_toroldb = StaticText(this, "l_ucsi_toroldb", QStringLiteral("0"), QRect(546, 11, 30, 16));
+    l_ucsi_mod = Label(this, "l_ucsi_mod", QStringLiteral("Módosul :"), QRect(576, 11, 62, 16));
+    l_ucsi_moddb = StaticText(this, "l_ucsi_moddb", QStringLiteral("0"), QRect(638, 11, 38, 16));
 
     pc = PageControl(this, "pc", QRect(4, 36, 668, 608));
     ts1 = TabSheet(pc, "ts1", QStringLiteral("Excel tábla"));

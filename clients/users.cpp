@@ -1160,7 +1160,8 @@ int InitialKeyOf(const QKeyEvent* e) {
     return 0;
 }
 
-bool ClientNameKey(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* e, QWidget* returnControl) {
+bool ClientNameKey(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* e, QWidget* returnControl,
+                   const QString& filter) {
     if (!FR_users)
         return false;
     TF_Main* m = F_Main;
@@ -1171,6 +1172,8 @@ bool ClientNameKey(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* e, QWidg
     m->AddQuickField(QStringLiteral("name"), 150, true);
     m->AddQuickField(QStringLiteral("cim"), 150, true);
     m->QuickNoRefresh();
+    if (!filter.isEmpty())
+        m->SetQuickFilter(filter);
     if (const int key = InitialKeyOf(e))
         FR_users->FilterByInitial(key, false);
     return m->QuickLocateKey(FR_users->usrQ, nameEdit, idEdit, e, QStringLiteral("u_id"),

@@ -209,9 +209,11 @@ int InitialKeyOf(const QKeyEvent* event);
 // A key in a client-name edit of another screen: the quick-locate pop-up over the client list (the
 // client screen's usrQ, filtered first by the initial typed) with its columns u_id 40, u_tgsid 80,
 // uk_chrcode 30, name 150 and cim 150; the client's id goes to the id edit, his name to the name edit.
-// The focus goes afterwards to <returnControl> (the name edit when null). False when the key opens
-// nothing (or the client screen does not exist).
-bool ClientNameKey(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key, QWidget* returnControl = nullptr);
+// The focus goes afterwards to <returnControl> (the name edit when null); <filter> narrows the pop-up's
+// rows ("u_foglalhat=1": the clients who may book). False when the key opens nothing (or the client
+// screen does not exist).
+bool ClientNameKey(QWidget* nameEdit, QWidget* idEdit, const QKeyEvent* key, QWidget* returnControl = nullptr,
+                   const QString& filter = QString());
 
 // Sets the text of an edit of another screen, found by the screen's and the edit's names; false when
 // the screen has no such edit (yet).

@@ -372,8 +372,10 @@ void TFR_usrprint::PrintLabels() {
         return;
     }
     F_printusers->qr.setDataSet(etikett_tempQ);
-    rpt::PreviewDialog preview(F_printusers->qr, QString(), F_Main);
-    Dialogs::RunModal(&preview);
+    // The label sheet has no title of its own: the preview is titled by the screen's caption.
+    QString caption;
+    GetControlCaption(p_usrprint_cim, caption);
+    rpt::ShowPreview(F_printusers->qr, F_Main, caption);
 }
 
 QImage TFR_usrprint::ComposeCardImage() {
@@ -412,12 +414,8 @@ QImage TFR_usrprint::RotateCardImage(const QImage& card) {
 void TFR_usrprint::PrintMagneticCard() {
     TF_Main* m = F_Main;
     // The card printer's setting: a printer's name, or its index in today's list (negative: none).
-    QString setting = m->SettingText(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC")).trimmed();
-    bool isIndex = false;
-    setting.toInt(&isIndex);
-    if (setting.isEmpty() || isIndex)
-        setting = QString::number(m->CardPrinterIndex);
-    if (setting.toInt(&isIndex) < 0 && isIndex)
+    const QString setting = m->CardPrinter();
+    if (WorkstationSettings::NoPrinter(setting))
         return;
 
     const QImage portrait = RotateCardImage(ComposeCardImage());

@@ -1,5 +1,6 @@
 # kv_add_gtest(<name> SOURCES ... [LIBS ...] [TIMEOUT s])
-# Builds tests/<name> as one GoogleTest binary "test_<name>" and registers it with ctest.
+# Builds tests/<name> as one GoogleTest binary "test_<name>" and registers it with ctest. Every test
+# binary is part of the target test-binaries (what the sanitizer pass of scripts/test builds).
 function(kv_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -7,6 +8,7 @@ function(kv_add_gtest name)
   endif()
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE kvtest_support ${ARG_LIBS})
+  add_dependencies(test-binaries test_${name})
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
@@ -56,6 +58,7 @@ function(kv_add_gtest_folder name)
   add_executable(test_${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/core/mainformenv.cpp)
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/core)
   target_link_libraries(test_${name} PRIVATE kvtest_support kvforms ${ARG_LIBS})
+  add_dependencies(test-binaries test_${name})
   target_compile_definitions(test_${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND test_${name})

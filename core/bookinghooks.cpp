@@ -15,14 +15,26 @@ bool HasPendingClassBookingToday(DbConnection& db, int clientId) {
     return h ? h(db, clientId) : false;
 }
 
-int BookClassFromEntry(DbConnection& db, const DeskInfo& desk, int classId, int clientId, int passId,
-                       int entryId) {
+EntryClassBooking BookClassFromEntry(DbConnection& db, const DeskInfo& desk, int classId, int clientId,
+                                     int passId, int entryId) {
     const auto& h = EntryBookingHooks().bookClassFromEntry;
-    return h ? h(db, desk, classId, clientId, passId, entryId) : 0;
+    return h ? h(db, desk, classId, clientId, passId, entryId) : EntryClassBooking();
 }
 
 void PrintBookingSlip(int bookingId) {
     const auto& h = EntryBookingHooks().printBookingSlip;
     if (h)
         h(bookingId);
+}
+
+bool MarkNoShow(DbConnection& db, int bookingId, bool* changed, QString* error) {
+    if (changed)
+        *changed = false;
+    const auto& h = EntryBookingHooks().markNoShow;
+    return h ? h(db, bookingId, changed, error) : true;
+}
+
+bool ReleaseEntryBookings(DbConnection& db, int entryId, QString* error) {
+    const auto& h = EntryBookingHooks().releaseEntryBookings;
+    return h ? h(db, entryId, error) : true;
 }

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "hulocale.h"
+
 #include "dbgrid.h"
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 
 KvPanel::KvPanel(QWidget* parent) : QFrame(parent) {
@@ -150,7 +153,10 @@ void ShowEditsFromStart(QWidget* container) {
 }
 
 QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& geometry) {
-    return Ctl<QPlainTextEdit>(parent, name, "TMemo", geometry);
+    auto m = Ctl<QPlainTextEdit>(parent, name, "TMemo", geometry);
+    // A memo's text stands close to its frame, so that the lines its design height gives show whole.
+    m->document()->setDocumentMargin(2);
+    return m;
 }
 
 QTextEdit* RichEdit(QWidget* parent, const char* name, const QRect& geometry) {
@@ -203,5 +209,6 @@ QWidget* TabSheet(QTabWidget* pages, const char* name, const QString& caption) {
 QDateEdit* DateTimePicker(QWidget* parent, const char* name, const QRect& geometry) {
     auto d = Ctl<QDateEdit>(parent, name, "TDateTimePicker", geometry);
     d->setCalendarPopup(true);
+    SetHungarianDatePicker(d);
     return d;
 }

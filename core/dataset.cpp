@@ -549,8 +549,15 @@ QString DataSetModel::displayText(const QVariant& v, QMetaType type, int decimal
     }
     Money m;
     if (decimals >= 0 && Money::parse(v.toString(), &m))
-        return m.toString(qMin(decimals, 4));
-    Q_UNUSED(type);
+        return HuNumber(m, decimals);
+    // A DECIMAL column (the driver names it a double and hands its exact text over) is an amount or a
+    // quantity: shown the Hungarian way, with two decimals or as many as the value needs.
+    if (decimals < 0 && type.id() == QMetaType::Double && Money::parse(v.toString(), &m)) {
+        int shown = 2;
+        while (shown < 4 && m.rounded(shown) != m)
+            ++shown;
+        return HuNumber(m, shown);
+    }
     return v.toString();
 }
 
@@ -567,6 +574,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::EditRole)
         return m_ds->valueAt(index.row(), col);
     if (role == Qt::TextAlignmentRole) {
+        if (!m_auto && m_columns[index.column()].decimals >= 0)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         switch (m_ds->fieldType(col).id()) {
         case QMetaType::Int:
         case QMetaType::LongLong:

@@ -71,8 +71,11 @@ QString FirstReferencingTable(DataSet* ds, const QList<RefColumn>& refs, int id,
     QString err;
     for (const RefColumn& r : refs) {
         // The table and column names are the program's own; only the id is a value.
+        const QString lock = r.lockingCount ? QStringLiteral(" lock in share mode") : QString();
         const bool counted = SqlSelect(
-            ds, Sql(QStringLiteral("select count(*) as c from %1 where %2 = ?").arg(r.table, r.column), {id}),
+            ds,
+            Sql(QStringLiteral("select count(*) as c from %1 where %2 = ?%3").arg(r.table, r.column, lock),
+                {id}),
             err);
         if (!counted || ds->toInt(QStringLiteral("c")) > 0) {
             if (error)

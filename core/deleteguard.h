@@ -15,6 +15,11 @@ class DbConnection;
 struct RefColumn {
     QString table;
     QString column;
+    // A column without a foreign key on the row: a new referring row does not wait for the row's lock,
+    // so the guard counts with a locking read on the column's index instead. A row that another unit
+    // is inserting is then waited for and counted, and one inserted after the count waits until the
+    // delete's unit ends. The column must be indexed (else the read locks the whole table).
+    bool lockingCount = false;
 };
 
 // A condition on the row itself under which it stays although nothing refers to it (a client whose

@@ -97,6 +97,17 @@ FKeyHandler TButtonFrameBase::KeyHandler(int n) const {
     return FKeyHandler();
 }
 
+bool TButtonFrameBase::PressKey(int n) const {
+    for (const Key& k : m_keys)
+        if (k.n == n) {
+            if (!k.button->isEnabled())
+                return false;
+            k.handler(k.button);
+            return true;
+        }
+    return false;
+}
+
 void TButtonFrameBase::FrameShown() {
     if (!F_Main)
         return;

@@ -76,6 +76,11 @@ public:
     QPushButton* NameKeyButton(int n, const char* name, const QString& caption = QString());
     // The handler registered for key Fn, guarded by its button's enabled state (empty when none).
     FKeyHandler KeyHandler(int n) const;
+    // Runs the action of key Fn through that guard, as the key or a click on its button would: nothing
+    // while the button is disabled (by its screen or by the operator's rights). Every other way to a
+    // button's action (a double click, Enter in a grid, another screen handing over) goes through it.
+    // True when the action ran.
+    bool PressKey(int n) const;
 
 protected:
     void FrameShown() override;

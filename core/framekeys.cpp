@@ -8,7 +8,9 @@
 #include "myutil.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -165,8 +167,18 @@ bool TF_Main::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease)
         previewKeyRelease(watched, event);
     else if (event->type() == QEvent::KeyPress)
-        return previewAccelerator(watched, event);
+        return swallowFunctionKey(watched, event) || previewAccelerator(watched, event);
     return false; // the key is not swallowed: the control still receives it
+}
+
+bool TF_Main::swallowFunctionKey(QObject* watched, QEvent* event) {
+    // A function key is the frame's whatever control has the focus: a box or a date picker would open
+    // its list on the press (F4) and take the release with it.
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    const int k = static_cast<QKeyEvent*>(event)->key();
+    return k >= Qt::Key_F1 && k <= Qt::Key_F12 &&
+           (qobject_cast<QComboBox*>(watched) || qobject_cast<QDateTimeEdit*>(watched));
 }
 
 bool TF_Main::previewAccelerator(QObject* watched, QEvent* event) {

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 
 TFR_filter* FR_filter = nullptr;
@@ -180,6 +181,7 @@ TFR_filter::TFR_filter(QWidget* parent) : QFrame(parent) {
     m_keres_info->setObjectName(QStringLiteral("m_keres_info"));
     SetControlClass(m_keres_info, "TMemo");
     m_keres_info->setReadOnly(true);
+    m_keres_info->document()->setDocumentMargin(2);
     m_keres_info->setPlainText(
         QStringLiteral("A * karakter helyettesítheti a szűrési feltétel tetszőleges részét. Például a "
                        "Kov* minden Kov kezdetű értéket megtalál. Csak akkor működik, ha a - tól és a "

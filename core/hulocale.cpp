@@ -1,8 +1,16 @@
 #include "hulocale.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
+
 const QLocale& HuLocale() {
     static const QLocale locale(QLocale::Hungarian, QLocale::Hungary);
     return locale;
+}
+
+void UseHungarianLocale() {
+    if (QLocale() != HuLocale())
+        QLocale::setDefault(HuLocale());
 }
 
 QString HuShortDate(const QDate& date) {
@@ -19,14 +27,34 @@ QString HuTime(const QTime& time) {
     return time.toString(QStringLiteral("H:mm:ss"));
 }
 
-QString HuAmount(Money amount) {
-    const Money r = amount.rounded(2);
-    const qint64 units = r.units() / 100; // hundredths
-    const qint64 whole = units / 100;
-    const qint64 cents = (units < 0 ? -units : units) % 100;
-    QString text = HuLocale().toString(whole < 0 ? -whole : whole);
-    text += HuLocale().decimalPoint() + QString::number(cents).rightJustified(2, QLatin1Char('0'));
+QString HuNumber(Money value, int decimals) {
+    decimals = qBound(0, decimals, 4);
+    int64_t scale = 1;
+    for (int i = decimals; i < 4; ++i)
+        scale *= 10;
+    const int64_t units = value.rounded(decimals).units() / scale; // in steps of the last decimal
+    int64_t unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    const uint64_t magnitude = units < 0 ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
+    QString text = HuLocale().toString(qulonglong(magnitude / uint64_t(unit)));
+    if (decimals > 0)
+        text += HuLocale().decimalPoint() +
+                QString::number(magnitude % uint64_t(unit)).rightJustified(decimals, QLatin1Char('0'));
     if (units < 0)
         text.prepend(QLatin1Char('-'));
-    return text + QLatin1Char(' ');
+    return text;
+}
+
+QString HuAmount(Money amount) {
+    return HuNumber(amount, 2) + QLatin1Char(' ');
+}
+
+void SetHungarianDatePicker(QDateEdit* picker) {
+    picker->setLocale(HuLocale());
+    picker->setDisplayFormat(QStringLiteral("yyyy. MM. dd."));
+    if (QCalendarWidget* calendar = picker->calendarWidget()) {
+        calendar->setLocale(HuLocale());
+        calendar->setFirstDayOfWeek(Qt::Monday);
+    }
 }

@@ -16,11 +16,15 @@
 #include "transaction.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTranslator>
+#include <memory>
 
 namespace {
 
@@ -194,6 +198,7 @@ bool TF_Main::LoadMessageTexts(const QString& languageCode) {
 }
 
 void TF_Main::LoadTexts() {
+    ApplyQtTranslation(LanguageCode);
     if (!LoadMessageTexts(LanguageCode))
         return;
     if (!DevelopmentMode) {
@@ -209,10 +214,31 @@ void TF_Main::cb_lngChange(int index) {
         return;
     LanguageCode = Languages[index].Code;
     Ready = false;
+    ApplyQtTranslation(LanguageCode);
     LoadMessageTexts(LanguageCode);
     if (!DevelopmentMode)
         ApplyComponentTexts(LanguageCode);
     Ready = true;
+    emit LanguageChanged();
+}
+
+bool TF_Main::ApplyQtTranslation(const QString& languageCode) {
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator);
+        delete m_qtTranslator;
+        m_qtTranslator = nullptr;
+    }
+    // Language codes are the two letters of the language ("HU", "EN"); Qt's files are named by them.
+    const QString language = languageCode.trimmed().toLower();
+    if (language.isEmpty() || language == QLatin1String("en"))
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + language,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    m_qtTranslator = translator.release();
+    QCoreApplication::installTranslator(m_qtTranslator);
+    return true;
 }
 
 // ---- Component texts --------------------------------------------------------------------------------
@@ -246,12 +272,42 @@ TF_Main::LanguageRow TF_Main::LanguageRowOf(const QWidget* w) {
     return row;
 }
 
+namespace {
+// Every descendant of a container under "<prefix><name>", in the order of FindChildWinControl's
+// search (a name's first control wins), so that a run resolving thousands of controls of one container
+// walks it once.
+void indexDescendants(QWidget* container, const QString& prefix, QHash<QString, QWidget*>* cache) {
+    for (QObject* o : container->children()) {
+        QWidget* w = qobject_cast<QWidget*>(o);
+        if (!w)
+            continue;
+        const QString key = prefix + w->objectName();
+        if (!cache->contains(key)) // a name found earlier keeps its control
+            cache->insert(key, w);
+        indexDescendants(w, prefix, cache);
+    }
+}
+} // namespace
+
 QWidget* TF_Main::ResolveControl(const QString& parents, const QString& name,
                                  QHash<QString, QWidget*>* cache) {
+    // A descendant of the container of a path, through the index of the container's descendants.
+    auto find = [cache](QWidget* container, const QString& path, const QString& child) -> QWidget* {
+        if (!cache || !container)
+            return FindChildWinControl(container, child);
+        // Keys of their own: no name holds these characters.
+        const QString prefix = path + QChar(0x1f), indexed = path + QChar(0x1e);
+        if (!cache->contains(indexed)) {
+            cache->insert(indexed, container);
+            indexDescendants(container, prefix, cache);
+        }
+        return cache->value(prefix + child);
+    };
     QWidget* container = nullptr;
     QString path;
     const QStringList parts = parents.split(QLatin1Char(';'));
     for (const QString& part : parts) {
+        const QString containerPath = path;
         path += QLatin1Char(';') + part;
         if (cache) {
             const auto it = cache->constFind(path);
@@ -262,13 +318,13 @@ QWidget* TF_Main::ResolveControl(const QString& parents, const QString& name,
                 continue;
             }
         }
-        container = FindChildWinControl(container, part);
+        container = find(container, containerPath, part);
         if (cache)
             cache->insert(path, container);
         if (!container)
             return nullptr;
     }
-    return FindChildWinControl(container, name);
+    return find(container, path, name);
 }
 
 void TF_Main::ApplyComponentTexts(const QString& languageCode) {
@@ -354,11 +410,12 @@ void TF_Main::EnableAllComponents() {
             AddMessage(error, 3, false);
         return;
     }
+    // Every control is free of the rights again; one that its screen switched off stays off.
     QHash<QString, QWidget*> cache;
     for (int r = 0; r < lngQ->recordCount(); ++r)
         if (QWidget* w = ResolveControl(lngQ->valueAt(r, QStringLiteral("l_parents")).toString(),
                                         lngQ->valueAt(r, QStringLiteral("l_component")).toString(), &cache))
-            w->setEnabled(true);
+            SetRightsDisabled(w, false);
 }
 
 void TF_Main::ApplyVisualPrivileges(const QString& login) {
@@ -370,11 +427,12 @@ void TF_Main::ApplyVisualPrivileges(const QString& login) {
             AddMessage(error, 3, false);
         return;
     }
+    // Marked, so that no screen enables them again while this list is in force (SetControlEnabled).
     QHash<QString, QWidget*> cache;
     for (int r = 0; r < lngQ->recordCount(); ++r)
         if (QWidget* w = ResolveControl(lngQ->valueAt(r, QStringLiteral("vp_parents")).toString(),
                                         lngQ->valueAt(r, QStringLiteral("vp_component")).toString(), &cache))
-            w->setEnabled(false);
+            SetRightsDisabled(w, true);
 }
 
 void TF_Main::HookFocusColors(QWidget* control) {
@@ -408,7 +466,7 @@ void TF_Main::FormMouseDown(QWidget* sender, Qt::MouseButton, Qt::KeyboardModifi
         const QString cls = ControlClassName(sender);
         if (isOneOf(cls, {"TGroupBox", "TPanel", "TDBGrid"}))
             return; // containers and data grids cannot be restricted
-        sender->setEnabled(false);
+        SetRightsDisabled(sender, true);
         if (!SqlInsert(lngQ,
                        Sql("insert into kv_visual_priv (vp_id, vp_component, vp_classname, vp_parents, "
                            "vp_loginname) "
@@ -437,7 +495,7 @@ void TF_Main::FormMouseDown(QWidget* sender, Qt::MouseButton, Qt::KeyboardModifi
         AddMessage(QStringLiteral("ojnem"), 0, true);
         return;
     }
-    child->setEnabled(true);
+    SetRightsDisabled(child, false);
     if (!SqlDelete(
             lngQ,
             Sql("delete from kv_visual_priv where vp_component = ? and vp_classname = ? and vp_parents = ? "

@@ -9,6 +9,7 @@
 // localisation.cpp (message line, texts, rights), framekeys.cpp (frames, function keys, module
 // buttons) and session.cpp (the database session; completed by the login).
 
+#include "chartseries.h"
 #include "frame.h"
 #include "money.h"
 #include "myutil.h"
@@ -125,6 +126,9 @@ public:
     // The background picture of printed client cards (MAGNET BACKGROUND), loaded by FormAfterShow and
     // again when the settings change it; null when none is set or it cannot be loaded (it draws nothing).
     QImage CardBackground;
+    // The series of the statistics charts (filled by the statistics screen, drawn by DrawAllGraphs and
+    // DrawLastGraph); empty at start.
+    ChartSeriesList ChartSeries;
     // Invoice presets of the reception desk and the pass sale, fixed by FormCreate.
     int InvTypeNormal = 0, InvTypeHealthFund = 0;
     int PayModeCash = 0, PayModeHealthFund = 0, PayModeNonCash = 0, PayModePass = 0;
@@ -155,6 +159,14 @@ public:
     // Which volumes came and went between two looks.
     static void DiffVolumes(const QSet<QString>& before, const QSet<QString>& after, QStringList* arrived,
                             QStringList* removed);
+
+    // ---- Statistics charts (chartseries.cpp) --------------------------------------------------------
+    // Draw ChartSeries through the chart library onto the canvas of the window (an image whose size
+    // gives the chart's boxes). DrawAllGraphs: every series on black, axes white, grid 0x333333.
+    // DrawLastGraph, for the print: the last series alone, in black, on white with a 0xDDDDDD grid.
+    // Nothing is drawn while there is no series.
+    void DrawAllGraphs(QPaintDevice* window, diraraze::Canvas* canvas);
+    void DrawLastGraph(QPaintDevice* window, diraraze::Canvas* canvas);
 
     // ---- Database session (session.cpp) -------------------------------------------------------------
     // True while an operator (not the pre-login account) is connected.
@@ -267,9 +279,10 @@ public:
     // The arrival and departure reader is never opened.
     bool OpenArrivalReaderPort();
     // A port chosen in the settings screen's list (0 COM1 .. 7 COM8): the reader reopens at once and
-    // the port number is stored (TGS, VONALKOD).
-    void SelectCardReaderPort(int index);
-    void SelectBarcodePort(int index);
+    // the port number is stored (TGS, VONALKOD). False, with the reason, when the setting could not be
+    // written (whether the port opened is the monitor's Open).
+    bool SelectCardReaderPort(int index, QString* error = nullptr);
+    bool SelectBarcodePort(int index, QString* error = nullptr);
     // Message 1025: a block of the card port goes to CardReaderData, of the bar-code port to
     // BarcodeReaderData; a block of a port closed since is dropped.
     void SerialWndProc(const SerialDataEvent& event);
@@ -332,6 +345,10 @@ public:
     bool TextsLoaded() const { return m_textsLoaded; }
     // The message texts and, unless in development mode, the component texts of the current language.
     void LoadTexts();
+    // Qt's own texts (question box buttons, print and file dialogs) in the language of the code: the
+    // translations of Qt that the system holds for it, none (Qt's English) when it has none. False
+    // when a language other than English has no translation of Qt here.
+    bool ApplyQtTranslation(const QString& languageCode);
     void RebuildLanguageTable(const QString& languageCode);
     void EnableAllComponents();
     void ApplyVisualPrivileges(const QString& login);
@@ -399,6 +416,9 @@ signals:
     void FillFramesFromSettings();
     // A frame taken on request: CaptureWidth x CaptureHeight, 24 bits per pixel.
     void PhotoTaken(const QImage& picture);
+    // The interface language changed (the texts of the new language are loaded and applied): screens
+    // whose texts the program builds from message texts write them again.
+    void LanguageChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -418,6 +438,8 @@ private:
     bool importLanguageFile(bool componentTexts);
     bool previewKeyRelease(QObject* watched, QEvent* event);
     bool previewAccelerator(QObject* watched, QEvent* event);
+    // True for a function key's press that a box or a date picker of this form would take for its list.
+    bool swallowFunctionKey(QObject* watched, QEvent* event);
     void createFingerControl();
     void createReaders();
     QString serialDevice(int portIndex) const;
@@ -439,6 +461,7 @@ private:
     CaptureSystem* m_capture = nullptr;
     QHash<QString, int> m_lngIndex; // lower-cased key -> first index in LngCodes
     bool m_textsLoaded = false;
+    class QTranslator* m_qtTranslator = nullptr;
     class FocusHook* m_focusHook = nullptr;
     class ClickHook* m_clickHook = nullptr;
     friend class FocusHook;

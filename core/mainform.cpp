@@ -174,6 +174,14 @@ TF_Main::TF_Main(QWidget* owner) : QWidget(owner) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     F_Main = this;
     SetQuickPopupForm(this);
+    // Numbers, dates and Qt's own dialogs follow the Hungarian conventions whatever the machine's
+    // locale is (servers and CI often have only the C locale).
+    UseHungarianLocale();
+    // The screens are laid out for an 8-point sans-serif face of Arial's widths (the build installs
+    // Liberation Sans, which has them); the system's default face is wider and cuts their texts.
+    QFont font(QStringLiteral("Arial"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
 
     buildComponents();
     // The fingerprint control, with the form for the whole run.
@@ -448,6 +456,7 @@ void TF_Main::FormShow() {
     dg_msg->setColumnWidth(1, 400);
     dg_msg->setColumnWidth(2, 60);
     AttachFrames();
+    ApplyQtTranslation(LanguageCode);
     // Without the pre-login connection nothing can be read: no message texts, the design texts, no
     // database version; the text of the failed connection is shown below.
     const bool connected = DB->isOpen();

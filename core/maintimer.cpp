@@ -1,5 +1,6 @@
 #include "maintimer.h"
 
+#include "bookinghooks.h"
 #include "clock.h"
 #include "dataset.h"
 #include "dbconnection.h"
@@ -53,32 +54,15 @@ bool SweepNoShows(DbConnection& db, int minutes, QList<SweptBooking>* swept, QSt
         b.classId = due.valueAt(r, QStringLiteral("f_orarendid")).toInt();
         rows.append(b);
     }
-    DataSet upd(&db);
     for (const SweptBooking& b : std::as_const(rows)) {
         bool changed = false;
         QString unitError;
         const bool ok = RunInTransaction(
             db,
             [&](Transaction&) {
-                changed = false;
-                QString e;
-                if (!SqlModify(&upd,
-                               Sql("update kv_foglalas set f_ok = 3 where f_id = ? and f_ok = 0", {b.id}),
-                               e)) {
-                    unitError = e;
-                    return false;
-                }
+                unitError.clear();
                 // Another workstation may have swept it first: then its place is given back there.
-                changed = !LastWriteSkipped(&db) && db.lastRowsAffected() == 1;
-                if (changed && b.classId != 0 &&
-                    !SqlModify(&upd,
-                               Sql("update kv_hetiorarend set ho_szabad = ho_szabad + 1 where ho_id = ?",
-                                   {b.classId}),
-                               e)) {
-                    unitError = e;
-                    return false;
-                }
-                return true;
+                return MarkNoShow(db, b.id, &changed, &unitError);
             },
             err);
         if (!ok) {

@@ -25,8 +25,9 @@ struct SweptBooking {
 // The no-show sweep over every club: every pending booking (f_ok 0) whose start, less <minutes>, has
 // passed by the database's clock taken to the minute (day and time together, so a start near midnight
 // is compared on the right day) becomes not attended (3), and its class gets its place back (ho_szabad + 1),
-// both in one unit per booking. A booking that another workstation swept first is left to it: only the unit
-// that changed the state gives the place back. Returns the bookings that this call swept; false when the
+// both in one unit per booking, through the bookings' MarkNoShow (bookinghooks.h). A booking that another
+// workstation swept, validated or deleted first is left as it is: only the unit that changed the state
+// gives the place back. Returns the bookings that this call swept; false when the
 // select failed (its text in <error>); a booking whose unit failed is left pending for the next tick,
 // its text appended to <failures>.
 bool SweepNoShows(DbConnection& db, int minutes, QList<SweptBooking>* swept, QString* error,

@@ -30,6 +30,11 @@ public:
     // From a value read from the database or a model: text, integer, double or Money.
     static Money fromVariant(const QVariant& value);
 
+    // The largest amount a money column holds (DECIMAL(15,4): 99 999 999 999.9999), in units.
+    static constexpr int64_t ColumnMaxUnits = 999'999'999'999'999;
+    // Whether the amount fits a money column; an amount that does not is refused before it is written.
+    constexpr bool fitsColumn() const { return m_units <= ColumnMaxUnits && m_units >= -ColumnMaxUnits; }
+
     constexpr int64_t units() const { return m_units; }
     double toDouble() const { return double(m_units) / Scale; }
     bool isZero() const { return m_units == 0; }

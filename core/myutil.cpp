@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "corecontext.h"
 #include "dataset.h"
+#include "dialogs.h"
 #include "hulocale.h"
 #include "inifile.h"
 #include "installsettings.h"
@@ -189,7 +190,17 @@ QString GetFileVersionStr() {
 }
 
 QString BrowseForFolder(QWidget* owner) {
-    return QFileDialog::getExistingDirectory(owner, QStringLiteral("Válasszon könyvtárat"));
+    // Qt's own dialog, run through the dialogs seam like every modal window of the program.
+    QFileDialog dialog(owner, QStringLiteral("Válasszon könyvtárat"));
+    dialog.setObjectName(QStringLiteral("BrowseForFolder"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialogs::RunModal(&dialog);
+    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString IniReadString(const QString& section, const QString& key, const QString& file) {
@@ -448,6 +459,37 @@ void SetShowsData(QWidget* control) {
 
 bool ShowsData(const QWidget* control) {
     return control && control->property("kvShowsData").toBool();
+}
+
+namespace {
+// What the screen last asked for a control (off: "kvScreenOff") and whether the rights in force bar it
+// ("kvRightsOff"); the control is enabled only when neither holds.
+void applyEnabled(QWidget* control) {
+    control->setEnabled(!control->property("kvScreenOff").toBool() &&
+                        !control->property("kvRightsOff").toBool());
+}
+} // namespace
+
+void SetControlEnabled(QWidget* control, bool enabled) {
+    if (!control)
+        return;
+    control->setProperty("kvScreenOff", !enabled);
+    applyEnabled(control);
+}
+
+void SetRightsDisabled(QWidget* control, bool disabled) {
+    if (!control)
+        return;
+    control->setProperty("kvRightsOff", disabled);
+    applyEnabled(control);
+}
+
+bool RightsDisabled(const QWidget* control) {
+    return control && control->property("kvRightsOff").toBool();
+}
+
+bool ScreenDisabled(const QWidget* control) {
+    return control && control->property("kvScreenOff").toBool();
 }
 
 QString ControlClassName(const QWidget* control) {

@@ -136,6 +136,15 @@ QString ControlClassName(const QWidget* control);
 // without a text.
 void SetShowsData(QWidget* control);
 bool ShowsData(const QWidget* control);
+// A control is enabled only while both its screen and the operator's rights allow it. A screen switches
+// its own controls with SetControlEnabled, never with setEnabled: a control that the rights in force
+// disabled (SetRightsDisabled, set by TF_Main::ApplyVisualPrivileges) stays disabled whatever the
+// screen asks, and comes back as the screen last asked once the rights allow it again.
+void SetControlEnabled(QWidget* control, bool enabled);
+void SetRightsDisabled(QWidget* control, bool disabled);
+bool RightsDisabled(const QWidget* control);
+// Whether the control's screen switched it off with SetControlEnabled.
+bool ScreenDisabled(const QWidget* control);
 
 int ControlAbsTop(const QWidget* control); // in the coordinates of its window
 int ControlAbsLeft(const QWidget* control);

@@ -26,14 +26,18 @@ void TRegisterFrame::SetRegister(const RegisterLayout& layout) {
 }
 
 bool TRegisterFrame::LoadList() {
-    QStringList columns{m_layout.keyColumn};
-    for (const RegisterField& f : std::as_const(m_layout.fields))
-        columns << f.column;
-    QString text =
-        QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), m_layout.table);
-    if (!m_layout.orderBy.isEmpty())
-        text += QStringLiteral(" order by ") + m_layout.orderBy;
-    F_Main->SqlText = Sql(text);
+    if (m_layout.listSql) {
+        F_Main->SqlText = m_layout.listSql();
+    } else {
+        QStringList columns{m_layout.keyColumn};
+        for (const RegisterField& f : std::as_const(m_layout.fields))
+            columns << f.column;
+        QString text =
+            QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), m_layout.table);
+        if (!m_layout.orderBy.isEmpty())
+            text += QStringLiteral(" order by ") + m_layout.orderBy;
+        F_Main->SqlText = Sql(text);
+    }
     const bool ok = F_Main->SqlRun(query);
     ShowCurrent();
     return ok;
@@ -127,11 +131,19 @@ bool TRegisterFrame::SaveRecord() {
             return false;
         }
     }
+    if (m_layout.validate && !m_layout.validate())
+        return false;
     QStringList columns;
     QVariantList values;
     for (const RegisterField& f : std::as_const(m_layout.fields)) {
+        if (f.listOnly)
+            continue;
         columns << f.column;
         values << fieldValue(f);
+    }
+    for (const auto& [column, value] : std::as_const(m_layout.fixedValues)) {
+        columns << column;
+        values << value;
     }
     bool ok;
     if (id != 0) {
@@ -203,7 +215,10 @@ bool TRegisterFrame::DeleteRecord() {
 }
 
 DeleteResult DeleteWithGuard(const DeleteGuard& guard, int id, const DeleteDialogue& dialogue) {
-    DeleteResult r = GuardedDelete(*F_Main->DB, guard, id);
+    return TellDeleteResult(GuardedDelete(*F_Main->DB, guard, id), id, dialogue);
+}
+
+DeleteResult TellDeleteResult(DeleteResult r, int id, const DeleteDialogue& dialogue) {
     switch (r.outcome) {
     case DeleteOutcome::Nothing:
         break;

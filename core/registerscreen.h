@@ -6,10 +6,13 @@
 
 #include "deleteguard.h"
 #include "frame.h"
+#include "sql.h"
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <utility>
 
 class DataSet;
 class DbGrid;
@@ -31,6 +34,9 @@ struct DeleteDialogue {
 // followed by the deactivation question when the screen has one; the database's text on a failure.
 // The screen refreshes its lists from the result (deactivated tells that the row was deactivated).
 DeleteResult DeleteWithGuard(const DeleteGuard& guard, int id, const DeleteDialogue& dialogue);
+// The telling half of DeleteWithGuard, for a screen whose delete runs GuardedDelete in an operation of
+// its own: the same messages and question for the result of that delete of the id.
+DeleteResult TellDeleteResult(DeleteResult result, int id, const DeleteDialogue& dialogue);
 
 // One column of the register and the edit that shows it.
 struct RegisterField {
@@ -44,6 +50,8 @@ struct RegisterField {
     Kind kind = Text;
     // The message key shown (type 0) when the edit is empty on save; empty: the edit may stay empty.
     QString requiredKey;
+    // Shown from the list's row but never written (a name that the list joins from another table).
+    bool listOnly = false;
 };
 
 struct RegisterLayout {
@@ -61,6 +69,14 @@ struct RegisterLayout {
     QString confirmKey; // the question before a delete
     // The delete guard, in the order in which the tables are counted.
     QList<RefColumn> guards;
+    // The list's statement when it is not the key and the fields of every row of the table (names
+    // translated from the language tables, a name joined from another table); null: the table's own.
+    std::function<Sql()> listSql;
+    // Further checks of a save after the required edits, in their order: false stops the save (the
+    // check has shown its message).
+    std::function<bool()> validate;
+    // Columns that every save writes with a fixed value (an insert and an update alike).
+    QList<std::pair<QString, QVariant>> fixedValues;
 };
 
 class TRegisterFrame : public TFrameBase {

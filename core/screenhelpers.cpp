@@ -195,6 +195,8 @@ bool PickField::eventFilter(QObject* watched, QEvent* event) {
         m->ClearQuickFields();
         m->AddQuickField(m_key, 30, true);
         m->AddQuickField(m_display, 150, true);
+        if (!m_extra.isEmpty())
+            m->AddQuickField(m_extra, m_extraWidth, true);
         if (!m_filter.isEmpty())
             m->SetQuickFilter(m_filter);
         return m->QuickLocateKey(list, m_name, m_id, static_cast<QKeyEvent*>(event), m_key, m_display);

@@ -77,6 +77,11 @@ public:
 
     // A data-set filter applied while the pop-up is open ("ccs_bufe=1").
     void setQuickFilter(const QString& filter) { m_filter = filter; }
+    // A third column the pop-up shows after the key and the display column.
+    void setExtraColumn(const QString& field, int width) {
+        m_extra = field;
+        m_extraWidth = width;
+    }
     // The whole number in the id edit; 0 when empty or not a number.
     int id() const;
     void clear();
@@ -95,7 +100,8 @@ private:
     QLineEdit* m_id;
     QLineEdit* m_name;
     std::function<DataSet*()> m_list;
-    QString m_key, m_display, m_filter;
+    QString m_key, m_display, m_filter, m_extra;
+    int m_extraWidth = 0;
 };
 
 // The whole number of an edit's text; 0 when it is not one.

@@ -307,16 +307,17 @@ bool TF_Main::OpenArrivalReaderPort() {
     return false;
 }
 
-void TF_Main::SelectCardReaderPort(int index) {
+bool TF_Main::SelectCardReaderPort(int index, QString* error) {
     CardMonitor->PortIndex = index;
     OpenCardReaderPort();
-    WriteSetting(QStringLiteral("Settings"), QStringLiteral("TGS"), QString::number(index + 1));
+    return WriteSetting(QStringLiteral("Settings"), QStringLiteral("TGS"), QString::number(index + 1), error);
 }
 
-void TF_Main::SelectBarcodePort(int index) {
+bool TF_Main::SelectBarcodePort(int index, QString* error) {
     BarcodeMonitor->PortIndex = index;
     OpenBarcodePort();
-    WriteSetting(QStringLiteral("Settings"), QStringLiteral("VONALKOD"), QString::number(index + 1));
+    return WriteSetting(QStringLiteral("Settings"), QStringLiteral("VONALKOD"), QString::number(index + 1),
+                        error);
 }
 
 void TF_Main::SerialWndProc(const SerialDataEvent& event) {

@@ -114,6 +114,9 @@ private:
             return KeyDef{QStringLiteral("SERIAL"), QStringLiteral("COM%1").arg(n), Kind::Text, true,
                           [n](S& s, const QString& v) { s.SerialPorts[n - 1] = v; }};
         };
+        auto printer = [Printers](const char* key) {
+            return KeyDef{Printers, QString::fromLatin1(key), Kind::Text, true, [](S&, const QString&) {}};
+        };
         auto color = [](const char* key, int S::*member) {
             return KeyDef{QStringLiteral("MAGNET"), QString::fromLatin1(key), Kind::Number, true,
                           [member](S& s, const QString& v) {
@@ -186,8 +189,9 @@ private:
             text(Net, "UDP_IP", &S::UdpAddress),
             number(Net, "UDP_PORT", &S::UdpPort, 6000),
             number(Alairas, "ALAIRAS_MERET", &S::SignatureSize, 200),
-            number(Printers, "BLOKK", &S::ReceiptPrinterIndex, 0),
-            number(Printers, "MAGNETIC", &S::CardPrinterIndex, 0),
+            // A printer's name, or an index into the list of the printers of that day (ReceiptPrinter).
+            printer("BLOKK"),
+            printer("MAGNETIC"),
             decimal(Margo, "top", &S::LabelTop, 21.4),
             decimal(Margo, "bottom", &S::LabelBottom, 20.0),
             decimal(Margo, "left", &S::LabelLeft, 9.7),
@@ -232,7 +236,14 @@ private:
             yesNo(Szamlazas, "BUFE", &S::InvoiceAfterBuffetSale),
             yesNo(Stat, "EVELEJETOL", &S::StatFromYearStart),
             yesNo(Stat, "IDOKOVETES", &S::StatFollowTime),
-            serial(1), serial(2), serial(3), serial(4), serial(5), serial(6), serial(7), serial(8),
+            serial(1),
+            serial(2),
+            serial(3),
+            serial(4),
+            serial(5),
+            serial(6),
+            serial(7),
+            serial(8),
         };
     }
 };
@@ -638,6 +649,22 @@ QColor WorkstationSettings::GridFocusColor() const {
 
 QColor WorkstationSettings::CardQColor() const {
     return QColor(CardColor & 0xFF, (CardColor >> 8) & 0xFF, (CardColor >> 16) & 0xFF);
+}
+
+QString WorkstationSettings::ReceiptPrinter() const {
+    const QString v = SettingText(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK")).trimmed();
+    return v.isEmpty() ? QStringLiteral("0") : v;
+}
+
+QString WorkstationSettings::CardPrinter() const {
+    const QString v = SettingText(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC")).trimmed();
+    return v.isEmpty() ? QStringLiteral("0") : v;
+}
+
+bool WorkstationSettings::NoPrinter(const QString& printerSetting) {
+    bool isIndex = false;
+    const int index = printerSetting.trimmed().toInt(&isIndex);
+    return isIndex && index < 0;
 }
 
 int WorkstationSettings::FingerPort() const {

@@ -153,69 +153,69 @@ public:
     QString BarcodeStopBits;                    // V_STOPBITS
     // SERIAL COM1 .. COM8: the device of each port number (empty: ttyS0 .. ttyS7).
     QStringList SerialPorts = QStringList(8);
-    QString LogFileSetting;                     // LOGF as written
-    QString UpdateHost;                         // IUPD
-    bool UpdateAuto = false;                    // IAUTOUPDATE
-    QString UpdateFolder;                       // UPD
-    int VideoDriver = 0;                        // VIDDRIVER
-    QString PictureDirSetting;                  // PICS as written
-    QString IconDirSetting;                     // IKONDIR as written
-    QString FingerHost;                         // FINGERIP
-    QString FingerPortText;                     // FINGERPORT (FingerPort() reads it as a number)
-    bool DevelopmentMode = false;               // DEVELOPMENT
-    bool BarcodeAutoValidate = false;           // BCAUTOVALIDATE
-    bool CardAutoValidate = false;              // MAUTOVALIDATE
-    QString ProxyHost;                          // PROXY
-    QString ProxyPort;                          // PROXYPORT (text)
-    bool VideoEnabled = false;                  // ISVIDEO
-    bool BuffetMode = false;                    // BUFEMOD
-    QString PopupMarker;                        // POPUPCHR
-    bool BarcodeWaitEnter = false;              // V_WAITENTER
-    bool CardWaitEnter = false;                 // TGS_WAITENTER
-    bool AutoPersonalTraining = false;          // AUTOEGYENI
-    bool ProxyIsCard = false;                   // PROXYISMAGNET: stored and shown only
-    bool CheckBirthday = false;                 // CHECKSZULINAP
-    bool CheckNameDay = false;                  // CHECKNEVNAP
-    bool PairedSlip = false;                    // PAROSBLOKK
-    bool StocktakeZeroRows = false;             // STANDNUL
-    bool ProductBelowZero = true;               // TERMEKMINMOZGAS (yes unless "nem")
-    bool TransferBelowZero = true;              // MOZGMODULMIN (yes unless "nem")
-    bool RoundTotal = false;                    // VEGOSSZEG_KEREKIT
-    bool RoundEveryTotal = false;               // MINDEN_VEGOSSZEG_KEREKIT
-    bool StornoOwnClubOnly = false;             // STORNO_SAJAT_KLUBBAN
-    bool PassSaleTrainer = false;               // BERLET_EDZO_ELADASKAPCS
-    QString FtpHost;                            // FTP
-    QString FtpUser;                            // USER
-    QString FtpPassword;                        // PASS (in clear; protected in the file)
-    int FtpInterval = 0;                        // IDO, minutes between uploads; 0 none
-    QString FtpIntervalText;                    // IDO as written
-    QString InstalmentWorkstation;              // RB_MUNKAALLOMAS
-    int InstalmentDay = 0;                      // RB_NAP
-    QString InstalmentDayText;                  // RB_NAP as written
-    bool InstalmentActive = false;              // RB_AKTIV
-    int RegisterId = 0;                         // PENZTAR
-    QString RegisterName;                       // PENZTARS
-    int StoreId = 0;                            // RAKTAR
-    QString StoreName;                          // RAKTARS
-    int ClubId = 0;                             // KLUB
-    QString ClubName;                           // KLUBS
-    bool UidIsCard = false;                     // UID_EQ_MAGNET
-    bool RegisterDateCheck = false;             // PENZTARVLIDATE: stored and shown only
-    int IdentifyMode = -1;                      // AZON_MODE
-    int InvoiceFormKind = -1;                   // SZAMLA_NY_MERET
-    int DefaultOccasions = -1;                  // DEF_MENNY
-    bool BuffetButtons = false;                 // BUFEGOMBOK
-    bool MagnetPrinter = false;                 // MAGNETPRINTER
-    bool TimetableColour = false;               // ORARENDCOLOR
-    int TimetableBorder = 2;                    // ORARENDBORDER
-    QString TimetableBorderText;                // ORARENDBORDER as written
-    bool SlowConnection = false;                // SLOWCONN: stored and shown only
-    bool SlowQuickSearch = false;               // SLOWQUICK
-    bool AutoGroupBooking = false;              // AUTOCSOPFOGL
-    bool StocktakeShowQuantities = false;       // STANDMENNY
-    qint16 NoShowMinutes = 15;                  // LEJARTFOG
-    qint16 MaxLateness = 15;                    // MAXKESES
-    bool BookingSweep = false;                  // FOGLALELL
+    QString LogFileSetting;               // LOGF as written
+    QString UpdateHost;                   // IUPD
+    bool UpdateAuto = false;              // IAUTOUPDATE
+    QString UpdateFolder;                 // UPD
+    int VideoDriver = 0;                  // VIDDRIVER
+    QString PictureDirSetting;            // PICS as written
+    QString IconDirSetting;               // IKONDIR as written
+    QString FingerHost;                   // FINGERIP
+    QString FingerPortText;               // FINGERPORT (FingerPort() reads it as a number)
+    bool DevelopmentMode = false;         // DEVELOPMENT
+    bool BarcodeAutoValidate = false;     // BCAUTOVALIDATE
+    bool CardAutoValidate = false;        // MAUTOVALIDATE
+    QString ProxyHost;                    // PROXY
+    QString ProxyPort;                    // PROXYPORT (text)
+    bool VideoEnabled = false;            // ISVIDEO
+    bool BuffetMode = false;              // BUFEMOD
+    QString PopupMarker;                  // POPUPCHR
+    bool BarcodeWaitEnter = false;        // V_WAITENTER
+    bool CardWaitEnter = false;           // TGS_WAITENTER
+    bool AutoPersonalTraining = false;    // AUTOEGYENI
+    bool ProxyIsCard = false;             // PROXYISMAGNET: stored and shown only
+    bool CheckBirthday = false;           // CHECKSZULINAP
+    bool CheckNameDay = false;            // CHECKNEVNAP
+    bool PairedSlip = false;              // PAROSBLOKK
+    bool StocktakeZeroRows = false;       // STANDNUL
+    bool ProductBelowZero = true;         // TERMEKMINMOZGAS (yes unless "nem")
+    bool TransferBelowZero = true;        // MOZGMODULMIN (yes unless "nem")
+    bool RoundTotal = false;              // VEGOSSZEG_KEREKIT
+    bool RoundEveryTotal = false;         // MINDEN_VEGOSSZEG_KEREKIT
+    bool StornoOwnClubOnly = false;       // STORNO_SAJAT_KLUBBAN
+    bool PassSaleTrainer = false;         // BERLET_EDZO_ELADASKAPCS
+    QString FtpHost;                      // FTP
+    QString FtpUser;                      // USER
+    QString FtpPassword;                  // PASS (in clear; protected in the file)
+    int FtpInterval = 0;                  // IDO, minutes between uploads; 0 none
+    QString FtpIntervalText;              // IDO as written
+    QString InstalmentWorkstation;        // RB_MUNKAALLOMAS
+    int InstalmentDay = 0;                // RB_NAP
+    QString InstalmentDayText;            // RB_NAP as written
+    bool InstalmentActive = false;        // RB_AKTIV
+    int RegisterId = 0;                   // PENZTAR
+    QString RegisterName;                 // PENZTARS
+    int StoreId = 0;                      // RAKTAR
+    QString StoreName;                    // RAKTARS
+    int ClubId = 0;                       // KLUB
+    QString ClubName;                     // KLUBS
+    bool UidIsCard = false;               // UID_EQ_MAGNET
+    bool RegisterDateCheck = false;       // PENZTARVLIDATE: stored and shown only
+    int IdentifyMode = -1;                // AZON_MODE
+    int InvoiceFormKind = -1;             // SZAMLA_NY_MERET
+    int DefaultOccasions = -1;            // DEF_MENNY
+    bool BuffetButtons = false;           // BUFEGOMBOK
+    bool MagnetPrinter = false;           // MAGNETPRINTER
+    bool TimetableColour = false;         // ORARENDCOLOR
+    int TimetableBorder = 2;              // ORARENDBORDER
+    QString TimetableBorderText;          // ORARENDBORDER as written
+    bool SlowConnection = false;          // SLOWCONN: stored and shown only
+    bool SlowQuickSearch = false;         // SLOWQUICK
+    bool AutoGroupBooking = false;        // AUTOCSOPFOGL
+    bool StocktakeShowQuantities = false; // STANDMENNY
+    qint16 NoShowMinutes = 15;            // LEJARTFOG
+    qint16 MaxLateness = 15;              // MAXKESES
+    bool BookingSweep = false;            // FOGLALELL
 
     // ---- [Mail] -----------------------------------------------------------------------------------
     QString SmtpHost;       // SMTP_HOST
@@ -227,14 +227,12 @@ public:
     int SmtpSslVersion = 0; // SMTP_SSLV
 
     // ---- [Szamla] [NET] [ALAIRAS] [PRINTERS] ------------------------------------------------------
-    QString InvoiceClassCode;    // Szamla FIZKOZJAVSZ_SZJ
-    QString TcpAddress;          // NET TCP_IP
-    int TcpPort = 5000;          // NET TCP_PORT
-    QString UdpAddress;          // NET UDP_IP
-    int UdpPort = 6000;          // NET UDP_PORT
-    int SignatureSize = 200;     // ALAIRAS ALAIRAS_MERET
-    int ReceiptPrinterIndex = 0; // PRINTERS BLOKK
-    int CardPrinterIndex = 0;    // PRINTERS MAGNETIC
+    QString InvoiceClassCode; // Szamla FIZKOZJAVSZ_SZJ
+    QString TcpAddress;       // NET TCP_IP
+    int TcpPort = 5000;       // NET TCP_PORT
+    QString UdpAddress;       // NET UDP_IP
+    int UdpPort = 6000;       // NET UDP_PORT
+    int SignatureSize = 200;  // ALAIRAS ALAIRAS_MERET
 
     // ---- [MARGO] label sheet ----------------------------------------------------------------------
     double LabelTop = 21.4;         // top (mm)
@@ -270,6 +268,13 @@ public:
     QColor GridFocusColor() const;
     // CardColor as a colour.
     QColor CardQColor() const;
+    // The receipt printer (PRINTERS BLOKK, also the printer of both invoice forms) and the card printer
+    // (PRINTERS MAGNETIC) as stored: a printer's name, or an index into the list of the printers of
+    // that day (an older file's); "0", the first printer, when the key is empty. Read a setting with
+    // rpt::printerFromSetting; NoPrinter tells the negative index that means none.
+    QString ReceiptPrinter() const;
+    QString CardPrinter() const;
+    static bool NoPrinter(const QString& printerSetting);
     // FINGERPORT as a number, 10001 when it is not one.
     int FingerPort() const;
     // The bar-code reader's line settings: any other text gives 9600 baud, 8 data bits, parity code 0

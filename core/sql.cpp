@@ -42,6 +42,7 @@ Sql& Sql::append(const Sql& more) {
     m_text += more.m_text;
     m_values += more.m_values;
     m_secretText = m_secretText || more.m_secretText;
+    m_shown.clear(); // a masked form of one part is no masked form of the whole
     return *this;
 }
 
@@ -133,7 +134,7 @@ QString MaskPasswords(const QString& text) {
 
 QString Sql::rendered() const {
     if (m_secretText)
-        return QStringLiteral("***");
+        return m_shown.isEmpty() ? QStringLiteral("***") : m_shown;
     QString out;
     out.reserve(m_text.size() + 16 * m_values.size());
     int next = 0;

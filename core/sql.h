@@ -29,10 +29,11 @@ public:
     Sql(const QString& text, std::initializer_list<QVariant> values) : m_text(text), m_values(values) {}
 
     // A statement whose text holds a secret that the server would not take as a placeholder (the
-    // account statements): the log shows only "***".
-    static Sql secretText(const QString& text) {
+    // account statements): the log shows only "***", or <shown>, the statement with its secret masked.
+    static Sql secretText(const QString& text, const QString& shown = QString()) {
         Sql s(text);
         s.m_secretText = true;
+        s.m_shown = shown;
         return s;
     }
 
@@ -60,6 +61,7 @@ private:
     QString m_text;
     QVariantList m_values;
     bool m_secretText = false;
+    QString m_shown;
 };
 
 // The literal the log shows for a bound value.

@@ -3,8 +3,7 @@
 // Stand-ins for the screens, print forms and dialogs whose own work comes with a later part of the
 // program: each exists with its class name, its instance name and its global pointer, and nothing else,
 // so that the start-up creates every screen, the module buttons and keys switch between them and the
-// language tables list them. One of them also holds the least form of an operation that the login
-// calls (below the list). When a screen is built, its line leaves this list and its class moves to
+// language tables list them. When a screen is built, its line leaves this list and its class moves to
 // its subsystem's folder (see forms.cpp).
 //
 // Kinds: CONTENT (a content frame, 676 x 648), BUTTONS (a button frame, 170 x 439), FORM (a form of its
@@ -14,52 +13,14 @@
 
 // clang-format off
 #define KV_STANDINS(X) \
-    X(FORM, TF_rep, F_rep) \
-    X(FORM, TF_grafprint, F_grafprint) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
-    X(FORM, TF_printcsoplista, F_printcsoplista) \
-    X(CONTENT, TFR_beallitasok, FR_beallitasok) \
     X(CONTENT, TFR_admin, FR_admin) \
     X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(CONTENT, TFR_statisztika, FR_statisztika) \
-    X(BUTTONS, TFR_statisztikabutt, FR_statisztikabutt) \
-    X(BUTTONS, TFR_jogosultsagbutt, FR_jogosultsagbutt) \
-    X(CONTENT, TFR_orafoglalas, FR_orafoglalas) \
-    X(BUTTONS, TFR_foglalas_butt, FR_foglalas_butt) \
-    X(CONTENT, TFR_foglalaslista, FR_foglalaslista) \
-    X(BUTTONS, TFR_foglist_butt, FR_foglist_butt) \
     X(CONTENT, TFR_frissites, FR_frissites) \
     X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
-    X(CONTENT, TFR_FoglalasValaszt, FR_FoglalasValaszt) \
-    X(BUTTONS, TFR_FoglalasValaszt_butt, FR_FoglalasValaszt_butt) \
-    X(CONTENT, TFR_csopfoglal, FR_csopfoglal) \
-    X(BUTTONS, TFR_csopfoglal_butt, FR_csopfoglal_butt) \
-    X(BUTTONS, TFR_munkaallomas_butt, FR_munkaallomas_butt) \
-    X(CONTENT, TFR_munkaallomas, FR_munkaallomas) \
-    X(CONTENT, TFR_fogyasztas, FR_fogyasztas) \
-    X(BUTTONS, TFR_fogyasztas_butt, FR_fogyasztas_butt) \
-    X(BUTTONS, TFR_klubok_butt, FR_klubok_butt) \
-    X(FORM, TF_print_blokk, F_print_blokk) \
-    X(FORM, TF_print_blokk_szla, F_print_blokk_szla) \
-    X(CONTENT, TFR_szla, FR_szla) \
-    X(BUTTONS, TFR_szla_butt, FR_szla_butt) \
-    X(CONTENT, TFR_fizmod, FR_fizmod) \
-    X(BUTTONS, TFR_fizmod_butt, FR_fizmod_butt) \
-    X(CONTENT, TFR_szlatip, FR_szlatip) \
-    X(BUTTONS, TFR_szlatip_butt, FR_szlatip_butt) \
-    X(CONTENT, TFR_szlamuv, FR_szlamuv) \
-    X(BUTTONS, TFR_szlamuv_butt, FR_szlamuv_butt) \
-    X(CONTENT, TFR_napistat, FR_napistat) \
-    X(BUTTONS, TFR_napistat_butt, FR_napistat_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
-    X(CONTENT, TFR_OraadokStat, FR_OraadokStat) \
-    X(BUTTONS, TFR_OraadokStat_Butt, FR_OraadokStat_Butt) \
-    X(CONTENT, TFR_OraadokStatSetup, FR_OraadokStatSetup) \
-    X(BUTTONS, TFR_OraadokStatSetup_Butt, FR_OraadokStatSetup_Butt) \
-    X(FORM, TF_PrintBerezes, F_PrintBerezes) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
-    X(FORM, TF_print_a4_szla, F_print_a4_szla) \
     X(CONTENT, TFR_Irattar, FR_Irattar) \
     X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
     X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv)
@@ -81,15 +42,5 @@ KV_STANDINS(KV_DECLARE_STANDIN)
 
 #undef KV_DECLARE_STANDIN
 
-// The logins and rights screen; for now only the operator's own password change.
-class TFR_jogosultsag : public TFrameBase {
-public:
-    TFR_jogosultsag();
-    // Changes the password of the database account in use (SET PASSWORD for the current account). The
-    // log shows the statement with the password as "***" ("###" for an empty one); a failure also goes
-    // to the database error log and is shown on the message line. True when the password was changed.
-    bool SetOwnPassword(const QString& newPassword);
-    // The client linked to the login (LoginClientId), 0 when none; a database error is shown.
-    int GetLoginClientId(const QString& login);
-};
-extern TFR_jogosultsag* FR_jogosultsag;
+// Whether the form or frame of that instance name is still a stand-in of this list.
+bool IsStandIn(const QString& instanceName);

@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 TFR_berletkezeles* FR_berletkezeles = nullptr;
 TFR_berletkezelesbutt* FR_berletkezelesbutt = nullptr;
@@ -99,17 +100,17 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
     label("lc_br_penztar", QStringLiteral("Pénztár :"), 4, 18);
     e_br_penztar = edit("e_br_penztar", 96, 18, 32);
     e_br_penztar_name = edit("e_br_penztar_name", 130, 18, 190);
-    label("lc_berlet_id", QStringLiteral("Bérlet id :"), 340, 18);
+    label("lc_berlet_id", QStringLiteral("Bérlet id :"), 326, 18, 104);
     e_berlet_id = edit("e_berlet_id", 432, 18, 60);
     label("lc_berlet_u", QStringLiteral("Ügyfél :"), 4, 42);
     e_berlet_uid = edit("e_berlet_uid", 96, 42, 48);
     e_berlet_uname = edit("e_berlet_uname", 146, 42, 174);
-    label("lc_ugyf_egyen", QStringLiteral("Egyenleg :"), 340, 42);
+    label("lc_ugyf_egyen", QStringLiteral("Egyenleg :"), 326, 42, 104);
     e_ugyf_egyen = edit("e_ugyf_egyen", 432, 42, 100);
     label("lc_berlet_ucs", QStringLiteral("Csoport :"), 4, 66);
     e_berlet_ucsop = edit("e_berlet_ucsop", 96, 66, 48);
     e_berlet_ucsopname = edit("e_berlet_ucsopname", 146, 66, 174);
-    label("lc_ucsop_egyen", QStringLiteral("Csop. egyenleg :"), 340, 66);
+    label("lc_ucsop_egyen", QStringLiteral("Csop. egyenleg :"), 326, 66, 104);
     e_ucsop_egyen = edit("e_ucsop_egyen", 432, 66, 100);
     label("lc_berlet_bm", QStringLiteral("Bérletminta :"), 4, 90);
     e_berlet_bmid = edit("e_berlet_bmid", 96, 90, 48);
@@ -126,17 +127,17 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
     label("lc_berlet_ak", QStringLiteral("Árkategória :"), 4, 162);
     e_berlet_akid = edit("e_berlet_akid", 96, 162, 32);
     e_berlet_akname = edit("e_berlet_akname", 130, 162, 190);
-    label("lc_berlet_akar", QStringLiteral("Kategória ár :"), 340, 90);
+    label("lc_berlet_akar", QStringLiteral("Kategória ár :"), 326, 90, 104);
     e_berlet_akar = edit("e_berlet_akar", 432, 90, 100);
-    label("lc_berlet_kev", QStringLiteral("Kedvezmény % / Ft :"), 340, 114);
+    label("lc_berlet_kev", QStringLiteral("Kedvezmény % / Ft :"), 326, 114, 104);
     e_berlet_kev = edit("e_berlet_kev", 432, 114, 48);
     e_berlet_kevo = edit("e_berlet_kevo", 484, 114, 64);
-    label("lc_berlet_vkev", QStringLiteral("Visszatérítés % / Ft :"), 340, 138);
+    label("lc_berlet_vkev", QStringLiteral("Visszatérítés % / Ft :"), 326, 138, 104);
     e_berlet_vkev = edit("e_berlet_vkev", 432, 138, 48);
     e_berlet_vkevo = edit("e_berlet_vkevo", 484, 138, 64);
-    label("lc_berlet_vissza", QStringLiteral("Visszatérítés :"), 340, 162);
+    label("lc_berlet_vissza", QStringLiteral("Visszatérítés :"), 326, 162, 104);
     e_berlet_vissza = edit("e_berlet_vissza", 432, 162, 100);
-    label("lc_berlet_ar", QStringLiteral("Ár :"), 340, 186);
+    label("lc_berlet_ar", QStringLiteral("Ár :"), 326, 186, 104);
     kv_berlet_ar = edit("kv_berlet_ar", 432, 186, 100);
     l_kerekitett = label("lc_berlet_kerek", QStringLiteral("Kerekített ár :"), 340, 210);
     kv_berlet_ar_kerekitett = edit("kv_berlet_ar_kerekitett", 432, 210, 100);
@@ -152,6 +153,19 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
     connect(sb_berlet_ucsop, &QPushButton::clicked, this, [this] { sb_berlet_ucsopClick(); });
     connect(sb_ugyf_egyen, &QPushButton::clicked, this, [this] { sb_ugyf_egyenClick(); });
     connect(sb_ucsop_egyen, &QPushButton::clicked, this, [this] { sb_ucsop_egyenClick(); });
+    // The list filtered to the form's client, or to its group.
+    sb_usrfilter = SpeedButton(gb, "sb_usrfilter", QStringLiteral("Szűr"), QRect(552, 42, 40, H));
+    sb_ucsopfilter = SpeedButton(gb, "sb_ucsopfilter", QStringLiteral("Szűr"), QRect(552, 66, 40, H));
+    connect(sb_usrfilter, &QPushButton::clicked, this, [this] {
+        ClientFilter = EditNumber(e_berlet_uid);
+        GroupFilter = 0;
+        RefreshList();
+    });
+    connect(sb_ucsopfilter, &QPushButton::clicked, this, [this] {
+        GroupFilter = EditNumber(e_berlet_ucsop);
+        ClientFilter = 0;
+        RefreshList();
+    });
     setReadOnly({e_br_penztar, e_berlet_uid, e_berlet_ucsop, e_berlet_bmid, e_edzo_id, e_berlet_id,
                  e_ugyf_egyen, e_ucsop_egyen, e_berlet_akid, e_berlet_akname, e_berlet_akar, e_berlet_kev,
                  e_berlet_kevo, e_berlet_vkev, e_berlet_vkevo, e_berlet_vissza, kv_berlet_ar_kerekitett});
@@ -258,6 +272,7 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
             return templateQ;
         },
         QStringLiteral("bm_id"), QStringLiteral("bm_name"), this);
+    m_template->setExtraColumn(QStringLiteral("bm_alkalmak"), 30);
     m_trainer = new PickField(
         e_edzo_id, e_edzo_nev,
         [this] {
@@ -296,18 +311,20 @@ TFR_berletkezeles::TFR_berletkezeles() : TFrameBase("TFR_berletkezeles", "FR_ber
         connect(c, &QCheckBox::clicked, this, [this] { RefreshList(); });
 
     TFR_listgkedv::RegisterSummer(TFR_listgkedv::PassSale, [this] { SumGroupDiscounts(); });
+    // Opened by another screen than the desk: a sale made there stays on this screen.
     RegisterDocumentScreen(CashDocument::Pass,
                            {[this](const CashItem& item) {
+                                FromReception = false;
                                 OpenFor(item.clientId, item.groupId, item.documentId, false, false, false);
                             },
                             [this](const CashItem& item) {
+                                FromReception = false;
                                 // The item's own pass is the one cancelled, whatever the list shows yet.
                                 OpenFor(item.clientId, item.groupId, item.documentId, false, false, false);
                                 berlet_read_timer->stop();
-                                e_berlet_id->setText(QString::number(item.documentId));
-                                ReadPass(item.documentId);
+                                ShowPass(item.documentId);
                                 if (FR_berletkezelesbutt)
-                                    FR_berletkezelesbutt->sb_berlet_m8Click();
+                                    FR_berletkezelesbutt->PressKey(8);
                             }});
     NewSale();
 }
@@ -449,6 +466,14 @@ void TFR_berletkezeles::TemplateChosen() {
     const PriceOutcome p = FR_listgkedv->GetPassPrice(m_clientId, m_groupId, templateId, points);
     m_categoryPrice = p.price;
     m_rules = FR_listgkedv->lgkQ->isOpen() ? FR_listgkedv->lgkQ->recordCount() : 0;
+    if (!FR_listgkedv->lgkQ->isOpen()) {
+        // The rules could not be read: no price stands (an empty price field is refused at the sale),
+        // never the price of the template chosen before.
+        m_price = m_rebate = m_kev = m_kevo = m_vkev = m_vkevo = Money();
+        for (QLineEdit* e : {e_berlet_kev, e_berlet_kevo, e_berlet_vkev, e_berlet_vkevo, e_berlet_vissza,
+                             kv_berlet_ar, kv_berlet_ar_kerekitett})
+            e->clear();
+    }
     SumGroupDiscounts();
     e_berlet_akid->setText(QString::number(p.category));
     QString name;
@@ -538,6 +563,7 @@ PassSaleForm TFR_berletkezeles::SaleForm() const {
     f.categoryPrice = m_categoryPrice;
     f.price = m_price;
     f.typedPrice = kv_berlet_ar->text();
+    f.priceRequired = true;
     f.rebate = m_rebate;
     f.discountPercent = m_kev;
     f.discountAmount = m_kevo;
@@ -604,14 +630,12 @@ void TFR_berletkezeles::afterSale(const PassOutcome& out, int mode) {
                                moneyText(out.balanceAfter),
                            1, false);
     }
-    e_berlet_id->setText(QString::number(out.passId));
-    if (m_clientId)
-        e_ugyf_egyen->setText(FR_users ? moneyText(FR_users->GetBalance(m_clientId)) : QString());
-    if (m_groupId)
-        e_ucsop_egyen->setText(FR_ugyfelcsop ? moneyText(FR_ugyfelcsop->GetGroupBalance(m_groupId))
-                                             : QString());
+    showBalances();
     PassToLocate = out.passId;
     RefreshList();
+    // The sold pass is the loaded one: F2 changes it, F6 shows its cash item.
+    berlet_read_timer->stop();
+    ShowPass(out.passId);
 
     // The invoice offer, when the invoice editor is there.
     const InvoiceEditorHooks& inv = InvoiceHooks();
@@ -620,7 +644,23 @@ void TFR_berletkezeles::afterSale(const PassOutcome& out, int mode) {
                         mode == PassPaymentMode::Voucher || mode == PassPaymentMode::HolidayCheque);
     if (offer && (mode == PassPaymentMode::Voucher || F_Main->AskYesNo(QStringLiteral("kerszla")))) {
         inv.clearInvoice(true);
+        // Cash or card: a health-fund invoice for the client ("epszla"), or an ordinary one; a voucher
+        // gives a health-fund invoice, a holiday cheque an ordinary one, both paid by the pass mode.
+        bool fund = mode == PassPaymentMode::Voucher;
+        if (mode == PassPaymentMode::Cash || mode == PassPaymentMode::Card)
+            fund = F_Main->AskYesNo(QStringLiteral("epszla"));
+        int payMode = F_Main->PayModePass;
+        if (mode == PassPaymentMode::Cash)
+            payMode = F_Main->PayModeCash;
+        else if (mode == PassPaymentMode::Card)
+            payMode = fund ? F_Main->PayModeHealthFund : F_Main->PayModeNonCash;
+        inv.setInvoiceType(fund ? F_Main->InvTypeHealthFund : F_Main->InvTypeNormal);
+        inv.setPaymentMode(payMode);
+        const bool named = fund && mode != PassPaymentMode::Voucher;
+        if (named)
+            inv.setCustomer(m_clientId);
         inv.addPassLine(out.passId, 1);
+        inv.focusAfterShow(named);
         if (FromReception)
             inv.showEditor(FindForm(QStringLiteral("FR_azon_ugyfelek")), nullptr);
         else
@@ -628,6 +668,12 @@ void TFR_berletkezeles::afterSale(const PassOutcome& out, int mode) {
         return;
     }
     returnAfterSale();
+}
+
+void TFR_berletkezeles::showBalances() {
+    e_ugyf_egyen->setText(m_clientId && FR_users ? moneyText(FR_users->GetBalance(m_clientId)) : QString());
+    e_ucsop_egyen->setText(m_groupId && FR_ugyfelcsop ? moneyText(FR_ugyfelcsop->GetGroupBalance(m_groupId))
+                                                      : QString());
 }
 
 void TFR_berletkezeles::returnAfterSale() {
@@ -740,9 +786,14 @@ void TFR_berletkezeles::ShowSelectedPass() {
     }
     if (berletQ->isEmpty() || berletQ->recNo() < 0)
         return;
-    const int id = berletQ->toInt(QStringLiteral("b_id"));
+    ShowPass(berletQ->toInt(QStringLiteral("b_id")));
+}
+
+void TFR_berletkezeles::ShowPass(int id) {
     ReadPass(id);
     const S_pass& p = CurrentPass;
+    if (p.b_id == 0)
+        return;
     m_handlers = false;
     m_clientId = m_groupId = 0;
     e_berlet_id->setText(QString::number(id));
@@ -771,7 +822,7 @@ void TFR_berletkezeles::ShowSelectedPass() {
     e_berlet_akname->setText(p.ak_nev);
     e_berl_real_alk->setText(QString::number(p.b_akt_alk));
     m_shownLeft = p.b_akt_alk;
-    e_berl_real_alk->setStyleSheet(QStringLiteral("background-color: #FFD2A8; color: black;"));
+    e_berl_real_alk->setStyleSheet(QStringLiteral("background-color: #A8D2FF; color: black;"));
     m_kev = Money::fromDouble(p.b_kedv);
     m_kevo = Money::fromDouble(p.b_kedvo);
     m_vkev = Money::fromDouble(p.b_vkedv);
@@ -823,12 +874,14 @@ void TFR_berletkezeles::StornoPass() {
     F_Main->AddMessage(QStringLiteral("str_berl"), 1, true);
     berlet_read_timer->stop();
     ShowSelectedPass();
+    showBalances(); // a balance payment or a rebate went back
 }
 
 void TFR_berletkezeles::ShowPredecessor() {
     if (!berletQ->isOpen() || berletQ->isEmpty())
         return;
     ReadPass(berletQ->toInt(QStringLiteral("b_id")));
+    FromReception = false;
     OpenFor(CurrentPass.b_user, CurrentPass.b_csoport, CurrentPass.b_elozmeny, false, false, false);
 }
 
@@ -836,6 +889,7 @@ void TFR_berletkezeles::ShowSuccessor() {
     if (!berletQ->isOpen() || berletQ->isEmpty())
         return;
     ReadPass(berletQ->toInt(QStringLiteral("b_id")));
+    FromReception = false;
     OpenFor(CurrentPass.b_user, CurrentPass.b_csoport, CurrentPass.b_kovetkezmeny, false, false, false);
 }
 
@@ -868,15 +922,16 @@ void TFR_berletkezeles::OpenFor(int clientId, int groupId, int passId, bool just
     ClientFilter = clientId;
     GroupFilter = clientId ? 0 : groupId;
     PassToLocate = passId;
+    m_openedForOwner = clientId != 0 || groupId != 0;
     cb_justerv->setChecked(justValid);
     cb_ervtelen->setChecked(invalid);
     cb_limit->setChecked(limit);
     m_handlers = true;
     e_ugyf_egyen->setText(clientId && FR_users ? moneyText(FR_users->GetBalance(clientId)) : QString());
     if (F_Main->ContentFrame == this && isVisible()) {
-        // Shown already (F10, F11): the list is read again at once.
-        RefreshList();
+        // Shown already (F10, F11): what showing it does, at once.
         F_Main->ShowFrames(nullptr, FR_berletkezelesbutt);
+        FrameShown();
         return;
     }
     F_Main->ShowFrames(this, FR_berletkezelesbutt);
@@ -887,7 +942,9 @@ bool TFR_berletkezeles::GetPassNetAndVat(int passId, float* vatRate, double* net
 }
 
 void TFR_berletkezeles::FrameShown() {
-    const bool locating = PassToLocate != 0;
+    const bool forOwner = std::exchange(m_openedForOwner, false);
+    const int toLocate = PassToLocate;
+    const bool locating = toLocate != 0;
     if (!locating) {
         cb_justerv->setChecked(true);
         cb_ervtelen->setChecked(false);
@@ -895,6 +952,11 @@ void TFR_berletkezeles::FrameShown() {
     }
     if (F_Main->Ready && F_Main->OperatorLoggedIn())
         RefreshList();
+    // The pass the list found for the owner (0: none).
+    const int located = locating && berletQ->isOpen() && berletQ->recNo() >= 0 &&
+                                berletQ->toInt(QStringLiteral("b_id")) == toLocate
+                            ? toLocate
+                            : 0;
     if (FR_berletmintak)
         FR_berletmintak->bmQ->setFiltered(false);
     if (FR_fiz_berlet_butt)
@@ -913,9 +975,10 @@ void TFR_berletkezeles::FrameShown() {
         return;
     if (FR_listgkedv)
         FR_listgkedv->lgkQ->close();
-    if (locating) {
-        // Opened for an owner and one of his passes (OpenFor): the new sale keeps that owner, so that
-        // the list stays on his passes and on the pass it was opened for.
+    if (forOwner) {
+        // Opened for an owner (OpenFor), perhaps on one of his passes: the new sale keeps that owner, so that
+        // the list stays on his passes, and the form shows the pass the list stands on, so that the
+        // keys act on the pass the operator sees.
         const QString uid = e_berlet_uid->text(), uname = e_berlet_uname->text();
         const QString gid = e_berlet_ucsop->text(), gname = e_berlet_ucsopname->text();
         m_handlers = false;
@@ -925,10 +988,14 @@ void TFR_berletkezeles::FrameShown() {
         e_berlet_ucsop->setText(gid);
         e_berlet_ucsopname->setText(gname);
         m_handlers = true;
+        if (located != 0) {
+            berlet_read_timer->stop();
+            ShowPass(located);
+        }
     } else {
         NewSale();
     }
-    dtp_berlet_ig->setEnabled(e_berlet_napok->isEnabled());
+    SetControlEnabled(dtp_berlet_ig, e_berlet_napok->isEnabled());
     if (EditNumber(e_berlet_uid) == 0)
         e_berlet_uname->setFocus();
     else

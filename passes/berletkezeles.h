@@ -69,6 +69,8 @@ public:
     QPushButton* bb_berlet_lgk;
     // To the client, group, balance and group balance screens for the form's client or group.
     QPushButton *sb_berlet_user, *sb_berlet_ucsop, *sb_ugyf_egyen, *sb_ucsop_egyen;
+    // The list filtered to the form's client (group filter cleared), or to its group.
+    QPushButton *sb_usrfilter, *sb_ucsopfilter;
     QTimer* berlet_read_timer;
 
     // The current pass (ReadPass).
@@ -99,6 +101,9 @@ public:
     void RefreshList();
     void ReadPass(int passId);
     void ShowSelectedPass();
+    // Reads the pass into CurrentPass and shows it in the form as the loaded pass (nothing when there
+    // is no such pass).
+    void ShowPass(int passId);
     void ModifyPass();
     void StornoPass();
     void ShowPredecessor();
@@ -125,6 +130,8 @@ private:
     void showInfos(const PassOutcome& out);
     void afterSale(const PassOutcome& out, int mode);
     void returnAfterSale();
+    // The form's client's and group's balances read again.
+    void showBalances();
     int loadedPassId() const;
     void setRecNum();
     void openTrainerList();
@@ -136,7 +143,8 @@ private:
     bool m_groupPayable = false;
     int m_rules = 0;
     Money m_categoryPrice, m_price, m_rebate, m_kev, m_kevo, m_vkev, m_vkevo;
-    int m_shownLeft = 0; // the occasions left as the loaded pass showed them
+    int m_shownLeft = 0;           // the occasions left as the loaded pass showed them
+    bool m_openedForOwner = false; // OpenFor named an owner: the next showing keeps him
 };
 
 class TFR_berletkezelesbutt : public TButtonFrameBase {

@@ -190,7 +190,7 @@ TFR_berletmintak::TFR_berletmintak() : TFrameBase("TFR_berletmintak", "FR_berlet
         const int k = static_cast<QKeyEvent*>(e)->key();
         if (k != Qt::Key_Return && k != Qt::Key_Enter)
             return false;
-        SetPrice();
+        FR_berletmintakbutt->PressKey(3); // F3's action, only while F3 may
         return true;
     });
 }

@@ -170,8 +170,11 @@ QString PassSale::SaleRefusal(const PassSaleForm& form, int mode, bool* silent) 
     if (form.clientId != 0 && form.groupId != 0 && mode != PassPaymentMode::Balance)
         return QStringLiteral("eb_uanducs");
     Money typed;
-    if (!form.typedPrice.trimmed().isEmpty() && !wholeAmount(form.typedPrice, &typed))
+    const bool empty = form.typedPrice.trimmed().isEmpty();
+    if ((empty && form.priceRequired) || (!empty && !wholeAmount(form.typedPrice, &typed)))
         return QStringLiteral("eb_rosszar");
+    if (!(empty ? form.price : typed).fitsColumn())
+        return QStringLiteral("ossz_tulnagy");
     return QString();
 }
 
@@ -211,9 +214,7 @@ PassOutcome PassSale::SellPass(const PassSaleForm& form, int mode, const PassRou
             sum += part;
         }
         if (sum != price) {
-            refused.error =
-                QStringLiteral("The parts of the mixed payment (%1) do not make up the price (%2)")
-                    .arg(sum.toString(2), price.toString(2));
+            refused.messageKey = QStringLiteral("vf_nemegyezik");
             return refused;
         }
     } else if (mode != PassPaymentMode::Balance && mode != PassPaymentMode::Instalment) {
@@ -453,11 +454,17 @@ PassOutcome PassSale::StornoPass(int passId, int screenRegisterId, bool ownClubO
         }
         const bool reversesMoney =
             pass.mode != PassPaymentMode::Balance && pass.mode != PassPaymentMode::Instalment;
+        // The registers are locked before the pass; a closed one is refused only after the pass's
+        // own refusals, which come first.
         int reg = 0;
+        bool noRegister = false;
         if (reversesMoney) {
             reg = m_book.ReversalRegister(pass.registerId, screenRegisterId);
-            if (reg == 0)
-                return refusedByBook(out);
+            if (reg == 0) {
+                if (!m_book.lastError().isEmpty())
+                    return refusedByBook(out);
+                noRegister = true;
+            }
         }
         // The pass locked and tested again: a second desk may have cancelled it meanwhile.
         if (!ReadPass(passId, &pass, true)) {
@@ -470,6 +477,10 @@ PassOutcome PassSale::StornoPass(int passId, int screenRegisterId, bool ownClubO
         }
         if (ownClubOnly && pass.clubId != m_desk.clubId) {
             out.messageKey = QStringLiteral("stornown");
+            return false;
+        }
+        if (noRegister) {
+            out.messageKey = QStringLiteral("e_pznn");
             return false;
         }
 

@@ -65,6 +65,8 @@ struct PassSaleForm {
     Money categoryPrice;
     Money price;        // the price the routine and the discount rules gave
     QString typedPrice; // the price field as typed; empty: the computed price stands
+    // The price field is the screen's: an empty one is refused as any text that is no whole number.
+    bool priceRequired = false;
     Money rebate;
     Money discountPercent, discountAmount, rebatePercent, rebateAmount;
 };
@@ -133,7 +135,8 @@ public:
     // ("eb_cbid") or on one without instalments (silent), no register ("e_nopz"), no days and no
     // occasions ("eb_napalk"), no owner ("eb_uiducs"), a pass loaded ("eb_mark"), no template
     // ("bm_kot"), a client and a group outside mode 0 ("eb_uanducs"), a typed price that is not a
-    // whole number of 0 or more ("eb_rosszar"). Empty (and not silent) when the sale may go on.
+    // whole number of 0 or more ("eb_rosszar"; an empty one too where the price is required), a price
+    // beyond what its column holds ("ossz_tulnagy"). Empty (and not silent) when the sale may go on.
     QString SaleRefusal(const PassSaleForm& form, int mode, bool* silent = nullptr);
 
     // Sells the pass of the form in the mode, as one unit: the register locked and tested (not in
@@ -142,15 +145,17 @@ public:
     // ("ue_limit", "ucse_pno", "ucs_limit"), the pass written with its sold count, its cash items by
     // the client's or the group's writers (mixed: one per non-zero part), the instalment's link, the
     // balance debited, the rebate credited to the client, and b_penztetel. Mode 8 books the template's
-    // instalment price, which must be above 0 and not above the price ("eb_reszletar").
+    // instalment price, which must be above 0 and not above the price ("eb_reszletar"). Mixed parts
+    // that do not make up the price are refused ("vf_nemegyezik").
     PassOutcome SellPass(const PassSaleForm& form, int mode, const PassRounding& rounding,
                          const PassMixedParts& mixedParts = {});
 
-    // Cancels a pass, as one unit: the register of the reversal (the pass's own while open, else the
-    // screen's; "e_pznn" when neither is and there is money to reverse), then the pass locked and its
-    // state tested ("eb_cbid" none, "eb_allapot" not normal, "stornown" another club's with
-    // <ownClubOnly>), its storno copy and the links, a counter-row for each cash item of the sale (the
-    // instalments of mode 8 stay), the balance refunded, the rebate taken back, the sold count lowered.
+    // Cancels a pass, as one unit: the register of the reversal locked (the pass's own while open,
+    // else the screen's), then the pass locked and its state tested ("eb_cbid" none, "eb_allapot" not
+    // normal, "stornown" another club's with <ownClubOnly>), and only then a register to book on
+    // required ("e_pznn" when neither is open and there is money to reverse); its storno copy and the links,
+    // a counter-row for each cash item of the sale (the instalments of mode 8 stay), the balance refunded,
+    // the rebate taken back, the sold count lowered.
     PassOutcome StornoPass(int passId, int screenRegisterId, bool ownClubOnly);
 
     // The change of a pass (F2): occasions, days and validity; the occasions left change by what the

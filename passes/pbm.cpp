@@ -32,7 +32,5 @@ rpt::Report& TF_pbm::Labels(DataSet* templates) {
 }
 
 void TF_pbm::Preview(DataSet* templates) {
-    rpt::PreviewDialog dialog(Labels(templates), QString(), F_Main);
-    dialog.setWindowTitle(std::as_const(*m_report).title());
-    Dialogs::RunModal(&dialog);
+    rpt::ShowPreview(Labels(templates), F_Main);
 }

@@ -51,7 +51,5 @@ rpt::Report& TF_printcikk::Labels(DataSet* products) {
 }
 
 void TF_printcikk::Preview(DataSet* products) {
-    rpt::PreviewDialog dialog(Labels(products), QString(), F_Main);
-    dialog.setWindowTitle(std::as_const(*m_report).title());
-    Dialogs::RunModal(&dialog);
+    rpt::ShowPreview(Labels(products), F_Main);
 }

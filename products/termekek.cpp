@@ -49,6 +49,8 @@ TFR_termekek::TFR_termekek() : TFrameBase("TFR_termekek", "FR_termekek") {
     p_termek_cim = ::Panel(this, "p_termek_cim", QStringLiteral("Termékek"), QRect(0, 0, 676, 20));
     l_term_recnum = Label(p_termek_cim, "l_term_recnum", QStringLiteral("0"), QRect(500, 2, 80, 16));
     l_term_delay = Label(p_termek_cim, "l_term_delay", QStringLiteral("0"), QRect(590, 2, 80, 16));
+    SetShowsData(l_term_recnum);
+    SetShowsData(l_term_delay);
     dbg_cikk = DBGrid(this, "dbg_cikk", QRect(1, 22, 673, 226));
     dbg_cikk->setDataSet(cikkQ);
     dbg_cikk->setColumns({{QStringLiteral("c_id"), QStringLiteral("Id"), 55},
@@ -86,6 +88,7 @@ TFR_termekek::TFR_termekek() : TFrameBase("TFR_termekek", "FR_termekek") {
     e_cikk_vonalkod = edit("e_cikk_vonalkod", E, 6, 150);
     l_ck_vonalkodreal = Label(this, "l_ck_vonalkodreal", QStringLiteral("**"), QRect(E, rowY(7), 250, 24));
     l_ck_vonalkodreal->setFont(QFont(QStringLiteral("Free 3 of 9"), 18));
+    SetShowsData(l_ck_vonalkodreal);
     label("lc_cikkminmax", QStringLiteral("Min. / Max. :"), 8);
     e_cikkmin = edit("e_cikkmin", E, 8, 80);
     e_cikkmax = edit("e_cikkmax", E + 84, 8, 80);

@@ -132,6 +132,8 @@ TFR_azon_ugyfelek::TFR_azon_ugyfelek() : TFrameBase("TFR_azon_ugyfelek", "FR_azo
                                  });
     }
     buildLayout();
+    if (F_Main)
+        connect(F_Main, &TF_Main::LanguageChanged, this, [this] { languageChanged(); });
 
     RegisterListLoader(QStringLiteral("FR_azon_ugyfelek"), QStringLiteral("OpenClientLists"),
                        [this] { OpenClientLists(); });
@@ -299,13 +301,14 @@ void TFR_azon_ugyfelek::buildClientPanel() {
     e_aok_ukeresztnev = Edit(p, "e_aok_ukeresztnev", QRect(208, y, 140, 21));
     y += 24;
     row("l_aok_szul", QStringLiteral("Született"), e_aok_uszul, "e_aok_uszul", 4, 90);
+    // Digits, and the separators of the short date that a stored birth date is shown with.
     e_aok_uszul->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9. ]*")), this));
     e_aok_ueletkor = Edit(p, "e_aok_ueletkor", QRect(160, y, 40, 21));
     e_aok_ueletkor->setReadOnly(true);
     rb_ff = Ctl<QRadioButton>(p, "rb_ff", "TRadioButton", QRect(210, y, 60, 21));
     rb_ff->setText(QStringLiteral("Férfi"));
-    rb_no = Ctl<QRadioButton>(p, "rb_no", "TRadioButton", QRect(274, y, 60, 21));
+    rb_no = Ctl<QRadioButton>(p, "rb_no", "TRadioButton", QRect(274, y, 72, 21));
     rb_no->setText(QStringLiteral("Nő"));
     rb_ff->setChecked(true);
     y += 24;
@@ -513,9 +516,8 @@ void TFR_azon_ugyfelek::ChooseNameList() {
 // ---- Loading a client ------------------------------------------------------------------------------------
 
 void TFR_azon_ugyfelek::DisableEntryButtons() {
-    sb_azonmuv[1]->setEnabled(false);
-    sb_azonmuv[2]->setEnabled(false);
-    sb_azonmuv[7]->setEnabled(false);
+    for (int n : {1, 2, 7})
+        SetControlEnabled(sb_azonmuv[n], false);
 }
 
 bool TFR_azon_ugyfelek::IsInside(int clientId) {
@@ -576,7 +578,9 @@ void TFR_azon_ugyfelek::fillClientPanel() {
     e_media->setText(c.md_media);
     (c.u_nem != 0 ? rb_no : rb_ff)->setChecked(true);
     if (!c.u_szuletett.isEmpty() && c.u_szuletett != QLatin1String("(null)")) {
-        e_aok_uszul->setText(c.u_szuletett);
+        // Stored as YYYYMMDD, shown as the short date (a save takes the separators off again).
+        const QString birth = FormatDateLocale(c.u_szuletett);
+        e_aok_uszul->setText(birth.isEmpty() ? c.u_szuletett : birth);
         e_aok_ueletkor->setText(QString::number(c.age));
     } else {
         e_aok_uszul->clear();
@@ -709,7 +713,7 @@ void TFR_azon_ugyfelek::ShowPassInfo(bool force) {
     m_indok[1]->moveCursor(QTextCursor::Start);
     m_indok[5]->setPlainText(DeskBookingLines(Status, pass, t).join(QLatin1Char('\n')));
     m_indok[5]->moveCursor(QTextCursor::Start);
-    sb_azonmuv[1]->setEnabled(EntryRule(pass, Load.client, Clock::now(), Load.peakNow).f1Enabled());
+    SetControlEnabled(sb_azonmuv[1], EntryRule(pass, Load.client, Clock::now(), Load.peakNow).f1Enabled());
 }
 
 QString TFR_azon_ugyfelek::text(const QString& key) const {
@@ -726,9 +730,9 @@ void TFR_azon_ugyfelek::writeMemos() {
 
 void TFR_azon_ugyfelek::applyButtonRules() {
     const DeskButtons b = DeskButtonRules(Status);
-    sb_azonmuv[1]->setEnabled(b.entry);
-    sb_azonmuv[2]->setEnabled(b.keys);
-    sb_azonmuv[7]->setEnabled(b.exit);
+    SetControlEnabled(sb_azonmuv[1], b.entry);
+    SetControlEnabled(sb_azonmuv[2], b.keys);
+    SetControlEnabled(sb_azonmuv[7], b.exit);
 }
 
 void TFR_azon_ugyfelek::popupNotes(int id) {
@@ -746,6 +750,27 @@ void TFR_azon_ugyfelek::popupNotes(int id) {
         if (birth.size() >= 8 && birth.mid(4, 4) == today.mid(4, 4))
             f_msg->AddMessage(QStringLiteral("info"), QStringLiteral("szulinap"), true, 25, 560);
     }
+}
+
+Sql TFR_azon_ugyfelek::moneyInfoSql(int id) const {
+    return Sql(QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, pi_ptid, b_szamla, "
+                              "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
+                              "and lt_lngcode = ? where pi_uid = ?"),
+               {F_Main->LanguageCode, id});
+}
+
+void TFR_azon_ugyfelek::openMoneyInfo(int id) {
+    penzinfoQ->open(moneyInfoSql(id));
+}
+
+void TFR_azon_ugyfelek::languageChanged() {
+    // The memos and the money rows' kinds are built from message texts when a client is loaded: a
+    // shown client's are written again in the new language, the rest of the desk stays as it is.
+    if (F_Main->CurrentClientId == 0 || !belepQ->isOpen())
+        return;
+    openMoneyInfo(F_Main->CurrentClientId);
+    writeMemos();
+    ShowPassInfo(true);
 }
 
 void TFR_azon_ugyfelek::ShowClient(int id) {
@@ -806,11 +831,7 @@ void TFR_azon_ugyfelek::fillGrids() {
     e_ucs_egyenleg->setText(
         ugyf_ucsopQ->isEmpty() ? QString() : wholeAmount(ugyf_ucsopQ->money(QStringLiteral("ucs_egyenleg"))));
     penzinfoQ->setRows(DeskLoad::MoneyFields, Load.money);
-    penzinfoQ->setSql(Sql(
-        QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, pi_ptid, b_szamla, "
-                       "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
-                       "and lt_lngcode = ? where pi_uid = ?"),
-        {F_Main->LanguageCode, id}));
+    penzinfoQ->setSql(moneyInfoSql(id));
     if (FR_kiadott) {
         DataSet* items = FR_kiadott->kiatQ;
         items->setRows(DeskLoad::LentItemFields, Load.lentItems);
@@ -1296,7 +1317,7 @@ void TFR_azon_ugyfelek::e_ef_uidChange() {
 
 void TFR_azon_ugyfelek::PrintEntrySlip(int clientId) {
     TF_Main* m = F_Main;
-    if (m->ReceiptPrinterIndex < 0 || !F_print_eblokk)
+    if (WorkstationSettings::NoPrinter(m->ReceiptPrinter()) || !F_print_eblokk)
         return;
     const EntryMemo& memo = Entry().memo();
     EntrySlip slip;
@@ -1310,7 +1331,7 @@ void TFR_azon_ugyfelek::PrintEntrySlip(int clientId) {
     slip.validTo = memo.validTo;
     F_print_eblokk->Prepare(slip);
     QString error;
-    if (!F_print_eblokk->PrintOnReceiptPrinter(QString::number(m->ReceiptPrinterIndex), &error))
+    if (!F_print_eblokk->PrintOnReceiptPrinter(m->ReceiptPrinter(), &error))
         m->AddMessage(QStringLiteral("eblk_prnerr"), 0, true, QStringLiteral(" ") + error);
 }
 

@@ -222,6 +222,9 @@ private:
     // belepQ from Passes, on its first row; the number of rows.
     int fillPassGrid();
     void writeMemos();
+    Sql moneyInfoSql(int clientId) const;
+    void openMoneyInfo(int clientId);
+    void languageChanged();
     void applyButtonRules();
     void popupNotes(int clientId);
     // What the desk says and does after an entry was tried: the name-day box, the refusal, or the

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
                         .arg(pics.path())) ||
             !listEveryClient(c))
             return 1;
-        printSetting(c);
+        printServerSettings(c);
     }
 
     // The screens the desk reads, on the main form's connection.

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
                                         "time_format(now(), '%H%i%s'), bent_uid, 1, 'bench' from kv_bentlevok")) ||
         !kvbench::listEveryClient(c))
         return 1;
-    kvbench::printSetting(c);
+    kvbench::printServerSettings(c);
 
     QRandomGenerator rnd(4711);
     auto someone = [&] { return 21 + int(rnd.bounded(quint32(club.clients - 20))); };

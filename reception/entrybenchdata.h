@@ -149,30 +149,6 @@ inline bool listEveryClient(DbConnection& c) {
                 usable});
 }
 
-// The server's load and the settings the figures depend on.
-inline void printSetting(DbConnection& c) {
-    DataSet v(&c);
-    v.open(Sql("SELECT @@innodb_buffer_pool_size AS pool, @@innodb_flush_log_at_trx_commit AS flush, "
-               "@@sync_binlog AS sync_binlog, @@log_bin AS log_bin, @@innodb_flush_method AS method, "
-               "@@version AS version"));
-    std::printf("server %s: innodb_buffer_pool_size %s, innodb_flush_log_at_trx_commit %s, log_bin %s, "
-                "sync_binlog %s, innodb_flush_method %s\n",
-                qPrintable(v.str("version")), qPrintable(v.str("pool")), qPrintable(v.str("flush")),
-                qPrintable(v.str("log_bin")), qPrintable(v.str("sync_binlog")), qPrintable(v.str("method")));
-}
-
-inline QString loadAverage() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
-inline double percentile(std::vector<double> ms, double p) {
-    std::sort(ms.begin(), ms.end());
-    return ms.empty() ? 0 : ms[std::min(ms.size() - 1, size_t(double(ms.size()) * p))];
-}
-
 // Point selects by primary key on the connection, the unit of the targets: a burst of them in a row
 // every few rounds of a road, so that they see the machine's load over the whole run as the roads do.
 class PointSelects {

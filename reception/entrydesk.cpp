@@ -732,14 +732,20 @@ EntryDesk::ClassBooking EntryDesk::BookChosenClass(int classId, int freePlaces, 
         m_key = QStringLiteral("noszabad");
         return ClassBooking::NoFreePlace;
     }
-    const int booking =
+    const EntryClassBooking booked =
         BookClassFromEntry(m_db, m_desk, classId, clientId, m_memo.pendingClassPass, m_memo.entryId);
-    if (booking != 0)
-        PrintBookingSlip(booking);
+    // Taken by another desk since it was listed: the pass stays, another class may be chosen.
+    if (booked.full) {
+        m_key = QStringLiteral("noszabad");
+        return ClassBooking::NoFreePlace;
+    }
+    m_error = booked.error;
+    if (booked.bookingId != 0)
+        PrintBookingSlip(booked.bookingId);
     m_memo.pendingClassPass = 0;
     if (bookingId)
-        *bookingId = booking;
-    return booking != 0 ? ClassBooking::Booked : ClassBooking::NotBooked;
+        *bookingId = booked.bookingId;
+    return booked.bookingId != 0 ? ClassBooking::Booked : ClassBooking::NotBooked;
 }
 
 int EntryDesk::WriteIndividualTicket(int clientId, int trainerId) {

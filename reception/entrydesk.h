@@ -174,8 +174,9 @@ public:
 
     enum class ClassBooking { Nothing, Booked, NotBooked, NoFreePlace };
     // The class chosen after the entry or the re-choice: nothing unless the class, the client and the
-    // memo's pending pass are set; "noszabad" without a free place (the pass stays pending); else the
-    // booking through the bookings' hook, its slip, and the pass is no longer pending.
+    // memo's pending pass are set; "noszabad" when it was listed without a free place or the bookings'
+    // hook found it full (the pass stays pending); else the booking through the hook, its slip, and
+    // the pass is no longer pending (error() holds the database's text of a booking that failed).
     ClassBooking BookChosenClass(int classId, int freePlaces, int clientId, int* bookingId = nullptr);
 
     // The individual ticket of the trainer chosen after an entry: the memo's figures, priced at the

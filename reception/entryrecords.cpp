@@ -1,5 +1,6 @@
 #include "entryrecords.h"
 
+#include "bookinghooks.h"
 #include "dataset.h"
 #include "dbconnection.h"
 #include "sqlhelpers.h"
@@ -190,27 +191,24 @@ EntryRecords::TakeBack EntryRecords::DeleteEntry(int entryId) {
                            e))
                 return e.isEmpty() ? stop(TakeBack::NotLeft, "kbs_mk") : fail();
             const int exitId = q.toInt(QStringLiteral("kb_id"));
-            const Sql steps[] = {
-                Sql("update kv_berletek set b_akt_alk = if(b_alkalmak = 0, b_akt_alk, b_akt_alk + ?), "
-                    "b_osszbelep = b_osszbelep - ? where b_id = ?",
-                    {taken, taken, pass}),
-                Sql("delete from kv_kibe_lepesek where kb_id in (?, ?)", {entryId, exitId}),
-                // Every class booked on the entry and still holding its place gets the place back.
-                Sql("update kv_hetiorarend h join (select f_orarendid, count(*) as n from kv_foglalas "
-                    "where f_belepesid = ? and f_ok in (0, 1, 2) and f_orarendid <> 0 group by f_orarendid) "
-                    "f "
-                    "on h.ho_id = f.f_orarendid set h.ho_szabad = h.ho_szabad + f.n",
-                    {entryId}),
-                Sql("delete from kv_foglalas where f_belepesid = ?", {entryId}),
-                Sql("delete from kv_egyeni_blokk where eblk_belepesid = ?", {entryId}),
-                Sql("insert into kv_kibe_storno (ks_id, ks_login, kv_klubid, ks_datum, ks_userid, "
-                    "ks_berletid, "
-                    "ks_irany) values (0, ?, ?, now(), ?, ?, 0)",
-                    {m_desk.login, m_desk.clubId, client, pass}),
+            auto run = [&](std::initializer_list<Sql> statements) {
+                for (const Sql& s : statements)
+                    if (!SqlExec(&q, s, e))
+                        return false;
+                return true;
             };
-            for (const Sql& s : steps)
-                if (!SqlExec(&q, s, e))
-                    return fail();
+            // The bookings made on the entry go with it, each one still holding a place giving it back
+            // to its class.
+            if (!run({Sql("update kv_berletek set b_akt_alk = if(b_alkalmak = 0, b_akt_alk, b_akt_alk + ?), "
+                          "b_osszbelep = b_osszbelep - ? where b_id = ?",
+                          {taken, taken, pass}),
+                      Sql("delete from kv_kibe_lepesek where kb_id in (?, ?)", {entryId, exitId})}) ||
+                !ReleaseEntryBookings(m_db, entryId, &e) ||
+                !run({Sql("delete from kv_egyeni_blokk where eblk_belepesid = ?", {entryId}),
+                      Sql("insert into kv_kibe_storno (ks_id, ks_login, kv_klubid, ks_datum, ks_userid, "
+                          "ks_berletid, ks_irany) values (0, ?, ?, now(), ?, ?, 0)",
+                          {m_desk.login, m_desk.clubId, client, pass})}))
+                return fail();
             return true;
         },
         err);

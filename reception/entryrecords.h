@@ -60,8 +60,8 @@ public:
     };
     // Takes back the entry in one unit, stopping at the first failure: the entry row is locked; the
     // first exit of the client at or after it is found; the occasions go back to the pass; both rows
-    // are deleted; every booking made on the entry in state 0, 1 or 2 with a class gives its class a
-    // place back and every booking of the entry is deleted; its individual tickets are deleted; the
+    // are deleted; every booking of the entry is deleted, one in state 0, 1 or 2 with a class giving
+    // its class a place back (the bookings' ReleaseEntryBookings); its individual tickets are deleted; the
     // take-back is logged in kv_kibe_storno.
     TakeBack DeleteEntry(int entryId);
 

@@ -1,5 +1,6 @@
 #include "oltozokulcs.h"
 
+#include "bufe.h"
 #include "controllerservice.h"
 #include "controls.h"
 #include "dataset.h"
@@ -29,6 +30,10 @@ void ShowReceptionDesk() {
 TFR_oltozokulcs::TFR_oltozokulcs() : TFrameBase("TFR_oltozokulcs", "FR_oltozokulcs") {
     RegisterListLoader(QStringLiteral("FR_oltozokulcs"), QStringLiteral("RefreshList"),
                        [this] { RefreshList(); });
+    // The buffet's locker-key field picks with this screen's picker.
+    TFR_bufe::LockerKeyPicker() = [](QWidget* keyEdit, QWidget* uidEdit, const QKeyEvent* key) {
+        return LockerKeyPicker(keyEdit, uidEdit, key);
+    };
     DbConnection* db = F_Main ? F_Main->DB : nullptr;
     kintQ = new DataSet(db, this);
     kintQ->setObjectName(QStringLiteral("kintQ"));
@@ -66,6 +71,7 @@ TFR_oltozokulcs::TFR_oltozokulcs() : TFrameBase("TFR_oltozokulcs", "FR_oltozokul
 
 TFR_oltozokulcs::~TFR_oltozokulcs() {
     RegisterListLoader(QStringLiteral("FR_oltozokulcs"), QStringLiteral("RefreshList"), {});
+    TFR_bufe::LockerKeyPicker() = {};
 }
 
 LendingService& TFR_oltozokulcs::Service() {

@@ -51,8 +51,15 @@ bool TF_print_eblokk::PrintOnReceiptPrinter(const QString& setting, QString* err
         return true;
     if (ReceiptOutput)
         return ReceiptOutput(qr_blokk, setting, error);
+    return ::PrintOnReceiptPrinter(qr_blokk, setting, error);
+}
+
+bool PrintOnReceiptPrinter(const rpt::Report& report, const QString& setting, QString* error) {
+    bool isIndex = false;
+    if (setting.toInt(&isIndex) < 0 && isIndex)
+        return true;
     const QString printer = rpt::printerFromSetting(setting, error);
     if (printer.isEmpty())
         return false;
-    return qr_blokk.print(printer, 1, error);
+    return report.print(printer, 1, error);
 }

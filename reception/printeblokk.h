@@ -40,4 +40,9 @@ public:
     Output ReceiptOutput;
 };
 
+// Prints a prepared roll-paper form at once on the receipt printer of the setting (an index into
+// today's printers, or a name): what the desk's slips share. A negative setting prints nothing and
+// gives true; false with the reason when the printer cannot be found or the job fails.
+bool PrintOnReceiptPrinter(const rpt::Report& report, const QString& setting, QString* error = nullptr);
+
 extern TF_print_eblokk* F_print_eblokk;

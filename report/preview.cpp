@@ -1,17 +1,40 @@
 #include "preview.h"
 
+#include "dialogs.h"
+#include "main.h"
+
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace rpt {
 
 namespace {
 constexpr int PageGap = 12;
+
+// A message text of the interface language; the Hungarian one while the texts are not loaded.
+QString text(const char* key, const char* hungarian) {
+    const QString k = QString::fromLatin1(key);
+    if (F_Main && F_Main->HasLngText(k))
+        return F_Main->GetLngText(k);
+    return QString::fromUtf8(hungarian);
+}
+
+// A file name made of the title: the characters a file name cannot hold become "_".
+QString fileNameOf(const QString& title) {
+    QString name = title.trimmed();
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32)
+            c = QLatin1Char('_');
+    return (name.isEmpty() ? QStringLiteral("report") : name) + QStringLiteral(".pdf");
+}
 
 // The pages one under the other at screen size; only the pages in view are painted.
 class PagesView : public QWidget {
@@ -68,14 +91,17 @@ PreviewDialog::PreviewDialog(const Report& report, const QString& printerName, Q
     m_scroll->setWidget(new PagesView(m_document, m_scroll));
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("l_message"));
-    m_print = new QPushButton(QStringLiteral("Nyomtatás"), this);
+    m_print = new QPushButton(text("prev_print", "Nyomtatás"), this);
     m_print->setObjectName(QStringLiteral("b_print"));
-    m_close = new QPushButton(QStringLiteral("Bezárás"), this);
+    m_pdf = new QPushButton(text("prev_pdf", "Mentés PDF-be"), this);
+    m_pdf->setObjectName(QStringLiteral("b_pdf"));
+    m_close = new QPushButton(text("prev_close", "Bezárás"), this);
     m_close->setObjectName(QStringLiteral("b_close"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_message, 1);
     buttons->addWidget(m_print);
+    buttons->addWidget(m_pdf);
     buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_scroll, 1);
@@ -83,14 +109,17 @@ PreviewDialog::PreviewDialog(const Report& report, const QString& printerName, Q
     resize(900, 1000);
 
     connect(m_print, &QPushButton::clicked, this, &PreviewDialog::printReport);
+    connect(m_pdf, &QPushButton::clicked, this, &PreviewDialog::savePdf);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
     if (!ok) {
         m_message->setText(error);
         m_print->setEnabled(false);
+        m_pdf->setEnabled(false);
     } else {
-        m_message->setText(QStringLiteral("%1 oldal").arg(m_document.pageCount()));
+        m_message->setText(text("prev_pages", "%1 oldal").arg(m_document.pageCount()));
         m_print->setEnabled(m_document.pageCount() > 0);
+        m_pdf->setEnabled(m_document.pageCount() > 0);
     }
 }
 
@@ -101,7 +130,7 @@ QString PreviewDialog::message() const {
 bool PreviewDialog::printReport() {
     const QString name = m_printer.isEmpty() ? defaultPrinterName() : m_printer;
     if (name.isEmpty()) {
-        m_message->setText(QStringLiteral("No printer is installed"));
+        m_message->setText(text("prev_noprinter", "Nincs telepített nyomtató"));
         return false;
     }
     QString error;
@@ -109,8 +138,39 @@ bool PreviewDialog::printReport() {
         m_message->setText(error);
         return false;
     }
-    m_message->setText(QStringLiteral("Printed on \"%1\"").arg(name));
+    m_message->setText(text("prev_printed", "Kinyomtatva: %1").arg(name));
     return true;
+}
+
+bool PreviewDialog::savePdf() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    QFileDialog chooser(this, text("prev_pdftitle", "Mentés PDF-be"), folder, QStringLiteral("PDF (*.pdf)"));
+    chooser.setObjectName(QStringLiteral("pdfFileDialog"));
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.setDefaultSuffix(QStringLiteral("pdf"));
+    chooser.selectFile(fileNameOf(windowTitle()));
+    Dialogs::RunModal(&chooser);
+    if (chooser.result() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return false;
+    const QString path = chooser.selectedFiles().constFirst();
+    QString error;
+    if (!m_report.printToPdf(path, &error)) {
+        m_message->setText(error);
+        return false;
+    }
+    m_message->setText(text("prev_pdfsaved", "Elmentve: %1").arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+void ShowPreview(const Report& report, QWidget* parent, const QString& caption) {
+    PreviewDialog dialog(report, QString(), parent);
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    Dialogs::RunModal(&dialog);
 }
 
 } // namespace rpt

@@ -1,6 +1,7 @@
 #pragma once
 
-// The print preview: the laid-out pages of a report, a print button and a close button.
+// The print preview: the laid-out pages of a report, a print button, a button that saves the document
+// as a PDF file and a close button, in the interface language.
 
 #include "report.h"
 
@@ -25,10 +26,13 @@ public:
     // The line under the pages: the page count, a layout or printer error, or that the report was printed.
     QString message() const;
     QPushButton* printButton() const { return m_print; }
+    QPushButton* pdfButton() const { return m_pdf; }
     QPushButton* closeButton() const { return m_close; }
 
 public slots:
     bool printReport();
+    // Asks for a file name (a file dialog run through the dialog seam) and writes the document there.
+    bool savePdf();
 
 private:
     const Report& m_report;
@@ -37,7 +41,12 @@ private:
     QScrollArea* m_scroll = nullptr;
     QLabel* m_message = nullptr;
     QPushButton* m_print = nullptr;
+    QPushButton* m_pdf = nullptr;
     QPushButton* m_close = nullptr;
 };
+
+// Shows the report in the preview, run through the dialog seam, titled by the print form's caption:
+// the given one, else the report's title, else its name.
+void ShowPreview(const Report& report, QWidget* parent, const QString& caption = QString());
 
 } // namespace rpt

@@ -6,43 +6,9 @@
 
 #include "clock.h"
 #include "closings.h"
-#include "dataset.h"
-#include "dbconnection.h"
 #include "demo.h"
 
-#include <QHash>
-
 namespace {
-// The session's clock at a moment of a day, back to the real one when it ends.
-class DemoClock {
-public:
-    explicit DemoClock(DbConnection& db) : m_db(db) {}
-    ~DemoClock() { m_db.run(Sql(QStringLiteral("SET timestamp = DEFAULT"))); }
-    bool at(const QDate& day, const QTime& time, QString& error) {
-        return m_db.run(Sql(QStringLiteral("SET timestamp = UNIX_TIMESTAMP(?)"),
-                            {QDateTime(day, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}),
-                        nullptr, &error);
-    }
-
-private:
-    DbConnection& m_db;
-};
-
-// The counts of every denomination: the given face values with their counts, every other one 0.
-bool countsOf(DbConnection& db, const QHash<int, int>& countByFaceValue, QList<DenominationCount>* counts,
-              QString& error) {
-    DataSet q(&db);
-    if (!q.open(RegisterClosing::DenominationsSql(), &error))
-        return false;
-    counts->clear();
-    for (int r = 0; r < q.recordCount(); ++r) {
-        const Money face = Money::fromVariant(q.valueAt(r, QStringLiteral("pp_osszeg")));
-        counts->append({q.valueAt(r, QStringLiteral("pp_id")).toInt(), face,
-                        countByFaceValue.value(int(face.units() / Money::Scale))});
-    }
-    return true;
-}
-
 template <class Store> bool failed(const Store& store, QString& error) {
     error = store.lastMessageKey().isEmpty() ? store.lastError() : store.lastMessageKey();
     return false;
@@ -58,7 +24,7 @@ KV_DEMO_STEP(410, "cash desk: yesterday's shift at the buffet register and the d
 
     // 7:00, a float of 20 000 Ft.
     if (!clock.at(yesterday, QTime(7, 0), error) ||
-        !countsOf(context.db, {{10000, 1}, {5000, 1}, {1000, 5}}, &counts, error))
+        !DenominationCounts(context.db, {{10000, 1}, {5000, 1}, {1000, 5}}, &counts, error))
         return false;
     if (registers.OpenRegister(reg, Money::fromInt(20000), counts) == 0)
         return failed(registers, error);
@@ -86,14 +52,15 @@ KV_DEMO_STEP(410, "cash desk: yesterday's shift at the buffet register and the d
 
     // 20:00, 32 900 Ft counted; 20 000 Ft stays for the next opening.
     if (!clock.at(yesterday, QTime(20, 0), error) ||
-        !countsOf(context.db, {{20000, 1}, {10000, 1}, {2000, 1}, {500, 1}, {200, 2}}, &counts, error))
+        !DenominationCounts(context.db, {{20000, 1}, {10000, 1}, {2000, 1}, {500, 1}, {200, 2}}, &counts,
+                            error))
         return false;
     if (registers.CloseRegister(reg, Money::fromInt(20000), counts) == 0)
         return failed(registers, error);
 
     // 20:30, the day of the club: 12 900 Ft goes to the safe, 20 000 Ft stays in the register.
     if (!clock.at(yesterday, QTime(20, 30), error) ||
-        !countsOf(context.db, {{10000, 1}, {2000, 1}, {500, 1}, {200, 2}}, &counts, error))
+        !DenominationCounts(context.db, {{10000, 1}, {2000, 1}, {500, 1}, {200, 2}}, &counts, error))
         return false;
     SummaryClosing summary(context.db, context.desk);
     if (summary.Close(context.desk.clubId, yesterday, Money::fromInt(20000), counts) == 0)

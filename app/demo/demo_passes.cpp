@@ -18,22 +18,30 @@ bool failed(const PassOutcome& outcome, QString& error) {
     return true;
 }
 
-// The sale form of a template for a client or a group, priced by the price routine and the rules.
+// The demo's sales of today.
 PassSaleForm priced(DemoContext& context, int clientId, int groupId, int templateId, int occasions,
                     int days) {
-    PriceService prices(context.db);
+    return DemoPassForm(context.db, context.desk, clientId, groupId, templateId, occasions, days,
+                        QDate::currentDate());
+}
+
+} // namespace
+
+PassSaleForm DemoPassForm(DbConnection& db, const DeskInfo& desk, int clientId, int groupId, int templateId,
+                          int occasions, int days, const QDate& from) {
+    PriceService prices(db);
     const int points = clientId ? prices.PointsGroupOf(clientId) : 0;
     const PriceOutcome p = prices.GetPassPrice(clientId, groupId, templateId, points);
     const DiscountSums s = SumDiscounts(p.price, p.rules);
     PassSaleForm f;
-    f.registerId = context.desk.registerId;
+    f.registerId = desk.registerId;
     f.clientId = clientId;
     f.groupId = groupId;
     f.templateId = templateId;
     f.occasions = occasions;
     f.days = days;
-    f.validFrom = QDate::currentDate();
-    f.validTo = f.validFrom.addDays(days);
+    f.validFrom = from;
+    f.validTo = from.addDays(days);
     f.priceCategory = p.category;
     f.categoryPrice = p.price;
     f.price = s.price;
@@ -44,8 +52,6 @@ PassSaleForm priced(DemoContext& context, int clientId, int groupId, int templat
     f.rebateAmount = s.rebateAmount;
     return f;
 }
-
-} // namespace
 
 KV_DEMO_STEP(510, "passes: sales by every means, a group's pass, instalments and a storno") {
     PassSale sale(context.db, context.desk);

@@ -1,4 +1,4 @@
--- The demo club's second cash register, at the buffet counter. Its one shift was yesterday (opened,
+-- The demo club's second cash register, at the buffet counter. Its last shift was yesterday (opened,
 -- booked and closed by the demo builder), so the buffet's first login shows the register opening screen
 -- for it.
 

@@ -2,7 +2,9 @@
 
 -- Operators who may log in by fingerprint or bar code. ql_pwd holds the login's password in the
 -- stored-password cipher's text form (Base64 of AES-256 blocks: 24, 44, 64 ... characters); empty
--- means no password. The pre-login account reads this table before anybody has logged in.
+-- means no password. The pre-login account reads this table before anybody has logged in. ql_vprev
+-- counts the copies onto the login's list of disabled controls: a copy writes it first, so that two
+-- copies onto one login are ordered, on one server or on the nodes of a cluster.
 CREATE TABLE IF NOT EXISTS kv_quicklogin (
   ql_id INT NOT NULL AUTO_INCREMENT,
   ql_name VARCHAR(80) NOT NULL DEFAULT '',
@@ -11,6 +13,7 @@ CREATE TABLE IF NOT EXISTS kv_quicklogin (
   ql_vonalkod VARCHAR(64) NOT NULL DEFAULT '',
   ql_uid INT NULL DEFAULT NULL,
   ql_jogosultsagmod INT NOT NULL DEFAULT 0,
+  ql_vprev INT NOT NULL DEFAULT 0,
   PRIMARY KEY (ql_id),
   UNIQUE KEY uq_quicklogin_name (ql_name),
   KEY ix_quicklogin_uid (ql_uid)

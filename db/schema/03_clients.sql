@@ -23,8 +23,8 @@ CREATE TABLE IF NOT EXISTS kv_media (
 -- the surname's initial in capitals with the Hungarian accents folded (Ö, Ő, Ó to O ...), kept by
 -- the server on every write: the
 -- letter bar of the client list groups and filters by it. u_nev is the display name (surname, blank,
--- given name) the list is ordered by; ix_users_list gives the ids and names of one initial from the
--- index alone (with the category, which the list's view joins on), already in that order;
+-- given name) the list is ordered by; ix_users_list gives the ids, names and booking flags of one
+-- initial from the index alone (with the category, which the list's view joins on), already in that order;
 -- ix_users_surname serves the label sheets' surname and given-name prefixes.
 CREATE TABLE IF NOT EXISTS kv_users (
   u_id INT NOT NULL AUTO_INCREMENT,
@@ -85,7 +85,7 @@ CREATE TABLE IF NOT EXISTS kv_users (
   KEY ix_users_mobil (u_mobil),
   KEY ix_users_finger (u_finger),
   KEY ix_users_tagkod (u_tagkod),
-  KEY ix_users_list (u_inaktiv, u_elso, u_nev, u_kategoria),
+  KEY ix_users_list (u_inaktiv, u_elso, u_nev, u_kategoria, u_foglalhat),
   KEY ix_users_reg_date (u_reg_date),
   KEY ix_users_surname (u_inaktiv, u_vezeteknev, u_keresztnev),
   -- The reception desk's name lists: the active clients in the order of their names, from the index.

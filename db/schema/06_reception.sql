@@ -27,6 +27,10 @@ CREATE TABLE IF NOT EXISTS kv_kibe_lepesek (
   KEY ix_kibe_lepesek_day (kb_datum, kb_idopont)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
+-- A club's rows: the clubs screen's delete guard counts them with a locking read on this index, so
+-- that an entry that another desk is writing for the club is waited for and counted.
+CREATE INDEX IF NOT EXISTS ix_kibe_lepesek_klub ON kv_kibe_lepesek (kv_klubid);
+
 -- The log of taken-back entries: who took back which client's entry on which pass, and when.
 CREATE TABLE IF NOT EXISTS kv_kibe_storno (
   ks_id INT NOT NULL AUTO_INCREMENT,

@@ -1,34 +1,67 @@
 -- Tables of the timetable and bookings.
 
--- Bookings: f_date is the day (YYYYMMDD), f_tol and f_ig the start and end (HHMM), f_ok the state
--- (0 pending, 1 attended, 3 not attended), f_orarendid the timetable entry, f_terem the room. A booking
--- made at an entry keeps the pass (f_berlet) and the entry (f_belepesid); f_aktdate is when it was made.
+-- Bookings, one row each, of a place in a group class or of a time in an individually booked room.
+-- f_date is the day (YYYYMMDD, compared as stored text), f_tol and f_ig the start and end (HHMM),
+-- f_het and f_ev the week and its ISO week-year (a class booking's are its timetable's or_week and
+-- or_year), f_nap the weekday by the kind of the room (group-class rooms 0 Monday .. 6 Sunday,
+-- individually booked rooms 0 Sunday, 1 Monday .. 6 Saturday), f_szoba the sub-room of an individually
+-- booked room (0 for a class), f_ok the state (0 pending, 1 valid, 2 temporarily valid, 3 not attended:
+-- 0 to 2 hold a place of the class and a time of the room, 3 neither), f_sorok the grid rows it covers,
+-- f_color the colour index of its block in the room grid, f_oratipus, f_tanar and f_orarendid the class
+-- type, instructor and class (ho_id) of a class booking, f_sorszam the booker's serial number in the
+-- class, f_havetodel the room grid's transient delete mark. A booking made at an entry keeps the pass
+-- (f_berlet) and the entry (f_belepesid); f_aktdate is when it was written. Only f_ok, f_havetodel and
+-- f_orarendid are ever updated. The instructor statistics count a class's visitors through
+-- ix_foglalas_class and read an instructor's visits through ix_foglalas_visits, both without the rows.
 CREATE TABLE IF NOT EXISTS kv_foglalas (
   f_id INT NOT NULL AUTO_INCREMENT,
   f_user INT NOT NULL DEFAULT 0,
   f_date CHAR(8) NOT NULL DEFAULT '',
+  f_het INT NOT NULL DEFAULT 0,
   f_terem INT NOT NULL DEFAULT 0,
+  f_szoba INT NOT NULL DEFAULT 0,
+  f_nap TINYINT NOT NULL DEFAULT 0,
   f_tol CHAR(4) NOT NULL DEFAULT '',
   f_ig CHAR(4) NOT NULL DEFAULT '',
-  f_ok INT NOT NULL DEFAULT 0,
+  f_ok TINYINT NOT NULL DEFAULT 0,
+  f_sorok INT NOT NULL DEFAULT 0,
+  f_color INT NOT NULL DEFAULT 0,
+  f_ev INT NOT NULL DEFAULT 0,
+  f_oratipus INT NOT NULL DEFAULT 0,
+  f_tanar INT NOT NULL DEFAULT 0,
   f_orarendid INT NOT NULL DEFAULT 0,
+  f_sorszam INT NOT NULL DEFAULT 0,
+  f_havetodel TINYINT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
   f_berlet INT NOT NULL DEFAULT 0,
   f_aktdate DATETIME NULL DEFAULT NULL,
   f_belepesid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (f_id),
   KEY ix_foglalas_user (f_user, f_berlet),
+  KEY ix_foglalas_user_date (f_user, f_date),
   KEY ix_foglalas_belepes (f_belepesid),
   KEY ix_foglalas_state (f_ok, f_date),
-  KEY ix_foglalas_class (f_orarendid),
-  KEY ix_foglalas_room (f_terem)
+  KEY ix_foglalas_class (f_orarendid, f_ok, f_tanar),
+  KEY ix_foglalas_room (f_terem, f_date),
+  KEY ix_foglalas_date (f_date, f_tol),
+  KEY ix_foglalas_visits (f_tanar, f_ok, f_date, f_tol, f_ig, f_oratipus, f_terem, f_nap)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- The free slots of a room's day (szid_terem the room).
+-- The free slots of a day of one room, built for the booking mode chooser of one workstation
+-- (szid_munkaallomas): derived rows, rebuilt at every pick of a room. szid_tol and szid_ig are HH:MM,
+-- szid_ferohely the room's places when built, szid_foglalas the bookings that meet the slot.
 CREATE TABLE IF NOT EXISTS kv_szabadidok (
   szid_id INT NOT NULL AUTO_INCREMENT,
   szid_terem INT NOT NULL DEFAULT 0,
+  szid_tol CHAR(5) NOT NULL DEFAULT '',
+  szid_ig CHAR(5) NOT NULL DEFAULT '',
+  szid_ferohely INT NOT NULL DEFAULT 0,
+  szid_foglalas INT NOT NULL DEFAULT 0,
+  kv_klubid INT NOT NULL DEFAULT 0,
+  szid_munkaallomas VARCHAR(100) NOT NULL DEFAULT '',
   PRIMARY KEY (szid_id),
-  KEY ix_szabadidok_room (szid_terem)
+  KEY ix_szabadidok_room (szid_terem),
+  KEY ix_szabadidok_ws (szid_munkaallomas, szid_tol)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Rooms of a club: terem_orarendben 1 a room of group classes (terem_ferohely the places of a class), 0
@@ -109,4 +142,29 @@ CREATE TABLE IF NOT EXISTS kv_hetiorarend (
   KEY ix_hetiorarend_room (ho_terem, kv_klubid),
   KEY ix_hetiorarend_type (ho_oratipus),
   CONSTRAINT ck_hetiorarend_szabad CHECK (ho_szabad BETWEEN 0 AND ho_ferohely)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The pay of instructors: one row per instructor who has a fee setting (edj_userid is a staff member's
+-- u_id), with his normal fee per held class (0: paid by his fee bands). edj_rev is raised by every save
+-- of his bands: the written row orders two desks saving bands of one instructor.
+CREATE TABLE IF NOT EXISTS kv_edzodij (
+  edj_id INT NOT NULL AUTO_INCREMENT,
+  edj_userid INT NOT NULL DEFAULT 0,
+  edj_normaldij INT NOT NULL DEFAULT 0,
+  edj_rev INT UNSIGNED NOT NULL DEFAULT 0,
+  PRIMARY KEY (edj_id),
+  UNIQUE KEY ux_edzodij_user (edj_userid)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The fee bands of an instructor (dj_edid is his edj_id): a held class whose head count lies between
+-- dj_fotol and dj_foig (both included) pays dj_penz. The bands of one instructor do not overlap; a band
+-- whose ends are reversed is kept as typed and fits no head count.
+CREATE TABLE IF NOT EXISTS kv_dijszabas (
+  dj_id INT NOT NULL AUTO_INCREMENT,
+  dj_edid INT NOT NULL DEFAULT 0,
+  dj_fotol INT NOT NULL DEFAULT 0,
+  dj_foig INT NOT NULL DEFAULT 0,
+  dj_penz INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (dj_id),
+  KEY ix_dijszabas_edzo (dj_edid, dj_fotol)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

@@ -110,4 +110,6 @@ INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
   ('HU', 'del_pzq', 'Biztosan törli a pénztárat?'),
   ('EN', 'del_pzq', 'Delete this cash register?'),
   ('HU', 'pz_del', 'A pénztár törölve.'),
-  ('EN', 'pz_del', 'The cash register has been deleted.');
+  ('EN', 'pz_del', 'The cash register has been deleted.'),
+  ('HU', 'vf_cim', 'Vegyes fizetés'),
+  ('EN', 'vf_cim', 'Mixed payment');

@@ -27,6 +27,8 @@ DELETE FROM kv_lng WHERE l_lngcode = 'EN' AND CONCAT(l_parents, ';', l_component
   'F_Main;FR_berletkezeles;cb_justerv',
   'F_Main;FR_berletkezeles;cb_ervtelen',
   'F_Main;FR_berletkezeles;cb_limit',
+  'F_Main;FR_berletkezeles;gb_berlet;sb_usrfilter',
+  'F_Main;FR_berletkezeles;gb_berlet;sb_ucsopfilter',
   'F_Main;FR_berletkezelesbutt;gb_berletmuv',
   'F_Main;FR_berletkezelesbutt;gb_berletmuv;sb_berlet_m1',
   'F_Main;FR_berletkezelesbutt;gb_berletmuv;sb_berlet_m2',
@@ -71,6 +73,8 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
   ('cb_justerv', 'TCheckBox', 'F_Main;FR_berletkezeles', 'EN', '', '', '&Valid passes'),
   ('cb_ervtelen', 'TCheckBox', 'F_Main;FR_berletkezeles', 'EN', '', '', '&Invalid passes'),
   ('cb_limit', 'TCheckBox', 'F_Main;FR_berletkezeles', 'EN', '', '', 'At most 50 passes'),
+  ('sb_usrfilter', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', 'Filter'),
+  ('sb_ucsopfilter', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', 'Filter'),
   ('gb_berletmuv', 'TGroupBox', 'F_Main;FR_berletkezelesbutt', 'EN', '', '', '[ Pass operations ]'),
   ('sb_berlet_m1', 'TSpeedButton', 'F_Main;FR_berletkezelesbutt;gb_berletmuv', 'EN', '', '', 'F1 - Search'),
   ('sb_berlet_m2', 'TSpeedButton', 'F_Main;FR_berletkezelesbutt;gb_berletmuv', 'EN', '', '', 'F2 - Modify'),
@@ -89,3 +93,24 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
   ('gb_rfmuv', 'TGroupBox', 'F_Main;FR_BerletReszletfiz_Butt', 'EN', '', '', '[ Instalments ]'),
   ('sb_rf1', 'TSpeedButton', 'F_Main;FR_BerletReszletfiz_Butt;gb_rfmuv', 'EN', '', '', 'F1 - Pay'),
   ('sb_rf12', 'TSpeedButton', 'F_Main;FR_BerletReszletfiz_Butt;gb_rfmuv', 'EN', '', '', 'F12 - Back');
+
+-- Loaded again over itself, it replaces its own rows and no others.
+DELETE FROM kv_lng WHERE l_lngcode = 'EN' AND CONCAT(l_parents, ';', l_component) IN (
+  'F_Main;FR_berletkezeles;gb_berlet;sb_berlet_user',
+  'F_Main;FR_berletkezeles;gb_berlet;sb_berlet_ucsop',
+  'F_Main;FR_berletkezeles;gb_berlet;sb_ugyf_egyen',
+  'F_Main;FR_berletkezeles;gb_berlet;sb_ucsop_egyen',
+  'F_Main;FR_berletkezeles;dbg_berletek',
+  'F_Main;FR_BerletReszletfiz;dbg_users',
+  'F_Main;FR_BerletReszletfiz;dbg_rf_berletek',
+  'F_Main;FR_BerletReszletfiz;dbg_reszletek');
+
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES
+  ('sb_berlet_user', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', '...'),
+  ('sb_berlet_ucsop', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', '...'),
+  ('sb_ugyf_egyen', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', '...'),
+  ('sb_ucsop_egyen', 'TSpeedButton', 'F_Main;FR_berletkezeles;gb_berlet', 'EN', '', '', '...'),
+  ('dbg_berletek', 'TDBGrid', 'F_Main;FR_berletkezeles', 'EN', 'Id;Valid;Pass;Client;Group;State;Occ.;Left;Entry;Price;Sold', '', ''),
+  ('dbg_users', 'TDBGrid', 'F_Main;FR_BerletReszletfiz', 'EN', 'Id;Name;Account number', '', ''),
+  ('dbg_rf_berletek', 'TDBGrid', 'F_Main;FR_BerletReszletfiz', 'EN', 'Id;Pass;From;To;Last instalment;Active;Instalment', '', ''),
+  ('dbg_reszletek', 'TDBGrid', 'F_Main;FR_BerletReszletfiz', 'EN', 'Item;Date;Login;Amount', '', '');

@@ -94,9 +94,9 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
   ('rb_no', 'TRadioButton', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'Woman'),
   ('l_aok_varos', 'TLabel', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'City'),
   ('l_aok_ut', 'TLabel', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'Street'),
-  ('l_aok_tel', 'TLabel', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'Phone / Mobile'),
+  ('l_aok_tel', 'TLabel', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'Tel / Mobile'),
   ('l_aoemail', 'TLabel', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'E-mail'),
-  ('l_aotagkod', 'TLabel', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'Member code'),
+  ('l_aotagkod', 'TLabel', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'Member ID'),
   ('l_media', 'TLabel', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'Media'),
   ('l_aok_egyenleg', 'TLabel', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'Balance'),
   ('sb_newuser', 'TSpeedButton', 'F_Main;FR_azon_ugyfelek;p_augyf', 'EN', '', '', 'a&U - New client'),
@@ -106,3 +106,24 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
   ('sb_fizok', 'TSpeedButton', 'F_Main;FR_azon_ugyfelek', 'EN', '', '', 'a&P - Source of the money'),
   ('dbg_aok_ucsop', 'TDBGrid', 'F_Main;FR_azon_ugyfelek', 'EN', 'Client groups', '', ''),
   ('l_ucs_egyenleg', 'TLabel', 'F_Main;FR_azon_ugyfelek', 'EN', '', '', 'Balance');
+
+-- Loaded again over itself, it replaces its own rows and no others.
+DELETE FROM kv_lng WHERE l_lngcode = 'EN' AND CONCAT(l_parents, ';', l_component) IN (
+  'F_Main;FR_azon_ugyfelek;dbg_berletek',
+  'F_Main;FR_azon_ugyfelek;bb_fel',
+  'F_Main;FR_azon_ugyfelek;bb_le',
+  'F_Main;FR_azon_ugyfelek;gb_azonalk;rb_alk1',
+  'F_Main;FR_azon_ugyfelek;gb_azonalk;rb_alk2',
+  'F_Main;FR_azon_ugyfelek;gb_azonalk;rb_alk3',
+  'F_Main;FR_azon_ugyfelek;gb_azonalk;rb_alk4',
+  'F_Main;FR_azon_ugyfelek;l_huf');
+
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES
+  ('dbg_berletek', 'TDBGrid', 'F_Main;FR_azon_ugyfelek', 'EN', 'Id;Pass;Days;From;To;Occasions;Total occ.;Group', '', ''),
+  ('bb_fel', 'TBitBtn', 'F_Main;FR_azon_ugyfelek', 'EN', '', '', 'a&F'),
+  ('bb_le', 'TBitBtn', 'F_Main;FR_azon_ugyfelek', 'EN', '', '', 'a&E'),
+  ('rb_alk1', 'TRadioButton', 'F_Main;FR_azon_ugyfelek;gb_azonalk', 'EN', '', '', '1'),
+  ('rb_alk2', 'TRadioButton', 'F_Main;FR_azon_ugyfelek;gb_azonalk', 'EN', '', '', '2'),
+  ('rb_alk3', 'TRadioButton', 'F_Main;FR_azon_ugyfelek;gb_azonalk', 'EN', '', '', '3'),
+  ('rb_alk4', 'TRadioButton', 'F_Main;FR_azon_ugyfelek;gb_azonalk', 'EN', '', '', '4'),
+  ('l_huf', 'TLabel', 'F_Main;FR_azon_ugyfelek', 'EN', '', '', '(HUF)');

@@ -57,4 +57,8 @@ INSERT IGNORE INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES
   ('HU', 'fm_ve', 'Vegyes'),
   ('EN', 'fm_ve', 'Mixed'),
   ('HU', 'fm_ud', 'Üdülési csekk'),
-  ('EN', 'fm_ud', 'Holiday cheque');
+  ('EN', 'fm_ud', 'Holiday cheque'),
+  ('HU', 'ebu_nincs', 'A pénztári tétel büfé vásárlása nem látható a büfé listában (a vásárló, eladó vagy klub szűrés elrejti), ezért nem sztornózható innen!'),
+  ('EN', 'ebu_nincs', 'The buffet sale of this cash item cannot be shown in the sales list (its buyer, seller or club filter hides it), so it is not reversed from here!'),
+  ('HU', 'bufe_foglalt', 'Egy másik pénztár művelete miatt a büfé művelet most nem sikerült, semmi sem változott. Kérem, ismételje meg!'),
+  ('EN', 'bufe_foglalt', 'Another desk''s operation kept the buffet operation from going through; nothing was changed. Please try again!');

@@ -87,3 +87,16 @@ INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hi
   ('sb_bufl_10', 'TSpeedButton', 'F_Main;FR_bufelista_butt;gb_bufelista_butt', 'EN', '', '', 'F10 - Previous'),
   ('sb_bufl_11', 'TSpeedButton', 'F_Main;FR_bufelista_butt;gb_bufelista_butt', 'EN', '', '', 'F11 - Next'),
   ('sb_bufl_12', 'TSpeedButton', 'F_Main;FR_bufelista_butt;gb_bufelista_butt', 'EN', '', '', 'F12 - Buffet');
+
+-- Loaded again over itself, it replaces its own rows and no others.
+DELETE FROM kv_lng WHERE l_lngcode = 'EN' AND CONCAT(l_parents, ';', l_component) IN (
+  'F_Main;FR_bufe;dbg_bufe',
+  'F_Main;FR_bufelista;m_akprio',
+  'F_Main;FR_bufelista;dbg_bl',
+  'F_Main;FR_bufelista;dbg_bufelist_teteles');
+
+INSERT INTO kv_lng (l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, l_caption) VALUES
+  ('dbg_bufe', 'TDBGrid', 'F_Main;FR_bufe', 'EN', 'Product;Qty;Price', '', ''),
+  ('m_akprio', 'TMemo', 'F_Main;FR_bufelista', 'EN', 'Double click: the client''s purchases', '', ''),
+  ('dbg_bl', 'TDBGrid', 'F_Main;FR_bufelista', 'EN', 'Id;Date;Time;Total;Buyer;Login;State;Payment method', '', ''),
+  ('dbg_bufelist_teteles', 'TDBGrid', 'F_Main;FR_bufelista', 'EN', 'Product;Category price;Discount;Rebate;Unit price;Quantity;Line total;Store;Valid', '', '');

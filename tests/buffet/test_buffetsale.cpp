@@ -3,12 +3,15 @@
 
 #include "cashbook.h"
 #include "killhelper.h"
+#include "otherdesk.h"
 #include "priceservice.h"
 #include "salefixture.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -364,11 +367,26 @@ TEST_F(SaleTest, StornoRefusesAnotherClubsSaleAndBooksWhereTheRegistersAreOpen) 
     DeskInfo other = desk;
     other.clubId = 3;
     EXPECT_EQ(svc->StornoSale(other, s.saleId, 1, true).messageKey, QStringLiteral("stornown"));
+    put(eva, cola, "1", 300);
+    const SaleResult reversed = svc->Sell(desk, pay(eva, BuffetMode::Cash));
+    ASSERT_TRUE(svc->StornoSale(desk, reversed.saleId, 1, false).ok);
     // The sale's register closed: the counter-item goes to the reversing screen's open register; with
-    // none open, nothing is written.
+    // none open, nothing is written, and the sale's own refusals come first all the same.
     setRegister(1, false);
     const QString before = saleState();
-    EXPECT_EQ(svc->StornoSale(desk, s.saleId, 2, false).messageKey, QStringLiteral("e_pznn"));
+    struct Case {
+        const char* name;
+        int sale;
+        const DeskInfo& desk;
+        bool ownClubOnly;
+        const char* key;
+    };
+    const Case cases[] = {{"another club's sale", s.saleId, other, true, "stornown"},
+                          {"a reversed sale", reversed.saleId, desk, false, "ebu_all"},
+                          {"a sale that may be reversed", s.saleId, desk, false, "e_pznn"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(svc->StornoSale(c.desk, c.sale, 2, c.ownClubOnly).messageKey, QString::fromLatin1(c.key))
+            << c.name;
     EXPECT_EQ(saleState(), before);
     setRegister(2, true);
     const SaleResult r = svc->StornoSale(desk, s.saleId, 2, false);
@@ -435,82 +453,190 @@ TEST_F(SaleTest, SaleAndStornoCutAtAnyPointWriteAllOrNothingAsReported) {
     // The kill runs leave the stock rows reset by hand; the sums of the lines no longer hold there.
 }
 
+// Two clients' carts hold the last unit; two desks sell them at once, on one register or on two (where
+// nothing but the stock row keeps the sales apart).
 TEST_F(SaleTest, TwoDesksSellingTheLastUnit) {
+    setRegister(2, true);
     for (bool belowZero : {false, true}) {
-        SCOPED_TRACE(belowZero);
-        exec(Sql(QStringLiteral("DELETE FROM kv_bufe_temp")));
-        // One cola left: both clients have it in their carts.
-        const Money need = Money::fromInt(1) - stock(buffet, cola);
-        if (need > Money()) {
-            ASSERT_TRUE(receive(*conn, desk, buffet, cola, need));
-        } else if (need < Money()) {
-            ASSERT_TRUE(sell(*conn, desk, buffet, cola, -need));
+        for (int secondRegister : {1, 2}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "below zero " << belowZero << ", registers 1 and " << secondRegister);
+            exec(Sql(QStringLiteral("DELETE FROM kv_bufe_temp")));
+            // One cola left: both clients have it in their carts.
+            const Money need = Money::fromInt(1) - stock(buffet, cola);
+            if (need > Money()) {
+                ASSERT_TRUE(receive(*conn, desk, buffet, cola, need));
+            } else if (need < Money()) {
+                ASSERT_TRUE(sell(*conn, desk, buffet, cola, -need));
+            }
+            put(eva, cola, "1", 300);
+            put(bela, cola, "1", 300);
+            SaleResult first, second;
+            {
+                kvtest::OtherDesk other([&](DbConnection& db) {
+                    BuffetService svc(db);
+                    SaleRequest q = pay(bela, BuffetMode::Cash, secondRegister);
+                    q.stockBelowZero = belowZero;
+                    second = svc.Sell(desk, q);
+                });
+                SaleRequest q = pay(eva, BuffetMode::Cash);
+                q.stockBelowZero = belowZero;
+                first = svc->Sell(desk, q);
+                ASSERT_TRUE(other.finish());
+            }
+            if (belowZero) {
+                EXPECT_TRUE(first.ok && second.ok);
+                EXPECT_EQ(stock(buffet, cola), Money::fromInt(-1));
+            } else {
+                EXPECT_NE(first.ok, second.ok) << "one sale, the other refused";
+                EXPECT_EQ((first.ok ? second : first).messageKey, QStringLiteral("minmenny"));
+                EXPECT_EQ(cartLines(first.ok ? bela : eva), 1) << "the refused cart is kept";
+                EXPECT_EQ(stock(buffet, cola), Money());
+            }
+            ExpectStockConsistent();
         }
-        put(eva, cola, "1", 300);
-        put(bela, cola, "1", 300);
-        SaleResult first, second;
-        std::thread t([&] {
-            auto db = kvtest::OpenRoot();
-            BuffetService other(*db);
-            SaleRequest q = pay(bela, BuffetMode::Cash);
-            q.stockBelowZero = belowZero;
-            second = other.Sell(desk, q);
-        });
-        SaleRequest q = pay(eva, BuffetMode::Cash);
-        q.stockBelowZero = belowZero;
-        first = svc->Sell(desk, q);
-        t.join();
-        if (belowZero) {
-            EXPECT_TRUE(first.ok && second.ok);
-            EXPECT_EQ(stock(buffet, cola), Money::fromInt(-1));
-        } else {
-            EXPECT_NE(first.ok, second.ok) << "one sale, the other refused";
-            EXPECT_EQ((first.ok ? second : first).messageKey, QStringLiteral("minmenny"));
-            EXPECT_EQ(cartLines(first.ok ? bela : eva), 1) << "the refused cart is kept";
-            EXPECT_EQ(stock(buffet, cola), Money());
-        }
-        ExpectStockConsistent();
     }
 }
 
-TEST_F(SaleTest, TwoDesksReversingOneSaleAndALineAddedDuringASale) {
+TEST_F(SaleTest, TwoDesksReversingOneSaleAtOnceReverseItOnce) {
     put(eva, cola, "2", 300);
     const SaleResult s = svc->Sell(desk, pay(eva, BuffetMode::Cash));
     ASSERT_TRUE(s.ok);
     SaleResult mine, theirs;
-    std::thread t([&] {
-        auto db = kvtest::OpenRoot();
-        BuffetService other(*db);
-        theirs = other.StornoSale(desk, s.saleId, 1, false);
-    });
-    mine = svc->StornoSale(desk, s.saleId, 1, false);
-    t.join();
+    {
+        kvtest::OtherDesk other(
+            [&](DbConnection& db) { theirs = BuffetService(db).StornoSale(desk, s.saleId, 1, false); });
+        mine = svc->StornoSale(desk, s.saleId, 1, false);
+        ASSERT_TRUE(other.finish());
+    }
     EXPECT_NE(mine.ok, theirs.ok);
     EXPECT_EQ((mine.ok ? theirs : mine).messageKey, QStringLiteral("ebu_all"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead WHERE bh_storno = 1")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_ptetel WHERE pt_storno = 1")), 1);
+}
 
-    // Another desk puts water into Éva's cart while her sale holds the cart: the water stays for the
-    // next sale, the sale sells exactly what it locked.
-    put(eva, cola, "1", 300);
-    std::thread adder;
-    svc->afterCartLocked = [&] {
-        adder = std::thread([&] {
-            auto db = kvtest::OpenRoot();
-            BuffetService other(*db);
-            EXPECT_TRUE(other.AddItem(desk, line(eva, water, "1", 250), true).ok);
-        });
-        QThread::msleep(300);
+// Another desk puts a line into Éva's cart while her sale holds the cart: the sale sells exactly the
+// lines it read under its lock, the new line (another product, or one more of the same) stays for
+// the next sale.
+TEST_F(SaleTest, ALineAddedToTheCartDuringASaleStaysForTheNextSale) {
+    struct Case {
+        const char* name;
+        int product;
+        int price;
     };
-    const SaleResult r = svc->Sell(desk, pay(eva, BuffetMode::Cash));
-    svc->afterCartLocked = nullptr;
-    adder.join();
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.lines, 1);
-    EXPECT_EQ(money(sale(r.saleId)["bh_summa"]), Money::fromInt(300));
-    EXPECT_EQ(cartLines(eva), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufe_temp WHERE bt_cikk = ?"), {water}), 1);
-    ExpectStockConsistent();
+    const Case cases[] = {{"another product", water, 250}, {"one more of the same product", cola, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(Sql(QStringLiteral("DELETE FROM kv_bufe_temp")));
+        put(eva, cola, "1", 300);
+        std::unique_ptr<kvtest::OtherDesk> adder;
+        std::atomic<bool> added{false};
+        svc->afterCartLocked = [&] {
+            adder = std::make_unique<kvtest::OtherDesk>([&](DbConnection& db) {
+                EXPECT_TRUE(BuffetService(db).AddItem(desk, line(eva, c.product, "1", c.price), true).ok);
+                added = true;
+            });
+            QThread::msleep(300); // time for the addition, were the cart not locked
+        };
+        const SaleResult r = svc->Sell(desk, pay(eva, BuffetMode::Cash));
+        svc->afterCartLocked = nullptr;
+        ASSERT_TRUE(adder && adder->finish());
+        ASSERT_TRUE(r.ok) << r.messageKey.toStdString() << r.error.toStdString();
+        EXPECT_EQ(r.lines, 1);
+        EXPECT_EQ(money(sale(r.saleId)["bh_summa"]), Money::fromInt(300));
+        EXPECT_EQ(Money::fromVariant(
+                      value(QStringLiteral("SELECT sum(b_menny) FROM kv_bufe WHERE b_head = ?"), {r.saleId})),
+                  Money::fromInt(1));
+        EXPECT_EQ(Money::fromVariant(value(
+                      QStringLiteral("SELECT sum(b_brutto) FROM kv_bufe WHERE b_head = ?"), {r.saleId})),
+                  Money::fromInt(300));
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT concat(bt_cikk, ':', round(bt_menny, 2)) FROM kv_bufe_temp WHERE "
+                                 "bt_userid = ?"),
+                  {eva})
+                .toString(),
+            QStringLiteral("%1:1.00").arg(c.product));
+        ExpectStockConsistent();
+    }
+}
+
+// While a desk's sale of Éva's cart holds its locks, a desk serving Béla never waits for it: carts of
+// different clients do not meet at the cart's index.
+TEST_F(SaleTest, ADeskServingAnotherClientNeverWaitsForASale) {
+    struct Case {
+        const char* name;
+        std::function<void(BuffetService&)> prepare; // Béla's cart before Éva's sale
+        std::function<bool(BuffetService&)> op;      // on the other desk, during it
+    };
+    int belasLine = 0;
+    const Case cases[] = {
+        {"a line put into his empty cart", [](BuffetService&) {},
+         [&](BuffetService& b) { return b.AddItem(desk, line(bela, cola, "1", 300), true).ok; }},
+        {"a line taken out of his cart",
+         [&](BuffetService& b) { belasLine = b.AddItem(desk, line(bela, water, "1", 250), true).lineId; },
+         [&](BuffetService& b) { return b.DeleteItem(belasLine); }},
+        {"his cart sold",
+         [&](BuffetService& b) { ASSERT_TRUE(b.AddItem(desk, line(bela, water, "1", 250), true).ok); },
+         [&](BuffetService& b) { return b.Sell(desk, pay(bela, BuffetMode::Card)).ok; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(Sql(QStringLiteral("DELETE FROM kv_bufe_temp")));
+        put(eva, cola, "2", 300);
+        c.prepare(*svc);
+        bool done = false, ended = false;
+        svc->afterCartLocked = [&] {
+            kvtest::OtherDesk other([&](DbConnection& db) {
+                BuffetService b(db);
+                done = c.op(b);
+            });
+            ended = other.finish(5000);
+        };
+        const SaleResult r = svc->Sell(desk, pay(eva, BuffetMode::Cash));
+        svc->afterCartLocked = nullptr;
+        EXPECT_TRUE(ended) << "the other desk waited for the sale";
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(r.ok) << r.messageKey.toStdString() << r.error.toStdString();
+        ExpectStockConsistent();
+    }
+}
+
+// A unit that another desk still blocks after every retry is refused in our words, and writes nothing.
+TEST_F(SaleTest, AUnitStillBlockedAfterItsRetriesIsRefusedInOurWords) {
+    put(eva, cola, "1", 300);
+    exec(Sql(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
+    // A third desk holds Éva's row.
+    std::atomic<bool> release{false}, holding{false};
+    kvtest::OtherDesk holder([&](DbConnection& db) {
+        QString err;
+        RunInTransaction(
+            db,
+            [&](Transaction&) {
+                db.run(Sql(QStringLiteral("SELECT u_id FROM kv_users WHERE u_id = ? FOR UPDATE"), {eva}));
+                holding = true;
+                QDeadlineTimer limit(30000);
+                while (!release.load() && !limit.hasExpired())
+                    QThread::msleep(10);
+                return false;
+            },
+            err);
+    });
+    QDeadlineTimer wait(10000);
+    while (!holding.load() && !wait.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(holding.load());
+    const QString before = saleState();
+    const SaleResult sold = svc->Sell(desk, pay(eva, BuffetMode::Cash));
+    const AddItemResult put = svc->AddItem(desk, line(eva, water, "1", 250), true);
+    release = true;
+    ASSERT_TRUE(holder.finish());
+    exec(Sql(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT")));
+    for (const auto& [what, key, error] : {std::tuple{"the sale", sold.messageKey, sold.error},
+                                           std::tuple{"the line", put.messageKey, put.error}}) {
+        EXPECT_EQ(key, QStringLiteral("bufe_foglalt")) << what;
+        EXPECT_TRUE(error.isEmpty()) << what << ": " << error.toStdString();
+    }
+    EXPECT_EQ(saleState(), before);
 }
 
 TEST_F(SaleTest, ServicesOfOtherSubsystems) {

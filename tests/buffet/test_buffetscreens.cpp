@@ -10,9 +10,14 @@
 #include "fizbutt.h"
 #include "forms.h"
 #include "listgkedv.h"
+#include "quicklocate.h"
 #include "vegyesfiz.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -84,13 +89,28 @@ protected:
 };
 
 TEST_F(BuffetSaleScreenTest, OneGroupIsChosenAtActivationAndACartIsPaidInCashBackToTheBuffetKeys) {
+    // A product's icon, its name stored with the separators of the system that wrote it, shows on its
+    // touch button.
+    QTemporaryDir icons;
+    ASSERT_TRUE(QDir().mkpath(icons.filePath(QStringLiteral("italok"))));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(icons.filePath(QStringLiteral("italok/kola.bmp"))));
+    const QString iconDir = F_Main->IconDir;
+    F_Main->IconDir = icons.path() + QLatin1Char('/');
+    exec(QStringLiteral("UPDATE kv_cikk SET c_icon = ? WHERE c_id = ?"),
+         {QStringLiteral("italok\\kola.bmp"), cola});
     showBuffet();
+    F_Main->IconDir = iconDir;
     ASSERT_EQ(F_Main->ContentFrame, FR_bufe);
     EXPECT_EQ(FR_bufe->e_bufe_csid->text().toInt(), group);
     EXPECT_EQ(FR_bufe->e_bufe_raktname->text(), QStringLiteral("Büfé"));
     int shown = 0;
-    for (QPushButton* p : FR_bufe->ProductButtons)
+    for (QPushButton* p : FR_bufe->ProductButtons) {
         shown += p->isVisible();
+        if (p->isVisible())
+            EXPECT_EQ(p->icon().isNull(), p->property("Tag").toInt() != cola) << p->text().toStdString();
+    }
     EXPECT_EQ(shown, 3);
 
     buy(eva, cola, QStringLiteral("2"));
@@ -165,6 +185,61 @@ TEST_F(BuffetSaleScreenTest, MixedPaymentSplitsOneSaleAndACancelledOneLeavesTheC
     EXPECT_TRUE(said(1, F_Main->GetLngText(QStringLiteral("pz_buf_ban")) + QStringLiteral(" 1")));
     EXPECT_TRUE(said(1, F_Main->GetLngText(QStringLiteral("pz_buf_kp")) + QStringLiteral(" 500 ")));
     EXPECT_TRUE(FR_bufebutt->isVisible());
+}
+
+TEST_F(BuffetSaleScreenTest, TheQuantityIsTypedOverAndAfterASaleEveryProductIsOfferedAgain) {
+    const int drinks = addGroup(QStringLiteral("Üdítők"));
+    const int lemonade = addProduct(QStringLiteral("Limonádé"), drinks);
+    showBuffet();
+    // Picks a product by name in the product edit's pop-up.
+    auto pickProduct = [](const QString& typed) {
+        QLineEdit* name = FR_bufe->e_bufe_cname;
+        name->clear();
+        name->setFocus();
+        QTest::keyClicks(name, typed);
+        kvtest::processEvents();
+        if (FR_QuickLocate->isVisible())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        kvtest::processEvents();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"a touch button",
+         [&] {
+             for (QPushButton* b : FR_bufe->GroupButtons)
+                 if (b->isVisible() && b->property("Tag").toInt() == group)
+                     QTest::mouseClick(b, Qt::LeftButton);
+             for (QPushButton* b : FR_bufe->ProductButtons)
+                 if (b->isVisible() && b->property("Tag").toInt() == cola)
+                     QTest::mouseClick(b, Qt::LeftButton);
+         }},
+        {"the pick list", [&] { pickProduct(QStringLiteral("K")); }},
+        {"the bar code", [&] { FR_bufe->BarcodeRead(QStringLiteral("5990001")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FR_bufe->ClearSaleForm();
+        FR_bufe->e_bufe_uid->setText(QString::number(eva));
+        c.choose();
+        ASSERT_EQ(FR_bufe->e_bufe_cid->text().toInt(), cola);
+        ASSERT_EQ(QApplication::focusWidget(), FR_bufe->kv_bufe_menny);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+        EXPECT_EQ(FR_bufe->kv_bufe_menny->text(), QStringLiteral("2"));
+        EXPECT_EQ(FR_bufe->kv_bufe_mar->text(), QStringLiteral("600"));
+    }
+    // Sold with the cola's group chosen: afterwards the product pick list offers every group's products.
+    QTest::keyClick(FR_bufe->kv_bufe_menny, Qt::Key_Return);
+    kvtest::processEvents();
+    key(Qt::Key_F12);
+    key(Qt::Key_F5);
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_bufehead")), 1) << env->readLog().toStdString();
+    EXPECT_TRUE(FR_bufe->e_bufe_csid->text().isEmpty());
+    FR_bufe->e_bufe_uid->setText(QString::number(eva));
+    pickProduct(QStringLiteral("L"));
+    EXPECT_EQ(FR_bufe->e_bufe_cid->text().toInt(), lemonade);
 }
 
 TEST_F(BuffetSaleScreenTest, ABarCodeChoosesAndPricesItsProductAndAClosedRegisterIsHandedToTheOpening) {

@@ -40,7 +40,7 @@ TEST_F(GoodsScreenTest, ReceiptScreenAddsCommitsReversesAndWalksBetweenReceipts)
     EXPECT_EQ(lastMessage(), std::make_pair(0, text("vk_nincs") + QStringLiteral("nincs-ilyen")));
     s->BarcodeRead(QStringLiteral("5990001"));
     EXPECT_EQ(s->e_bevet_cid->text(), QString::number(cola));
-    EXPECT_EQ(s->e_bevet_bear->text(), QStringLiteral("120.00"));
+    EXPECT_EQ(s->e_bevet_bear->text(), QStringLiteral("120.0000"));
     EXPECT_EQ(s->e_bevet_menny->text(), QStringLiteral("1"));
     type(s->e_bevet_menny, QStringLiteral("2,5"));
     EXPECT_EQ(s->e_bevet_ossz->text(), HuAmount(Money::fromInt(300)));
@@ -124,6 +124,41 @@ TEST_F(GoodsScreenTest, ReceiptScreenAddsCommitsReversesAndWalksBetweenReceipts)
                              QStringLiteral("-780,00"), QStringLiteral("1. oldal")})
         EXPECT_TRUE(printed.contains(t)) << t.toStdString() << "\n" << printed.toStdString();
     ExpectStockConsistent();
+}
+
+TEST_F(GoodsScreenTest, TheLastPurchasePriceKeepsItsFourDecimals) {
+    exec(QStringLiteral("UPDATE kv_cikk SET c_utolsobeker = 41.6667 WHERE c_id = ?"), {cola});
+    showModule(F_Main->sb_sF9);
+    TFR_bevtelezes* s = FR_bevtelezes;
+    ASSERT_EQ(F_Main->ContentFrame, s);
+    s->BarcodeRead(QStringLiteral("5990001"));
+    type(s->e_bevet_menny, QStringLiteral("24"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT bet_bekersum FROM kv_bevet_temp"))),
+              Money::fromString(QStringLiteral("1000.0008")));
+    EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT bet_bekerar FROM kv_bevet_temp"))),
+              Money::fromString(QStringLiteral("41.6667")));
+}
+
+TEST_F(GoodsScreenTest, TheStocktakingListPricesItsDifferencesInTheDefaultCategoryOfItsActivation) {
+    stockUp(buffet, cola, "10");
+    StocktakingService svc(*F_Main->DB);
+    ASSERT_TRUE(svc.Save(CurrentDesk(), buffet, {{cola, Money::fromInt(8)}}).ok);
+    exec(QStringLiteral("INSERT INTO kv_arkategoriak (ak_id, ak_nev, ak_default) VALUES (2, 'Új', 0)"));
+    exec(QStringLiteral("INSERT INTO kv_cikkarak (car_cikk, car_arkat, car_brutto) VALUES (?, 2, 500)"),
+         {cola});
+    showModule(F_Main->sb_sF10); // the login's load and a first activation: category 1, 300 a unit
+    TFR_standolas* s = FR_standolas;
+    ASSERT_EQ(s->standlQ->recordCount(), 1);
+    EXPECT_EQ(s->kv_sumdiff->text(), HuAmount(Money::fromInt(-600)));
+    // Another desk makes category 2 the default; the list is shown again.
+    exec(QStringLiteral("UPDATE kv_arkategoriak SET ak_default = IF(ak_id = 2, 1, 0)"));
+    F_Main->ShowFrames(FR_raktar, FR_raktar_butt);
+    QTest::mouseClick(F_Main->sb_sF10, Qt::LeftButton);
+    kvtest::processEvents();
+    ASSERT_EQ(F_Main->ContentFrame, s);
+    EXPECT_EQ(s->standlQ->valueAt(0, QStringLiteral("elteres")).toInt(), -1000);
+    EXPECT_EQ(s->kv_sumdiff->text(), HuAmount(Money::fromInt(-1000)));
 }
 
 TEST_F(GoodsScreenTest, CashRegisterScreenReachesAReceiptThroughTheDocumentRegistry) {
@@ -299,8 +334,16 @@ TEST_F(GoodsScreenTest, TransferScreenAddsLinesClosesAndPrints) {
     showModule(F_Main->sb_sF11);
     ASSERT_EQ(F_Main->ContentFrame, s);
     Operator yes(this);
-    // F2 right after F4: nothing to move, still reported closed.
+    // An earlier transfer of water stands in the list; after F4 the screen has no transfer of its own
+    // yet: F7 prints nothing (never the earlier one), and F2 moves nothing, still reported closed.
+    ASSERT_TRUE(TransferService(*F_Main->DB)
+                    .AddLine(CurrentDesk(), {0, water, buffet, back, Money::fromInt(1)}, true)
+                    .ok);
+    s->OpenTransfers();
+    ASSERT_FALSE(s->rmheadQ->isEmpty());
     key(Qt::Key_F4);
+    key(Qt::Key_F7);
+    EXPECT_TRUE(yes.pdf.isEmpty());
     key(Qt::Key_F2);
     EXPECT_EQ(lastMessage(), std::make_pair(1, text("tmclosed")));
 
@@ -334,6 +377,7 @@ TEST_F(GoodsScreenTest, TransferScreenAddsLinesClosesAndPrints) {
     for (const QString& t : {QStringLiteral("Kóla"), QStringLiteral("Büfé"), QStringLiteral("Hátsó raktár"),
                              QStringLiteral("2,50"), text("tmhfg")})
         EXPECT_TRUE(printed.contains(t)) << t.toStdString() << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("Víz"))) << printed.toStdString();
 
     yes.questions.clear();
     key(Qt::Key_F2);

@@ -1,10 +1,14 @@
 // The goods documents' units of work: each cut at every point where the desk's connection can be lost
-// (all or nothing, reported as it happened), and two desks working on the same receipt, stocktaking or
+// (all or nothing, reported as it happened; after a COMMIT whose answer was lost while the server stays
+// out of reach, reported as not known), and two desks working on the same receipt, stocktaking or
 // transfer at once.
 
+#include "corecontext.h"
 #include "goodsfixture.h"
 #include "killhelper.h"
+#include "otherdesk.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -23,9 +27,13 @@ TEST_F(GoodsTest, EveryGoodsUnitCutAtAnyPointWritesAllOrNothingAsReported) {
     ReceiptService prepReceipts(*other);
     StocktakingService prepStocktaking(*other);
     TransferService prepTransfers(*other);
-    ReceiptService receipts(*conn);
-    StocktakingService stocktaking(*conn);
-    TransferService transfers(*conn);
+    // The desk logs in with an account of its own, so that the server can be out of its reach.
+    auto deskDb = kvtest::OpenLockableDesk();
+    ASSERT_TRUE(deskDb);
+    ReceiptService receipts(*deskDb);
+    StocktakingService stocktaking(*deskDb);
+    TransferService transfers(*deskDb);
+    const QString unknown = Core().text(QStringLiteral("db_unitunk"));
     int document = 0; // what the prepared fixture holds for the operation
 
     auto reset = [&] {
@@ -62,6 +70,12 @@ TEST_F(GoodsTest, EveryGoodsUnitCutAtAnyPointWritesAllOrNothingAsReported) {
              ASSERT_NE(document, 0);
          },
          [&] { return stocktaking.Close(desk, document); }},
+        {"a stocktaking voided",
+         [&] {
+             document = prepStocktaking.Save(desk, buffet, {{cola, Q("8")}}).id;
+             ASSERT_NE(document, 0);
+         },
+         [&] { return stocktaking.Void(desk, document); }},
         {"a transfer closed",
          [&] {
              document = prepTransfers.AddLine(desk, {0, cola, buffet, back, Q("2.5")}, true).id;
@@ -80,8 +94,9 @@ TEST_F(GoodsTest, EveryGoodsUnitCutAtAnyPointWritesAllOrNothingAsReported) {
     for (const UnitCase& c : cases) {
         SCOPED_TRACE(c.name);
         QString before, after;
+        int unreachable = 0;
         const QList<kvtest::KillRun> runs = kvtest::ForEachKillPoint(
-            *conn,
+            *deskDb,
             [&] {
                 reset();
                 c.prepare();
@@ -89,7 +104,9 @@ TEST_F(GoodsTest, EveryGoodsUnitCutAtAnyPointWritesAllOrNothingAsReported) {
             },
             [&](QString& error) {
                 const GoodsResult r = c.operation();
-                error = r.error + r.messageKey;
+                // A success names its information; a failure either a refusal or a text, never both.
+                EXPECT_TRUE(r.ok || r.messageKey.isEmpty() || r.error.isEmpty()) << c.name;
+                error = r.ok ? QString() : r.error + r.messageKey;
                 return r.ok;
             },
             [&](const kvtest::KillRun& run) {
@@ -99,12 +116,23 @@ TEST_F(GoodsTest, EveryGoodsUnitCutAtAnyPointWritesAllOrNothingAsReported) {
                     after = now;
                     EXPECT_NE(after, before);
                 }
-                // The server is there: every cut is recovered by running the unit again.
-                EXPECT_TRUE(run.ok) << where << " " << run.error.toStdString();
-                EXPECT_EQ(now, run.ok ? after : before) << where;
+                if (run.point.unreachable) {
+                    // The unit committed, but the desk could not learn it: it says so, and the
+                    // database holds the document once.
+                    ++unreachable;
+                    EXPECT_FALSE(run.ok) << where;
+                    EXPECT_TRUE(run.error.startsWith(unknown)) << where;
+                    EXPECT_EQ(now, after) << where;
+                } else {
+                    // The server is there: every cut is recovered by running the unit again.
+                    EXPECT_TRUE(run.ok) << where << " " << run.error.toStdString();
+                    EXPECT_EQ(now, run.ok ? after : before) << where;
+                }
                 ExpectStockConsistent();
-            });
+            },
+            kvtest::KillOptions{true});
         EXPECT_GE(runs.size(), 6);
+        EXPECT_EQ(unreachable, 1);
     }
 }
 
@@ -116,9 +144,8 @@ TEST_F(GoodsTest, LinesAddedByTheSameLoginDuringACommitAreNeitherLostNorBookedTw
         products << addProduct(QStringLiteral("Termék %1").arg(i), group);
     std::atomic<bool> adding{true};
     std::atomic<int> failed{0};
-    std::thread second([&] {
-        auto db = kvtest::OpenRoot();
-        ReceiptService svc(*db);
+    kvtest::OtherDesk second([&](DbConnection& db) {
+        ReceiptService svc(db);
         for (int i = 0; i < products.size(); ++i)
             if (!svc.AddPendingLine(desk, buffet, products[i], Money::fromInt(i + 1), Q("10")).ok)
                 ++failed;
@@ -126,14 +153,19 @@ TEST_F(GoodsTest, LinesAddedByTheSameLoginDuringACommitAreNeitherLostNorBookedTw
     });
     ReceiptService svc(*conn);
     int commits = 0;
-    while (adding.load() || count(QStringLiteral("SELECT count(*) FROM kv_bevet_temp")) > 0) {
+    // Every line is committed in a few rounds; a commit that leaves its lines pending must fail the
+    // test, not keep it committing for ever.
+    QDeadlineTimer deadline(30000);
+    while ((adding.load() || count(QStringLiteral("SELECT count(*) FROM kv_bevet_temp")) > 0) &&
+           !deadline.hasExpired()) {
         const GoodsResult r = svc.Commit(desk, 1, 1, PaidInCash);
         if (r.ok)
             ++commits;
         else
             EXPECT_EQ(r.messageKey, QStringLiteral("bevet_se")) << r.error.toStdString();
     }
-    second.join();
+    EXPECT_FALSE(deadline.hasExpired()) << "the pending lines were not all committed within 30 s";
+    ASSERT_TRUE(second.finish());
     EXPECT_EQ(failed.load(), 0);
     EXPECT_GT(commits, 0);
     for (int i = 0; i < products.size(); ++i) {

@@ -26,6 +26,7 @@ TEST_F(GoodsTest, ALineIsRefusedInTheOrderOfItsChecks) {
         TransferLine line;
         bool belowZero;
         const char* key; // nullptr: added
+        int club = 0;    // the desk's club; 0: the fixture's desk
     };
     const Case cases[] = {
         {"no source", line(0, cola, 0, back, "1"), true, "etm_r"},
@@ -37,21 +38,28 @@ TEST_F(GoodsTest, ALineIsRefusedInTheOrderOfItsChecks) {
         {"more than the stock", line(0, cola, buffet, back, "4.5"), false, "minmenny"},
         {"refused into the target", line(0, water, buffet, back, "1"), true, "cikktorak"},
         {"the whole stock", line(0, cola, buffet, back, "4"), false, nullptr},
+        // The store is shared: a desk of another club sees the same stock row.
+        {"another club's desk, more than the stock", line(0, cola, buffet, back, "4.5"), false, "minmenny",
+         7},
+        {"another club's desk, within the stock", line(0, cola, buffet, back, "2"), false, nullptr, 7},
     };
     for (const Case& c : cases) {
-        const GoodsResult r = svc.AddLine(desk, c.line, c.belowZero);
+        DeskInfo d = desk;
+        if (c.club)
+            d.clubId = c.club;
+        const GoodsResult r = svc.AddLine(d, c.line, c.belowZero);
         EXPECT_EQ(r.ok, c.key == nullptr) << c.name;
         EXPECT_EQ(r.messageKey, c.key ? QString::fromLatin1(c.key) : QString()) << c.name;
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_tm_tetel")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_tm_head")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_tm_tetel")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_tm_head")), 2);
 
-    // A product without a stock row of the desk's club in the source adds nothing and says nothing.
+    // A product without a stock row in the source adds nothing and says nothing.
     const GoodsResult silent = svc.AddLine(desk, line(0, bar, buffet, back, "1"), false);
     EXPECT_FALSE(silent.ok);
     EXPECT_TRUE(silent.messageKey.isEmpty());
     EXPECT_TRUE(silent.error.isEmpty());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_tm_tetel")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_tm_tetel")), 2);
     // Any quantity may go while the stock may go below zero.
     EXPECT_TRUE(svc.AddLine(desk, line(0, bar, buffet, back, "7"), true).ok);
 }

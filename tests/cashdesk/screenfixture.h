@@ -33,9 +33,11 @@ protected:
         static bool seeded = false;
         if (!seeded) {
             // The core's fixture loads only the core's texts again: the cash desk's texts too.
-            QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/04_cashdesk_cashbook.sql"));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+            for (const char* name : {"04_cashdesk_cashbook.sql", "04_cashdesk_amounts.sql"}) {
+                QFile f(kvtest::SourceDir() + QStringLiteral("/db/seed/") + QString::fromLatin1(name));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                kvtest::MainFormEnv::sql(QString::fromUtf8(f.readAll()));
+            }
             seeded = true;
         }
         kvtest::MainFormEnv::sql(QStringLiteral(

@@ -47,9 +47,10 @@ protected:
             .toString();
     }
 
-    // Runs the operation at two desks at once: a third session holds the client's row until both are
-    // under way, so that they meet at the lock.
-    std::array<BalanceOutcome, 2> atTwoDesksAtOnce(const std::function<BalanceOutcome(BalancePayments&)>& op);
+    // Runs the operation at two desks at once (the desk's number, 0 or 1, given to it): a third session
+    // holds the client's row until both are under way, so that they meet at the lock.
+    std::array<BalanceOutcome, 2>
+    atTwoDesksAtOnce(const std::function<BalanceOutcome(BalancePayments&, int desk)>& op);
 
     std::unique_ptr<BalancePayments> pay;
 };
@@ -116,14 +117,14 @@ bool waitForLockWaits(int n) {
 }
 
 std::array<BalanceOutcome, 2>
-BalanceTest::atTwoDesksAtOnce(const std::function<BalanceOutcome(BalancePayments&)>& op) {
+BalanceTest::atTwoDesksAtOnce(const std::function<BalanceOutcome(BalancePayments&, int desk)>& op) {
     RowHolder holder(QStringLiteral("SELECT u_id FROM kv_users WHERE u_id = ? FOR UPDATE"), {client});
     std::array<BalanceOutcome, 2> results;
     QThread* desks[2];
     for (int i = 0; i < 2; ++i) {
         desks[i] = onDesk([&, i](DbConnection& c) {
             BalancePayments p(c, desk);
-            results[size_t(i)] = op(p);
+            results[size_t(i)] = op(p, i);
         });
         desks[i]->start();
     }
@@ -198,7 +199,7 @@ TEST_F(BalanceTest, AMixedPayInBooksOneItemPerPartInTheFixedOrder) {
     // Parts that do not make up the amount book nothing and leave the balance alone.
     r = pay->PayBalance(client2, 1, M("1000.5"), BalancePaymentMode::Mixed, {{4, M("400")}, {12, M("600")}});
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(r.messageKey, QStringLiteral("vf_nemegyezik"));
     EXPECT_EQ(itemsOf(client2), QStringLiteral("4:400,12:600"));
     EXPECT_EQ(balanceOf(client2), M("1000"));
 }
@@ -217,10 +218,12 @@ TEST_F(BalanceTest, TheChecksComeInOrderAndARefusalBooksNothing) {
         {"no register before anything", 0, 0, "0", "e_nopz"},
         {"no client before the amount", 0, 1, "0", "ue_nousr"},
         {"an amount of 0", -1, 1, "0", "ue_noossz"},
+        {"an amount beyond its column", -1, 1, "1000000000000", "ossz_tulnagy"},
+        {"a pay-out beyond its column", -1, 1, "-1000000000000", "ossz_tulnagy"},
         {"a pay-out whose whole part is more than the balance", -1, 1, "-500", "ue_kifiz"},
         {"a closed register", -1, 2, "100", "e_pznn"},
         {"a register never opened", -1, 3, "100", "e_pznn"},
-        {"a closed register before the pay-out check", -1, 2, "-900", "e_pznn"},
+        {"the pay-out check before a closed register", -1, 2, "-900", "ue_kifiz"},
         {"an unknown client", 999999, 1, "100", "ue_nousr"},
     };
     for (const Case& c : cases) {
@@ -232,7 +235,7 @@ TEST_F(BalanceTest, TheChecksComeInOrderAndARefusalBooksNothing) {
         EXPECT_EQ(count(), 0);
         EXPECT_EQ(balanceOf(client), M("499.99"));
         // The screen's check before the dialog says the same where it can tell.
-        if (c.reg != 2 && c.reg != 3 && who != 999999) {
+        if (QLatin1String(c.key) != QLatin1String("e_pznn") && who != 999999) {
             EXPECT_EQ(pay->PaymentRefusal(who, c.reg, M(c.amount)), QString::fromLatin1(c.key));
         }
     }
@@ -242,6 +245,24 @@ TEST_F(BalanceTest, TheChecksComeInOrderAndARefusalBooksNothing) {
     ASSERT_TRUE(r.ok) << r.messageKey.toStdString();
     EXPECT_EQ(itemsOf(client2), QStringLiteral("5:-499.99"));
     EXPECT_EQ(balanceOf(client2), M("-0.49"));
+}
+
+// The pay-out checked under the client's lock: the whole credit may go, one unit more may not.
+TEST_F(BalanceTest, APayoutOfTheWholeCreditIsPaidAndOneUnitMoreIsRefused) {
+    struct Case {
+        const char* balance;
+        const char* payout;
+        bool paid;
+    };
+    const Case cases[] = {{"1000", "-1000", true}, {"1000", "-1001", false}, {"0.5", "-1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.balance << " " << c.payout);
+        setBalance(client, c.balance);
+        const BalanceOutcome r = pay->PayBalance(client, 1, M(c.payout), BalancePaymentMode::Cash);
+        EXPECT_EQ(r.ok, c.paid) << r.messageKey.toStdString() << r.error.toStdString();
+        EXPECT_EQ(r.messageKey, c.paid ? QString() : QStringLiteral("ue_kifiz"));
+        EXPECT_EQ(balanceOf(client), c.paid ? M(c.balance) + M(c.payout) : M(c.balance));
+    }
 }
 
 TEST_F(BalanceTest, TheDebtIsProposedAsAWholeAmountRoundedTo5OnRequest) {
@@ -301,16 +322,23 @@ TEST_F(BalanceTest, APaymentWaitsForAClosingOfItsRegisterAndIsThenRefused) {
     EXPECT_EQ(balanceOf(client), M("100"));
 }
 
+// On one register, or on two, where nothing but the client's row keeps the pay-outs apart.
 TEST_F(BalanceTest, TwoDesksPayingOutTheSameCreditPayItOnce) {
-    setBalance(client, "1000");
-    const std::array<BalanceOutcome, 2> results = atTwoDesksAtOnce(
-        [&](BalancePayments& p) { return p.PayBalance(client, 1, M("-800"), BalancePaymentMode::Cash); });
-    const int paid = int(results[0].ok) + int(results[1].ok);
-    EXPECT_EQ(paid, 1);
-    const BalanceOutcome& refused = results[0].ok ? results[1] : results[0];
-    EXPECT_EQ(refused.messageKey, QStringLiteral("ue_kifiz"));
-    EXPECT_EQ(itemsOf(client), QStringLiteral("5:-800"));
-    EXPECT_EQ(balanceOf(client), M("200"));
+    openRegister(2);
+    for (int secondRegister : {1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "registers 1 and " << secondRegister);
+        exec(QStringLiteral("DELETE FROM kv_ptetel"));
+        setBalance(client, "1000");
+        const std::array<BalanceOutcome, 2> results = atTwoDesksAtOnce([&](BalancePayments& p, int d) {
+            return p.PayBalance(client, d == 0 ? 1 : secondRegister, M("-800"), BalancePaymentMode::Cash);
+        });
+        const int paid = int(results[0].ok) + int(results[1].ok);
+        EXPECT_EQ(paid, 1);
+        const BalanceOutcome& refused = results[0].ok ? results[1] : results[0];
+        EXPECT_EQ(refused.messageKey, QStringLiteral("ue_kifiz"));
+        EXPECT_EQ(itemsOf(client), QStringLiteral("5:-800"));
+        EXPECT_EQ(balanceOf(client), M("200"));
+    }
 }
 
 // ---- Reversals ------------------------------------------------------------------------------------------
@@ -366,7 +394,7 @@ TEST_F(BalanceTest, TwoDesksReversingOneItemAtOnceBookOneCounterRow) {
     const BalanceOutcome in = pay->PayBalance(client, 1, M("900"), BalancePaymentMode::Cash);
     ASSERT_TRUE(in.ok);
     const std::array<BalanceOutcome, 2> results =
-        atTwoDesksAtOnce([&](BalancePayments& p) { return p.StornoBalanceEntry(in.itemIds[0], 1); });
+        atTwoDesksAtOnce([&](BalancePayments& p, int) { return p.StornoBalanceEntry(in.itemIds[0], 1); });
     EXPECT_EQ(int(results[0].ok) + int(results[1].ok), 1);
     EXPECT_EQ((results[0].ok ? results[1] : results[0]).messageKey, QStringLiteral("er_pzs"));
     EXPECT_EQ(count("pt_storno = 1"), 1);

@@ -106,6 +106,15 @@ TEST_F(BalanceScreenTest, TheDebtScreenShowsTheClientProposesTheDebtAndTakesPaym
     EXPECT_EQ(F_Main->ButtonFrame, FR_tartozasokbutt);
     EXPECT_EQ(s->uepenzQ->recordCount(), 1);
     EXPECT_EQ(s->kv_penzsum->text(), balanceText("1234"));
+    // Amounts look alike in the fields and the lists (the list's amount column is the 4th), and a sum
+    // of nothing shows no sign.
+    const QAbstractItemModel* list = s->dbg_->model();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->data(list->index(0, 3)).toString() + QLatin1Char(' '), balanceText("1234"));
+    EXPECT_EQ(list->data(list->index(0, 3), Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(s->kv_bufsum->text(), balanceText("0"));
+    EXPECT_EQ(s->kv_berl_sum->text(), balanceText("0"));
 
     // A pay-out larger than the balance is refused; a mixed pay-in books one item per part.
     key(Qt::Key_F12);
@@ -302,10 +311,10 @@ TEST_F(BalanceScreenTest, EveryPaymentFrameCallsItsRoutineWithTheModeOfItsKey) {
     party = true;
     press(FR_fiz_berlet_butt, {{Qt::Key_F6, "0"}});
     // A button the operator's rights disabled stays so, and its key does nothing.
-    FR_fiz_berlet_butt->sb_fizm_7->setEnabled(false);
+    SetRightsDisabled(FR_fiz_berlet_butt->sb_fizm_7, true);
     press(FR_fiz_berlet_butt, {{Qt::Key_F7, ""}});
     EXPECT_FALSE(FR_fiz_berlet_butt->sb_fizm_7->isEnabled());
-    FR_fiz_berlet_butt->sb_fizm_7->setEnabled(true);
+    SetRightsDisabled(FR_fiz_berlet_butt->sb_fizm_7, false);
     // F12: the pass screen's own keys beside the content that stays; F9 the reception desk.
     key(Qt::Key_F12);
     EXPECT_EQ(F_Main->ButtonFrame, FindForm(QStringLiteral("FR_berletkezelesbutt")));
@@ -498,7 +507,8 @@ TEST_F(BalanceScreenTest, HealthFundsAreKeptAndServeTheInvoiceEditor) {
               "1040-0000");
 
     // F8: a fund an invoice names stays; another goes after the question.
-    exec(QStringLiteral("INSERT INTO kv_szla_fej (szla_epid) VALUES (?)"), {vitalis});
+    exec(QStringLiteral("INSERT INTO kv_szla_fej (szla_tipus_id, szla_fiz_mod, szla_epid) VALUES (2, 2, ?)"),
+         {vitalis});
     F_Main->LocateInt(s->epQ, QStringLiteral("ep_id"), vitalis);
     {
         Answers yes(true);

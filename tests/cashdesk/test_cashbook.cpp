@@ -164,6 +164,13 @@ TEST_F(CashBookTest, AClosedOrUnknownRegisterRefusesAndTheCallersWholeUnitRollsB
     EXPECT_EQ(book->lastMessageKey(), QStringLiteral("db_rosave"));
     conn->setReadOnly(false);
     EXPECT_EQ(count(), 0);
+    // An amount beyond its column is refused by the book, not by the server.
+    for (const char* amount : {"100000000000", "-100000000000"}) {
+        EXPECT_EQ(book->AddManualCash(1, client, M(amount), QStringLiteral("x"), 0), 0) << amount;
+        EXPECT_EQ(book->lastMessageKey(), QStringLiteral("ossz_tulnagy")) << amount;
+        EXPECT_TRUE(book->lastError().isEmpty()) << book->lastError().toStdString();
+    }
+    EXPECT_EQ(count(), 0);
 
     // An opening after the closing opens it again: the item goes under the new opening.
     const int opening = openRegister(2);

@@ -13,6 +13,9 @@
 #include "preview.h"
 #include "reporttesting.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QScrollBar>
@@ -424,6 +427,36 @@ TEST_F(ClosingScreenTest, TheSummaryClosingRecordsOnceUntilF4AndRecordsNothingWh
     s->osszpzQ->last();
     EXPECT_EQ(s->ShownSummaryId, first);
     EXPECT_EQ(shown(s->e_osszszamolt->text()), QStringLiteral("20 000,00 "));
+}
+
+// A function key pressed as the keyboard sends it, to whatever control has the focus: the frame's key
+// acts, and a box or a date picker opens no list of its own on it.
+TEST_F(ClosingScreenTest, F4StartsANewSummaryClosingWhateverControlHasTheFocus) {
+    showClosingScreen();
+    key(Qt::Key_F11);
+    TFR_osszpenztar* s = FR_osszpenztar;
+    ASSERT_EQ(F_Main->ContentFrame, s);
+    struct Case {
+        QWidget* focus;
+        std::function<bool()> listShown;
+    };
+    const Case cases[] = {
+        {s->e_osszp_nyitasra, [] { return false; }},
+        {F_Main->cb_lng, [] { return F_Main->cb_lng->view()->isVisible(); }},
+        {s->dt_osszzaras, [s] { return s->dt_osszzaras->calendarWidget()->isVisible(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus->objectName().toStdString());
+        type(s->e_osszp_nyitasra, QStringLiteral("1234"));
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        QTest::keyClick(c.focus, Qt::Key_F4);
+        kvtest::processEvents();
+        EXPECT_TRUE(s->e_osszp_nyitasra->text().isEmpty()) << "F4 started a new summary closing";
+        EXPECT_FALSE(c.listShown());
+        if (auto* box = qobject_cast<QComboBox*>(c.focus))
+            box->hidePopup();
+    }
 }
 
 TEST_F(ClosingScreenTest, TheClosingOpeningAndSummaryPrintoutsCarryTheirCaptionsAndAmounts) {

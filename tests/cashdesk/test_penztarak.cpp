@@ -3,7 +3,7 @@
 
 #include "screenfixture.h"
 
-#include "beallitasokbutt.h"
+#include "beallitasok.h"
 #include "dbgrid.h"
 
 namespace {

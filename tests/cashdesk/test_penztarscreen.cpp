@@ -7,6 +7,7 @@
 
 #include "cashlist.h"
 #include "dbgrid.h"
+#include "forms.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -57,6 +58,12 @@ TEST_F(CashScreenTest, AManualEntryIsCheckedInOrderAndBooked) {
         type(s->e_penztar_osszeg, QString::fromLatin1(unreadable));
         key(Qt::Key_F2);
         EXPECT_EQ(lastMessage(), std::make_pair(0, text("ue_noossz"))) << unreadable;
+    }
+    // More than its column holds: refused by the program, never by the server.
+    for (const char* tooLarge : {"1000000000000", "-1000000000000"}) {
+        type(s->e_penztar_osszeg, QString::fromLatin1(tooLarge));
+        key(Qt::Key_F2);
+        EXPECT_EQ(lastMessage(), std::make_pair(0, text("ossz_tulnagy"))) << tooLarge;
     }
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM kv_ptetel")), "1");
 
@@ -272,39 +279,30 @@ TEST_F(CashScreenTest, F3PutsEachPassAndEachSaleOnThePendingInvoiceOnce) {
         exec(QStringLiteral("INSERT INTO kv_bufe (b_head, b_cikk, b_menny) VALUES (80, 501, 2)"));
     const int line2 =
         exec(QStringLiteral("INSERT INTO kv_bufe (b_head, b_cikk, b_menny) VALUES (80, 502, 1)"));
-    showCashScreen();
-
-    // No invoice editor yet: F3 is disabled and does nothing.
-    EXPECT_FALSE(FR_penztarbutt->sb_pm_3->isEnabled());
-    QStringList calls;
-    InvoiceEditorHooks& hooks = InvoiceHooks();
-    hooks.clearInvoice = [&](bool drop) { calls << QStringLiteral("clear %1").arg(drop); };
-    hooks.addPassLine = [&](int pass, int qty) { calls << QStringLiteral("pass %1 x%2").arg(pass).arg(qty); };
-    hooks.addBuffetLine = [&](int line, int product, int qty) {
-        calls << QStringLiteral("line %1 %2 x%3").arg(line).arg(product).arg(qty);
-    };
-    key(Qt::Key_F3);
-    EXPECT_TRUE(calls.isEmpty());
-    hooks.showEditor = [&](QWidget* content, QWidget* buttons) {
-        calls << QStringLiteral("editor");
-        EXPECT_EQ(content, FR_penztar);
-        EXPECT_EQ(buttons, FR_penztarbutt);
+    exec(QStringLiteral("DELETE FROM kv_szla_tetelek"));
+    auto staged = [] {
+        return value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(a_tetel_tipus, ':', a_tetel_kod, 'x', "
+                                    "a_tetel_menny) ORDER BY a_tetel_sorszam) FROM kv_szla_tetelek WHERE "
+                                    "a_tetel_fej_id = 0"));
     };
     showCashScreen();
     ASSERT_TRUE(FR_penztarbutt->sb_pm_3->isEnabled());
 
     s->dbg_ptetel->selectAll();
     key(Qt::Key_F3);
-    EXPECT_EQ(calls, (QStringList{"clear 1", "line " + QString::number(line1) + " 501 x2",
-                                  "line " + QString::number(line2) + " 502 x1", "pass 70 x1", "editor"}));
+    EXPECT_EQ(staged(), QStringLiteral("2:%1x2,2:%2x1,1:70x1").arg(line1).arg(line2));
+    ASSERT_EQ(F_Main->ContentFrame, FindForm(QStringLiteral("FR_szla")));
+    key(Qt::Key_F10); // back to the cash register screen
+    EXPECT_EQ(F_Main->ContentFrame, FR_penztar);
+    EXPECT_EQ(F_Main->ButtonFrame, FR_penztarbutt);
 
-    // A sale without lines stops the command: the editor is not shown.
+    // A sale without lines stops the command: what was pending is dropped, the editor is not shown.
     exec(QStringLiteral("DELETE FROM kv_bufe"));
-    calls.clear();
+    s->dbg_ptetel->selectAll();
     key(Qt::Key_F3);
-    EXPECT_FALSE(calls.contains(QStringLiteral("editor")));
-    EXPECT_EQ(calls.value(0), QStringLiteral("clear 1"));
-    hooks = InvoiceEditorHooks();
+    EXPECT_EQ(staged(), QString());
+    EXPECT_EQ(F_Main->ContentFrame, FR_penztar);
+    exec(QStringLiteral("DELETE FROM kv_szla_tetelek"));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
         F_Main->UidIsCard = false;
         F_Main->CardEncodeStripe = false;
         F_Main->CardCheckFile = false;
-        F_Main->CardPrinterIndex = 0;
+        F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), 0);
         F_Main->CardBackground = QImage();
         setCardPrinter(nullptr);
         rpt::setRawPrinter(nullptr);

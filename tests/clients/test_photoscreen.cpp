@@ -68,8 +68,9 @@ TEST(CapturePhoto, FramesOfEveryFormatGiveTheMiddleOfTheScene) {
 }
 
 TEST_F(CardsScreenTest, TheDriverListHoldsTheDriversThatExist) {
-    QComboBox* list = new QComboBox(FindForm(QStringLiteral("FR_beallitasok")));
-    list->setObjectName(QStringLiteral("cb_viddriver"));
+    QComboBox* list =
+        FindForm(QStringLiteral("FR_beallitasok"))->findChild<QComboBox*>(QStringLiteral("cb_viddriver"));
+    ASSERT_NE(list, nullptr);
     list->addItem(QStringLiteral("régi"));
     cameras({0, 2, 5});
     EXPECT_EQ(F_Main->CaptureDrivers, (QList<int>{0, 2, 5}));
@@ -78,7 +79,6 @@ TEST_F(CardsScreenTest, TheDriverListHoldsTheDriversThatExist) {
     EXPECT_EQ(list->itemText(2), QStringLiteral("Kamera 5 Version : v5"));
     EXPECT_EQ(list->itemData(1).toInt(), 2);
     EXPECT_EQ(list->currentIndex(), 0);
-    delete list;
 
     // Without drivers the photo screen shows no camera, and F9 marks nothing.
     cameras({});

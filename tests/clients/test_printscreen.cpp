@@ -80,11 +80,13 @@ protected:
             auto preview = qobject_cast<rpt::PreviewDialog*>(d);
             ASSERT_NE(preview, nullptr);
             sheet = preview->document();
+            previewTitle = preview->windowTitle();
         };
         key(Qt::Key_F7);
         onModal = nullptr;
         return sheet;
     }
+    QString previewTitle;
     QString start() const {
         return FR_usrprint->e_kezd_sor->text() + QLatin1Char('/') + FR_usrprint->e_kezd_oszlop->text() +
                QLatin1Char('/') + FR_usrprint->e_kihagyott->text();
@@ -147,6 +149,8 @@ TEST_F(PrintScreenTest, F7TakesTheListsClientAndTheSheetShowsTheChosenClients) {
 
     // F7 here: the sheet of the chosen client in the preview.
     const rpt::Document sheet = previewedSheet();
+    // The sheet has no title of its own: the preview takes the screen's caption.
+    EXPECT_EQ(previewTitle, QStringLiteral("Ügyfél etikett nyomtatás"));
     EXPECT_EQ(sheet.texts(QStringLiteral("dbt_etikett")),
               QStringList{QStringLiteral("%1 - Kovács Anna").arg(anna)});
     EXPECT_EQ(sheet.items(QStringLiteral("dbt_vonalkod")).size(), size_t(1));
@@ -221,7 +225,7 @@ TEST_F(PrintScreenTest, ThePreviewsPrintButtonSaysPrintedOnlyWhenThePrintServerT
         onModal = nullptr;
         return said;
     };
-    EXPECT_EQ(printFromPreview(), QStringLiteral("Printed on \"Iroda\""));
+    EXPECT_EQ(printFromPreview(), QStringLiteral("Kinyomtatva: Iroda"));
     ASSERT_TRUE(cups.waitIdle(QStringLiteral("Iroda")));
     const auto got = cups.printed(QStringLiteral("Iroda"));
     ASSERT_TRUE(got.ok) << got.error.toStdString();
@@ -235,7 +239,7 @@ TEST_F(PrintScreenTest, ThePreviewsPrintButtonSaysPrintedOnlyWhenThePrintServerT
 
 TEST_F(PrintScreenTest, ACheckFileThatCannotBeWrittenIsReportedAndTheCardStillPrints) {
     F_Main->CardCheckFile = true;
-    F_Main->CardPrinterIndex = 1;
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), 1);
     const int id =
         client(QStringLiteral("Ellenőrzött"), QStringLiteral("Edit"), QStringLiteral("E-5"), QString());
     // A folder where the check file would go: the file cannot be put in its place.
@@ -267,7 +271,7 @@ TEST_F(PrintScreenTest, ACardOnlyWorkstationPrintsTheCardAtOnceWithItsStripe) {
     F_Main->UidIsCard = true;
     F_Main->CardEncodeStripe = true;
     F_Main->CardCheckFile = true;
-    F_Main->CardPrinterIndex = 1;
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), 1);
     client(QStringLiteral("Kártyás"), QStringLiteral("Kata"), QStringLiteral("T-9"),
            QStringLiteral("00001042"), 1042);
     QImage photo(320, 240, QImage::Format_RGB32);
@@ -319,13 +323,13 @@ TEST_F(PrintScreenTest, NoCardPrinterPrintsNothingAndABadOneSaysSo) {
     F_Main->CardEncodeStripe = true;
     env->resetMessageLine();
 
-    F_Main->CardPrinterIndex = -1;
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), -1);
     key(Qt::Key_F5);
     EXPECT_TRUE(printer->jobs.isEmpty());
     EXPECT_TRUE(raw.jobs.isEmpty());
     EXPECT_TRUE(env->messages().isEmpty());
 
-    F_Main->CardPrinterIndex = 2; // two printers are installed
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), 2); // two printers are installed
     key(Qt::Key_F5);
     EXPECT_TRUE(printer->jobs.isEmpty());
     EXPECT_TRUE(raw.jobs.isEmpty());
@@ -334,7 +338,7 @@ TEST_F(PrintScreenTest, NoCardPrinterPrintsNothingAndABadOneSaysSo) {
     EXPECT_TRUE(env->messages().last().second.startsWith(text("mc_noprn")));
 
     // Settings that cannot be read: the box "Error", and the card is printed as the printer stands.
-    F_Main->CardPrinterIndex = 1;
+    F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("MAGNETIC"), 1);
     printer->orientationError = QStringLiteral("a sor nem olvasható");
     key(Qt::Key_F5);
     EXPECT_EQ(shownBoxes, QStringList{QStringLiteral("Error|a sor nem olvasható")});

@@ -10,6 +10,7 @@
 #include "forms.h"
 #include "quicklocate.h"
 #include "reporttesting.h"
+#include "urlrecorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,15 +29,6 @@
 #include <functional>
 
 namespace {
-
-// Receives the links that the program opens.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // Clicks the list row of a client, as the operator picks him.
 void pickRow(int clientId) {
@@ -731,4 +723,3 @@ TEST_F(ClientScreenTest, ABirthDateIsTypedWithItsSeparatorsAndAnythingElseIsRefu
 
 } // namespace
 
-#include "test_userscreen.moc"

@@ -95,7 +95,9 @@ MainFormEnv::MainFormEnv() {
         script += QStringLiteral("GRANT SELECT ON `%1`.%2 TO '%3'@'localhost';")
                       .arg(db.name(), QString::fromLatin1(t), m_preUser);
     script += QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY '%2';").arg(m_opUser, m_opPassword);
-    script += QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.* TO '%2'@'localhost';")
+    // As the demo's operators: the statistics' preparatory statements make temporary tables.
+    script += QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE TEMPORARY TABLES ON `%1`.* TO "
+                             "'%2'@'localhost';")
                   .arg(db.name(), m_opUser);
     QString out;
     if (!db.runScript(script, &out, QStringLiteral("mysql")))

@@ -155,7 +155,12 @@ TEST_F(DataSetTest, ModelShowsTheFilteredRowsWithTheirFormats) {
     EXPECT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Név"));
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("1990. 05. 01."));
-    EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("-1500.50"));
+    // Amounts as every list and field of the program shows them: thousands grouped, the decimal comma,
+    // right-aligned.
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(),
+              QStringLiteral("-1") + QChar(0xA0) + QStringLiteral("500,50"));
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
     EXPECT_EQ(model.data(model.index(2, 1)).toString(), QString());
     ASSERT_TRUE(ds->setFilter(QStringLiteral("balance > 50")));
     EXPECT_EQ(model.rowCount(), 2);

@@ -326,16 +326,17 @@ TEST_F(LocalisationTest, EveryControlHasItsRowInTheSeedAndALoginOnAFreshDatabase
                                                  "has; regenerate it: cmake --build build "
                                                  "--target lngcode-seed";
 
-    // On a database holding just the seed, the login's EnableAllComponents enables every control.
+    // On a database holding just the seed, the login's EnableAllComponents enables every control that
+    // the rights disabled; one that its own screen keeps switched off stays off.
     QString out;
     ASSERT_TRUE(kvtest::TestDb::get().runScript(fileText, &out)) << out.toStdString();
     const QList<QWidget*> controls = TF_Main::CollectLanguageControls();
     for (QWidget* w : controls)
-        w->setEnabled(false);
+        SetRightsDisabled(w, true);
     F_Main->EnableAllComponents();
     QStringList disabled;
     for (QWidget* w : controls)
-        if (!w->isEnabled())
+        if (w->isEnabled() == ScreenDisabled(w))
             disabled << ParentPath(w) + QLatin1Char(';') + w->objectName();
     EXPECT_TRUE(disabled.isEmpty()) << disabled.join(QLatin1Char('\n')).toStdString();
 }

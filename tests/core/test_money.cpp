@@ -1,3 +1,4 @@
+#include "dataset.h"
 #include "hulocale.h"
 #include "money.h"
 
@@ -107,4 +108,50 @@ TEST(Money, RoundsWholeAmountsTo5AndShowsAmountsTheHungarianWay) {
     };
     for (const auto& [amount, text] : shown)
         EXPECT_EQ(HuAmount(Money::fromString(QString::fromLatin1(amount))), text) << amount;
+}
+
+TEST(Money, NumbersShowTheHungarianWayWithTheirDecimalsAndNoSignedZero) {
+    const QString nbsp(QChar(0xA0));
+    struct Case {
+        const char* value;
+        int decimals;
+        QString shown;
+    } cases[] = {
+        {"0", 2, QStringLiteral("0,00")},
+        {"-0.004", 2, QStringLiteral("0,00")}, // rounds to zero: no "-0,00"
+        {"-0.0001", 0, QStringLiteral("0")},
+        {"-0.005", 2, QStringLiteral("-0,01")},
+        {"20000", 2, QStringLiteral("20") + nbsp + QStringLiteral("000,00")},
+        {"48500", 0, QStringLiteral("48") + nbsp + QStringLiteral("500")},
+        {"1234567.8915", 4,
+         QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp + QStringLiteral("567,8915")},
+        {"1234567.8915", 3,
+         QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp + QStringLiteral("567,892")},
+        {"-999.995", 2, QStringLiteral("-1") + nbsp + QStringLiteral("000,00")},
+        {"12.5", 9, QStringLiteral("12,5000")}, // at most four decimals
+        {"12.5", -1, QStringLiteral("13")},     // at least none
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HuNumber(Money::fromString(QString::fromLatin1(c.value)), c.decimals), c.shown)
+            << c.value << " " << c.decimals;
+
+    // A list's DECIMAL column without decimals of its own shows two, or as many as the value needs; a
+    // column with its decimals shows those; other values as they come.
+    const QMetaType decimal = QMetaType::fromType<double>();
+    struct Cell {
+        QVariant value;
+        QMetaType type;
+        int decimals;
+        QString shown;
+    } cells[] = {
+        {QStringLiteral("20000.0000"), decimal, -1, QStringLiteral("20") + nbsp + QStringLiteral("000,00")},
+        {QStringLiteral("-0.0000"), decimal, -1, QStringLiteral("0,00")},
+        {QStringLiteral("1.1250"), decimal, -1, QStringLiteral("1,125")},
+        {QStringLiteral("1.1250"), decimal, 2, QStringLiteral("1,13")},
+        {QStringLiteral("20000.0000"), QMetaType::fromType<QString>(), -1, QStringLiteral("20000.0000")},
+        {QStringLiteral("B 12"), decimal, 2, QStringLiteral("B 12")},
+    };
+    for (const Cell& c : cells)
+        EXPECT_EQ(DataSetModel::displayText(c.value, c.type, c.decimals), c.shown)
+            << c.value.toString().toStdString();
 }

@@ -181,6 +181,20 @@ TEST_F(PassSaleTest, EachCheckRefusesInItsOrderAndWritesNothing) {
         {"a typed price that is no whole number", 1, [](PassSaleForm& f) { f.typedPrice = "9999.5"; },
          "eb_rosszar"},
         {"a negative typed price", 1, [](PassSaleForm& f) { f.typedPrice = "-1"; }, "eb_rosszar"},
+        {"the screen's price field emptied", 1,
+         [](PassSaleForm& f) {
+             f.typedPrice = " ";
+             f.priceRequired = true;
+             f.registerId = 2;
+         },
+         "eb_rosszar"},
+        {"a price beyond its column", 1,
+         [](PassSaleForm& f) {
+             f.typedPrice = "1000000000000";
+             f.registerId = 2;
+         },
+         "ossz_tulnagy"},
+        {"mixed parts that do not make up the price", 6, [](PassSaleForm&) {}, "vf_nemegyezik"},
         {"closed register", 1, [](PassSaleForm& f) { f.registerId = 2; }, "e_pznn"},
         {"inactive template by its bar code", 1, [&](PassSaleForm& f) { f.templateId = inactive; },
          "eb_bminakt"},
@@ -266,12 +280,30 @@ TEST_F(PassSaleTest, StornoRefusalsAndAnotherClubsPassAndAClosedRegister) {
     EXPECT_EQ(sale->StornoPass(0, 1, false).messageKey, QStringLiteral("eb_cbid"));
     EXPECT_EQ(sale->StornoPass(sold.passId + 100, 1, false).messageKey, QStringLiteral("eb_cbid"));
     EXPECT_EQ(sale->StornoPass(sold.passId, 1, true).messageKey, QStringLiteral("stornown"));
-    // Its register closed and the screen's closed too: nowhere to book the counter-row.
+    const PassOutcome other = sale->SellPass(form(client, 0), 1, PassRounding());
+    ASSERT_TRUE(other.ok);
+    ASSERT_TRUE(sale->StornoPass(other.passId, 1, false).ok);
+    // Its register closed and the screen's closed too: nowhere to book the counter-row; the pass's own
+    // refusals come first all the same.
     exec(Sql(QStringLiteral("INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login) "
                             "VALUES (NOW(), 0, 1, 2, 'anna')")));
-    EXPECT_EQ(sale->StornoPass(sold.passId, 2, false).messageKey, QStringLiteral("e_pznn"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_berletek")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_ptetel")), 1);
+    const QString before = text(QStringLiteral("SELECT concat((SELECT count(*) FROM kv_berletek), '/',"
+                                               " (SELECT count(*) FROM kv_ptetel))"));
+    struct Case {
+        const char* name;
+        int pass;
+        bool ownClubOnly;
+        const char* key;
+    };
+    const Case cases[] = {{"another club's pass", sold.passId, true, "stornown"},
+                          {"a cancelled pass", other.passId, false, "eb_allapot"},
+                          {"a pass that may be cancelled", sold.passId, false, "e_pznn"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(sale->StornoPass(c.pass, 2, c.ownClubOnly).messageKey, QString::fromLatin1(c.key))
+            << c.name;
+    EXPECT_EQ(text(QStringLiteral("SELECT concat((SELECT count(*) FROM kv_berletek), '/',"
+                                  " (SELECT count(*) FROM kv_ptetel))")),
+              before);
     // The screen's register open: the counter-row goes there.
     exec(Sql(QStringLiteral("INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login) "
                             "VALUES (NOW(), 1, 2, 2, 'anna')")));

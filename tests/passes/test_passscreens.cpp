@@ -1,6 +1,6 @@
 // The pass screen driven as an operator drives it: a client and a template picked, the price of the
 // rules, a payment key of the payment frame, the storno by F8; the bar-code reader; the invoice offer
-// against a fake invoice editor; and when the main timer takes the instalment run.
+// into the invoice editor; and when the main timer takes the instalment run.
 
 #include "screenfixture.h"
 
@@ -8,7 +8,11 @@
 #include "cashlist.h"
 #include "fizbutt.h"
 #include "forms.h"
+#include "penztar.h"
+#include "quicklocate.h"
+#include "szla.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QLocale>
@@ -44,8 +48,8 @@ protected:
         FR_berletkezeles->FromReception = false;
     }
     void TearDown() override {
-        InvoiceHooks() = InvoiceEditorHooks();
         F_Main->InvoiceAfterPassSale = false;
+        kvtest::MainFormEnv::sql(QStringLiteral("DELETE FROM kv_szla_tetelek"));
         PricingScreenTest::TearDown();
     }
 
@@ -193,43 +197,61 @@ TEST_F(PassScreenTest, TheBarCodeReaderChoosesATemplateAndAnUnknownCodeChoosesNo
     EXPECT_EQ(lastMessage(), std::make_pair(0, text("vk_nincs") + QStringLiteral("99999")));
 }
 
-TEST_F(PassScreenTest, TheInvoiceOfferOfEachModeGoesToTheInvoiceEditor) {
-    struct Call {
-        QList<int> lines;
-        int shown = 0;
-    } call;
-    InvoiceHooks() = InvoiceEditorHooks{[&](bool) { call.lines.clear(); },
-                                        [&](int pass, int) { call.lines << pass; }, [](int, int, int) {},
-                                        [&](QWidget* content, QWidget*) {
-                                            EXPECT_EQ(content, FR_berletkezeles);
-                                            ++call.shown;
-                                        }};
+TEST_F(PassScreenTest, TheInvoiceOfferOfEachModeOpensTheInvoiceEditorWithItsTypeMethodAndBuyer) {
     F_Main->InvoiceAfterPassSale = true;
+    TFR_szla* editor = FR_szla;
     struct Case {
         Qt::Key key;
-        bool answer;
-        int questions; // "kerszla" asked
+        QList<bool> answers; // "kerszla", then "epszla"
+        QStringList asked;
         bool invoiced;
+        int type, method;
+        bool client; // the sale's client named on the invoice, the focus on the fund's name
     };
     const Case cases[] = {
-        {Qt::Key_F5, true, 1, true},   // cash
-        {Qt::Key_F7, true, 1, true},   // card
-        {Qt::Key_F4, false, 0, true},  // voucher: no question
-        {Qt::Key_F2, true, 1, true},   // holiday cheque
-        {Qt::Key_F5, false, 1, false}, // cash, answered No
-        {Qt::Key_F3, true, 0, false},  // health fund: no offer
+        {Qt::Key_F5, {true, true}, {"kerszla", "epszla"}, true, 2, 1, true},   // cash, health fund
+        {Qt::Key_F5, {true, false}, {"kerszla", "epszla"}, true, 1, 1, false}, // cash, ordinary
+        {Qt::Key_F7, {true, true}, {"kerszla", "epszla"}, true, 2, 2, true},   // card, health fund
+        {Qt::Key_F7, {true, false}, {"kerszla", "epszla"}, true, 1, 6, false}, // card, ordinary
+        {Qt::Key_F4, {}, {}, true, 2, 7, false},                               // voucher: no question
+        {Qt::Key_F2, {true}, {"kerszla"}, true, 1, 7, false},                  // holiday cheque
+        {Qt::Key_F5, {false}, {"kerszla"}, false, 0, 0, false},                // cash, answered No
+        {Qt::Key_F3, {true}, {}, false, 0, 0, false},                          // health fund: no offer
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "key " << c.key << " answer " << c.answer);
-        call = Call();
+        SCOPED_TRACE(::testing::Message() << "key " << c.key << " answers " << c.answers.size());
         prepareSale();
-        Answers answers(c.answer);
+        QStringList asked;
+        QList<bool> answers = c.answers;
+        Dialogs::ScopedHandler handler([&](const Dialogs::Request& r) {
+            asked << r.text;
+            return answers.isEmpty() ? true : answers.takeFirst();
+        });
         pay(c.key);
         const int pass = value(QStringLiteral("SELECT MAX(b_id) FROM kv_berletek")).toInt();
         ASSERT_EQ(FR_berletkezeles->e_berlet_id->text(), QString::number(pass));
-        EXPECT_EQ(answers.asked.count(text("kerszla")), c.questions);
-        EXPECT_EQ(call.shown, c.invoiced ? 1 : 0);
-        EXPECT_EQ(call.lines, c.invoiced ? QList<int>{pass} : QList<int>{});
+        QStringList expected;
+        for (const QString& k : c.asked)
+            expected << text(k.toLatin1().constData());
+        EXPECT_EQ(asked, expected);
+        const QString staged = value(QStringLiteral("SELECT GROUP_CONCAT(a_tetel_kod) FROM kv_szla_tetelek "
+                                                    "WHERE a_tetel_fej_id = 0 AND a_tetel_tipus = 1"));
+        if (!c.invoiced) {
+            EXPECT_NE(F_Main->ContentFrame, editor);
+            EXPECT_NE(staged, QString::number(pass));
+            continue;
+        }
+        ASSERT_EQ(F_Main->ContentFrame, editor);
+        EXPECT_EQ(F_Main->ButtonFrame, FR_szla_butt);
+        EXPECT_EQ(staged, QString::number(pass));
+        EXPECT_EQ(editor->e_szla_tipid->text(), QString::number(c.type));
+        EXPECT_EQ(editor->e_szla_fmid->text(), QString::number(c.method));
+        EXPECT_EQ(editor->e_ugyfelid->text(), c.client ? QString::number(client) : QString());
+        EXPECT_EQ(QApplication::focusWidget(), c.client ? editor->e_epname : editor->e_vevo);
+        // F10 goes back to the pass screen.
+        key(Qt::Key_F10);
+        EXPECT_EQ(F_Main->ContentFrame, FR_berletkezeles);
+        EXPECT_EQ(F_Main->ButtonFrame, FR_berletkezelesbutt);
     }
 }
 
@@ -263,6 +285,204 @@ TEST_F(PassScreenTest, TheCashRegisterScreensStornoOfAPassItemCancelsThatPass) {
     EXPECT_EQ(value(QStringLiteral("SELECT b_allapot FROM kv_berletek WHERE b_id = ?"), {second.passId}),
               "0");
     EXPECT_EQ(F_Main->ContentFrame, FR_berletkezeles);
+}
+
+TEST_F(PassScreenTest, TheSoldPassIsLoadedSoThatF2ChangesItAndF6ShowsItsCashItem) {
+    prepareSale();
+    pay(Qt::Key_F5);
+    const int pass = value(QStringLiteral("SELECT max(b_id) FROM kv_berletek")).toInt();
+    ASSERT_NE(pass, 0) << lastMessage().second.toStdString();
+    TFR_berletkezeles* s = FR_berletkezeles;
+    EXPECT_EQ(s->CurrentPass.b_id, pass);
+    // F2 on the form as it stands changes nothing of the occasions; a typed count changes them by its
+    // difference.
+    struct Case {
+        const char* typed; // nullptr: left as shown
+        int left;
+    };
+    const Case cases[] = {{nullptr, 10}, {"12", 12}, {"11", 11}};
+    for (const Case& c : cases) {
+        if (c.typed)
+            type(s->e_berl_real_alk, QString::fromLatin1(c.typed));
+        key(Qt::Key_F2);
+        EXPECT_EQ(lastMessage(), std::make_pair(1, text("berl_upd"))) << (c.typed ? c.typed : "-");
+        EXPECT_EQ(value(QStringLiteral("SELECT b_akt_alk FROM kv_berletek WHERE b_id = ?"), {pass}).toInt(),
+                  c.left)
+            << (c.typed ? c.typed : "-");
+    }
+    // F6: the cash register screen on the pass's own cash item.
+    const int item = value(QStringLiteral("SELECT pt_id FROM kv_ptetel WHERE pt_okid = ?"), {pass}).toInt();
+    key(Qt::Key_F6);
+    ASSERT_EQ(F_Main->ContentFrame, FR_penztar);
+    EXPECT_EQ(FR_penztar->ptQ->toInt(QStringLiteral("pt_id")), item);
+}
+
+TEST_F(PassScreenTest, OpenedByAnotherScreenThanTheDeskASaleStaysOnThePassScreen) {
+    // A pass of the client, and its cash item on the cash register screen.
+    prepareSale();
+    pay(Qt::Key_F5);
+    const int sold = value(QStringLiteral("SELECT max(b_id) FROM kv_berletek")).toInt();
+    const int item = value(QStringLiteral("SELECT pt_id FROM kv_ptetel WHERE pt_okid = ?"), {sold}).toInt();
+    struct Case {
+        const char* name;
+        std::function<void()> open; // the route by which the pass screen is opened
+    };
+    const Case cases[] = {
+        {"F6 of the cash register screen",
+         [&] {
+             QTest::keyClick(F_Main, Qt::Key_F6, Qt::ShiftModifier);
+             kvtest::processEvents();
+             ASSERT_EQ(F_Main->ContentFrame, FR_penztar);
+             FR_penztar->ShowEntry(item); // the list on the pass's cash item
+             ASSERT_EQ(FR_penztar->ptQ->toInt(QStringLiteral("pt_id")), item);
+             key(Qt::Key_F6);
+         }},
+        {"F10 of the pass screen", [&] { key(Qt::Key_F10); }},
+        {"F11 of the pass screen", [&] { key(Qt::Key_F11); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(FR_berletkezeles, FR_berletkezelesbutt);
+        FR_berletkezeles->FromReception = true; // as the desk's pass sale leaves it
+        F_Main->sb_sF6->setEnabled(true);
+        c.open();
+        kvtest::processEvents();
+        ASSERT_EQ(F_Main->ContentFrame, FR_berletkezeles);
+        EXPECT_FALSE(FR_berletkezeles->FromReception);
+        // A new sale there returns to the pass screen's own keys.
+        key(Qt::Key_F4);
+        pickByName(FR_berletkezeles->e_berlet_uname, QStringLiteral("Kiss"));
+        pickByName(FR_berletkezeles->e_berlet_bmname, QStringLiteral("Havi"));
+        const int before = passes();
+        pay(Qt::Key_F5);
+        EXPECT_EQ(passes(), before + 1) << lastMessage().second.toStdString();
+        EXPECT_EQ(F_Main->ContentFrame, FR_berletkezeles);
+        EXPECT_EQ(F_Main->ButtonFrame, FR_berletkezelesbutt);
+    }
+}
+
+TEST_F(PassScreenTest, F10AndF11OnTheShownScreenDoWhatShowingItDoes) {
+    prepareSale();
+    pay(Qt::Key_F5);
+    const int pass = value(QStringLiteral("SELECT max(b_id) FROM kv_berletek")).toInt();
+    TFR_berletkezeles* s = FR_berletkezeles;
+    {
+        Answers yes(true);
+        key(Qt::Key_F8);
+    }
+    const int copy =
+        value(QStringLiteral("SELECT b_kovetkezmeny FROM kv_berletek WHERE b_id = ?"), {pass}).toInt();
+    ASSERT_NE(copy, 0) << lastMessage().second.toStdString();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        int from;    // the list's row before the key
+        int located; // the pass the list and the form stand on after it; 0: none
+    };
+    const Case cases[] = {{"F10 from the copy", Qt::Key_F10, copy, pass},
+                          {"F11 from the cancelled pass", Qt::Key_F11, pass, copy},
+                          {"F10 from a pass without predecessor", Qt::Key_F10, pass, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->cb_justerv->setChecked(false);
+        s->cb_ervtelen->setChecked(false);
+        s->cb_limit->setChecked(false);
+        s->RefreshList();
+        F_Main->LocateInt(s->berletQ, QStringLiteral("b_id"), c.from);
+        s->berlet_read_timer->stop();
+        s->ShowSelectedPass();
+        key(c.key);
+        s->berlet_read_timer->stop();
+        if (c.located) {
+            EXPECT_EQ(s->berletQ->toInt(QStringLiteral("b_id")), c.located);
+            EXPECT_EQ(s->e_berlet_id->text(), QString::number(c.located)) << "the form shows the listed pass";
+            EXPECT_FALSE(s->cb_justerv->isChecked() || s->cb_ervtelen->isChecked() ||
+                         s->cb_limit->isChecked());
+            // The occasions left of a loaded pass stand on light blue.
+            EXPECT_TRUE(
+                s->e_berl_real_alk->styleSheet().contains(QStringLiteral("#A8D2FF"), Qt::CaseInsensitive));
+        } else {
+            // Nothing to locate: valid passes, at most 50, and a new sale for the owner.
+            EXPECT_TRUE(s->cb_justerv->isChecked());
+            EXPECT_FALSE(s->cb_ervtelen->isChecked());
+            EXPECT_TRUE(s->cb_limit->isChecked());
+            EXPECT_EQ(s->e_berlet_id->text(), QStringLiteral("0"));
+            EXPECT_EQ(s->ClientFilter, client);
+        }
+    }
+}
+
+TEST_F(PassScreenTest, TheFilterButtonsListTheClientsOrTheGroupsPassesAndThePickerShowsOccasions) {
+    const int group =
+        exec(QStringLiteral("INSERT INTO kv_ucsoportok (ucs_csoport, ucs_egyenleg) VALUES ('Cég', 30000)"));
+    const int other = addClient(QStringLiteral("Kovács"), QStringLiteral("Béla"));
+    for (auto [owner, ownerGroup] : {std::pair{client, 0}, std::pair{other, 0}, std::pair{0, group}})
+        exec(QStringLiteral(
+                 "INSERT INTO kv_berletek (b_minta, b_user, b_csoport, b_alkalmak, b_akt_alk, b_tol,"
+                 " b_ig, b_eladas) VALUES (?, ?, ?, 10, 10, '20000101', '20991231', NOW())"),
+             {month, owner, ownerGroup});
+    show(FR_berletkezeles, FR_berletkezelesbutt);
+    TFR_berletkezeles* s = FR_berletkezeles;
+    s->e_berlet_uid->setText(QString::number(client));
+    s->e_berlet_ucsop->setText(QString::number(group));
+    struct Case {
+        QPushButton* button;
+        int client, group; // the owner every listed pass has
+    };
+    for (const Case& c : {Case{s->sb_usrfilter, client, 0}, Case{s->sb_ucsopfilter, 0, group}}) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        s->ClientFilter = s->GroupFilter = 0;
+        s->RefreshList();
+        ASSERT_EQ(s->berletQ->recordCount(), 3);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ASSERT_EQ(s->berletQ->recordCount(), 1);
+        EXPECT_EQ(s->berletQ->toInt(QStringLiteral("b_user")), c.client);
+        EXPECT_EQ(s->berletQ->toInt(QStringLiteral("b_csoport")), c.group);
+    }
+    // The template picker shows each template's occasions.
+    s->e_berlet_bmname->setFocus();
+    keys(s->e_berlet_bmname, QStringLiteral("H"));
+    ASSERT_TRUE(FR_QuickLocate->isVisible());
+    QStringList columns;
+    for (const QL_fileds& f : FR_QuickLocate->QuickFields)
+        columns << f.field;
+    EXPECT_EQ(columns, (QStringList{"bm_id", "bm_name", "bm_alkalmak"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+TEST_F(PassScreenTest, AnEmptyOrUnreadablePriceIsNeverBookedAndAStornoShowsTheBalanceAgain) {
+    prepareSale();
+    TFR_berletkezeles* s = FR_berletkezeles;
+    // The price field emptied by the operator.
+    s->kv_berlet_ar->clear();
+    pay(Qt::Key_F5);
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("eb_rosszar")));
+    EXPECT_EQ(passes(), 0);
+    // The rules cannot be read when a template is chosen: the price of the one chosen before is not
+    // taken for it.
+    key(Qt::Key_F12); // the payment keys' way back
+    ASSERT_EQ(F_Main->ButtonFrame, FR_berletkezelesbutt);
+    s->e_berlet_bmid->setText(QStringLiteral("0"));
+    exec(QStringLiteral("RENAME TABLE kv_globalkedv TO kv_globalkedv_away"));
+    s->e_berlet_bmid->setText(QString::number(month));
+    exec(QStringLiteral("RENAME TABLE kv_globalkedv_away TO kv_globalkedv"));
+    EXPECT_TRUE(s->kv_berlet_ar->text().isEmpty());
+    pay(Qt::Key_F5);
+    EXPECT_EQ(lastMessage(), std::make_pair(0, text("eb_rosszar")));
+    EXPECT_EQ(passes(), 0);
+
+    // Sold from the balance, then cancelled: the balance shown is the balance after the storno.
+    key(Qt::Key_F12);
+    s->e_berlet_bmid->setText(QStringLiteral("0"));
+    s->e_berlet_bmid->setText(QString::number(month));
+    pay(Qt::Key_F6);
+    ASSERT_EQ(passes(), 1) << lastMessage().second.toStdString();
+    EXPECT_EQ(s->e_ugyf_egyen->text(), QStringLiteral("40000"));
+    Answers yes(true);
+    key(Qt::Key_F8);
+    EXPECT_EQ(value(QStringLiteral("SELECT ROUND(u_egyenleg) FROM kv_users WHERE u_id = ?"), {client}),
+              QStringLiteral("50000"));
+    EXPECT_EQ(s->e_ugyf_egyen->text(), QStringLiteral("50000"));
 }
 
 TEST(InstalmentTimerStep, RunsOnTheEvenTicksFromTwoOnTheNamedActiveWorkstation) {

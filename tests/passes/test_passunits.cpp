@@ -18,8 +18,8 @@ namespace {
 // operation starts on a second desk (a connection of its own in another thread); the first goes on
 // once the second has ended, or after 1.5 s when the second waits for a lock the first holds.
 template <typename Op>
-std::pair<PassOutcome, PassOutcome> raced(DbConnection& conn, const DeskInfo& desk, const QString& at,
-                                          Op op) {
+std::pair<PassOutcome, PassOutcome> raced(DbConnection& conn, const DeskInfo& desk, const QString& at, Op op,
+                                          const DeskInfo* secondDesk = nullptr) {
     PassOutcome second;
     std::atomic<bool> done{false};
     QThread* thread = nullptr;
@@ -28,7 +28,7 @@ std::pair<PassOutcome, PassOutcome> raced(DbConnection& conn, const DeskInfo& de
             return false;
         thread = QThread::create([&] {
             auto c = kvtest::OpenRoot();
-            PassSale s(*c, desk);
+            PassSale s(*c, secondDesk ? *secondDesk : desk);
             second = op(s);
             done = true;
         });
@@ -133,17 +133,32 @@ TEST_F(PassSaleTest, SaleStornoAndInstalmentAreWholeOrAbsentAtEveryKillPoint) {
     }
 }
 
+// On one register, or on two, where nothing but the template's row keeps the sales apart.
 TEST_F(PassSaleTest, TwoDesksSellingTheLastPassOfALimitedTemplateSellOne) {
-    exec(Sql(QStringLiteral("UPDATE kv_berletmintak SET bm_ossz_db = 3, bm_akt_db = 2 WHERE bm_id = ?"),
-             {tmpl}));
-    const PassSaleForm f = form(client, 0);
-    const auto [a, b] = raced(*conn, desk, QStringLiteral("INSERT INTO kv_berletek"),
-                              [&](PassSale& s) { return s.SellPass(f, 1, PassRounding()); });
-    EXPECT_NE(a.ok, b.ok);
-    EXPECT_EQ((a.ok ? b : a).messageKey, QStringLiteral("eb_bmfogy"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_berletek")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_ptetel")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT bm_akt_db FROM kv_berletmintak WHERE bm_id = ?"), {tmpl}), 3);
+    exec(Sql(QStringLiteral("INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login) "
+                            "VALUES (NOW(), 1, 2, 2, 'anna')")));
+    for (int secondRegister : {1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "registers 1 and " << secondRegister);
+        for (const char* t : {"DELETE FROM kv_ptetel", "DELETE FROM kv_berletek"})
+            exec(Sql(QString::fromLatin1(t)));
+        exec(Sql(QStringLiteral("UPDATE kv_berletmintak SET bm_ossz_db = 3, bm_akt_db = 2 WHERE bm_id = ?"),
+                 {tmpl}));
+        DeskInfo other = desk;
+        other.registerId = secondRegister;
+        const auto [a, b] = raced(
+            *conn, desk, QStringLiteral("INSERT INTO kv_berletek"),
+            [&](PassSale& s) {
+                PassSaleForm f = form(client, 0);
+                f.registerId = s.desk().registerId;
+                return s.SellPass(f, 1, PassRounding());
+            },
+            &other);
+        EXPECT_NE(a.ok, b.ok);
+        EXPECT_EQ((a.ok ? b : a).messageKey, QStringLiteral("eb_bmfogy"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_berletek")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_ptetel")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT bm_akt_db FROM kv_berletmintak WHERE bm_id = ?"), {tmpl}), 3);
+    }
 }
 
 TEST_F(PassSaleTest, TwoStornosOfOnePassAtOnceWriteOneCopy) {
@@ -187,16 +202,30 @@ TEST_F(PassSaleTest, InstalmentsStopAtThePricePayOnlyANormalPassAndTwoDesksCanno
         QStringLiteral("9:2500::1"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_reszlet_fiz WHERE rf_berletid = ?"), {pass}), 2);
 
-    // Two desks paying 2000 each with 3500 left: one pays.
-    const auto [a, b] = raced(*conn, desk, QStringLiteral("insert into kv_ptetel"),
-                              [&](PassSale& s) { return s.PayInstalment(client, pass, Q("2000")); });
-    EXPECT_NE(a.ok, b.ok);
-    EXPECT_EQ(sale->InstalmentsPaid(pass), Q("8500"));
+    // Two desks paying 2000 each with 3500 left: one pays; then 1000 each with 1500 left, on two
+    // registers, where nothing but the pass's row keeps them apart: one pays.
+    exec(Sql(QStringLiteral("INSERT INTO kv_pzaras (pz_date, pz_nyitas, pz_penztar, kv_klubid, pz_login) "
+                            "VALUES (NOW(), 1, 2, 2, 'anna')")));
+    DeskInfo other = desk;
+    other.registerId = 2;
+    struct Race {
+        const DeskInfo* second;
+        const char* amount;
+        const char* paid;
+    };
+    for (const Race& r : {Race{&desk, "2000", "8500"}, Race{&other, "1000", "9500"}}) {
+        SCOPED_TRACE(r.amount);
+        const auto [a, b] = raced(
+            *conn, desk, QStringLiteral("insert into kv_ptetel"),
+            [&](PassSale& s) { return s.PayInstalment(client, pass, Q(r.amount)); }, r.second);
+        EXPECT_NE(a.ok, b.ok);
+        EXPECT_EQ(sale->InstalmentsPaid(pass), Q(r.paid));
+    }
 
     // A cancelled pass takes no instalment; the storno keeps the instalments.
     ASSERT_TRUE(sale->StornoPass(pass, 1, false).ok);
     EXPECT_EQ(sale->PayInstalment(client, pass, Q("100")).messageKey, QStringLiteral("eb_allapot"));
-    EXPECT_EQ(sale->InstalmentsPaid(pass), Q("8500"));
+    EXPECT_EQ(sale->InstalmentsPaid(pass), Q("9500"));
     EXPECT_FALSE(sale->PayInstalment(client, 0, Q("100")).ok);
 }
 

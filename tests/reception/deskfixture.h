@@ -54,8 +54,10 @@ protected:
         handler.reset();
         *static_cast<WorkstationSettings*>(F_Main) = saved;
         F_Main->LoadMessageTexts(F_Main->LanguageCode);
-        for (const QString& frame : receivers)
-            RegisterDeskReceiver(frame, {});
+        // The screens' own receivers come back.
+        for (auto it = replaced.begin(); it != replaced.end(); ++it)
+            RegisterDeskReceiver(it.key(), it.value());
+        replaced.clear();
         F_Main->CurrentClientId = 0;
         EntryTest::TearDown();
         clean();
@@ -125,8 +127,10 @@ protected:
     QString memo(int n) const { return desk->m_indok[n]->toPlainText(); }
     // Records the hand-over of a jump target.
     void receive(const QString& frame) {
-        receivers << frame;
-        RegisterDeskReceiver(frame, [this, frame](const DeskHandOver& h) { handedTo[frame] = h; });
+        const DeskReceiver before =
+            RegisterDeskReceiver(frame, [this, frame](const DeskHandOver& h) { handedTo[frame] = h; });
+        if (!replaced.contains(frame))
+            replaced.insert(frame, before);
     }
 
     TFR_azon_ugyfelek* desk = nullptr;
@@ -134,7 +138,7 @@ protected:
     QStringList boxes;
     QStringList questions;
     QList<bool> answers;
-    QStringList receivers;
+    QHash<QString, DeskReceiver> replaced; // the receivers the test's own replaced
     QHash<QString, DeskHandOver> handedTo;
     std::unique_ptr<Dialogs::ScopedHandler> handler;
 };

@@ -1,6 +1,6 @@
 // The controller settings and device types screens, driven by keys, and their units of work.
 
-#include "beallitasokbutt.h"
+#include "beallitasok.h"
 #include "berendtip.h"
 #include "controllerservice.h"
 #include "dbgrid.h"

@@ -7,6 +7,7 @@
 #include "bufelista.h"
 #include "clock.h"
 #include "deskfixture.h"
+
 #include "fakefingerserver.h"
 #include "fenykep.h"
 #include "fingeronfake.h"
@@ -17,9 +18,11 @@
 #include "tartozasok.h"
 #include "usrprint.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -465,6 +468,50 @@ TEST_F(DeskTest, NotesPopUpOncePerClientAndTheBirthdayOnEveryLoad) {
     desk->ShowClient(id);
     EXPECT_EQ(boxes, QStringList{birthday});
     Clock::release();
+}
+
+TEST_F(DeskTest, ALanguageChangeRewritesTheMemosAndTheBirthDateShowsAsADate) {
+    const int id = addClient(QStringLiteral("Kovács"), QStringLiteral("Dóra"),
+                             {{QStringLiteral("u_szuletett"), QStringLiteral("19820412")},
+                              {QStringLiteral("u_egyenleg"), QStringLiteral("-2500")}});
+    passFor(id);
+    showDesk();
+    desk->ShowClient(id);
+    EXPECT_EQ(desk->e_aok_uszul->text(), QStringLiteral("1982. 04. 12."));
+    // The shown date is stored as it was when the quick form saves the client.
+    desk->sb_azonmuv[14]->click();
+    EXPECT_EQ(lastMessage(), std::make_pair(1, text("user_updok")));
+    EXPECT_EQ(value(QStringLiteral("SELECT u_szuletett FROM kv_users WHERE u_id = ?"), {id}),
+              QStringLiteral("19820412"));
+
+    auto memos = [this] {
+        QStringList m;
+        for (int i = 1; i <= 7; ++i)
+            m << memo(i);
+        return m;
+    };
+    // Every memo shows its text whole: it wraps, and nothing stands behind a scroll bar.
+    auto whole = [this](const char* language) {
+        for (int i = 1; i <= 7; ++i)
+            EXPECT_EQ(desk->m_indok[i]->verticalScrollBar()->maximum(), 0)
+                << language << " m_indok" << i << ": " << memo(i).toStdString();
+    };
+    const QStringList hungarian = memos();
+    ASSERT_FALSE(hungarian.join(QString()).isEmpty());
+    whole("HU");
+    const int hu = F_Main->cb_lng->currentIndex();
+    const int en = F_Main->cb_lng->findText(QStringLiteral("English"));
+    ASSERT_GE(en, 0);
+    F_Main->cb_lng->setCurrentIndex(en);
+    kvtest::processEvents();
+    const QStringList english = memos();
+    EXPECT_NE(english, hungarian);
+    whole("EN");
+    desk->ShowClient(id); // what loading the client again in English writes
+    EXPECT_EQ(memos(), english);
+    F_Main->cb_lng->setCurrentIndex(hu);
+    kvtest::processEvents();
+    EXPECT_EQ(memos(), hungarian);
 }
 
 TEST_F(DeskTest, ThePhotoTakenFlagKeepsTheNewPhotoAndTheFormSavesIt) {

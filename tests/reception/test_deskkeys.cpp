@@ -244,9 +244,9 @@ TEST_F(DeskKeysTest, TheClassChoiceAfterAnEntryShowsItsBoxItsColumnsAndItsError)
         exec(QStringLiteral(
                  "INSERT INTO kv_orarendek (or_year, or_week, or_terem, kv_klubid) VALUES (2024, 10, ?, 1)"),
              {room});
-    exec(QStringLiteral("INSERT INTO kv_hetiorarend (ho_orarendid, ho_nap, ho_idopont_tol, ho_idopont_ig, "
-                        "ho_ferohely, ho_szabad) VALUES (?, 2, '1000', '1100', 10, 0), (?, 2, '1100', "
-                        "'1200', 10, 3)"),
+    exec(QStringLiteral(
+             "INSERT INTO kv_hetiorarend (ho_orarendid, ho_nap, ho_idopont_tol, ho_idopont_ig, "
+             "ho_ferohely, ho_szabad) VALUES (?, 2, '1000', '1100', 10, 0), (?, 2, '1100', '1200', 10, 3)"),
          {tt, tt});
     // The class chosen again for him inside: the pop-up's columns, and a full class refused.
     alt(Qt::Key_B);
@@ -343,7 +343,7 @@ TEST_F(DeskKeysTest, TheTrainersTicketPrintsTheEntrySlipOnTheReceiptPrinter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        F_Main->ReceiptPrinterIndex = c.printer;
+        F_Main->WriteInt(QStringLiteral("PRINTERS"), QStringLiteral("BLOKK"), c.printer);
         F_Main->PairedSlip = c.pairedSetting;
         failure = QString::fromLatin1(c.failure);
         answers = {c.answer};
@@ -397,9 +397,11 @@ TEST_F(DeskKeysTest, AltWithAButtonsLetterRunsItOnceAlsoAfterABox) {
     const int plain = addClient(QStringLiteral("Sima"), QStringLiteral("Sára"));
     QHash<QString, int> runs;
     for (const char* frame : {"FR_bufelista", "FR_orafoglalas"}) {
-        receivers << QString::fromLatin1(frame);
-        RegisterDeskReceiver(QString::fromLatin1(frame),
-                             [&runs, frame](const DeskHandOver&) { ++runs[QString::fromLatin1(frame)]; });
+        const DeskReceiver before =
+            RegisterDeskReceiver(QString::fromLatin1(frame),
+                                 [&runs, frame](const DeskHandOver&) { ++runs[QString::fromLatin1(frame)]; });
+        if (!replaced.contains(QString::fromLatin1(frame)))
+            replaced.insert(QString::fromLatin1(frame), before);
     }
     struct Case {
         const char* name;

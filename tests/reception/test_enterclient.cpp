@@ -236,13 +236,18 @@ TEST_F(EnterClientTest, AChosenClassIsBookedOnceOnTheEntryThroughTheBookingsHook
     const int pass = addPass({.owner = anna, .templateId = addTemplate({.type = GroupClassPass})});
     QList<QList<int>> booked;
     QList<int> printed;
+    const int fullClass = 9;
+    const BookingHooks before = EntryBookingHooks();
     EntryBookingHooks().bookClassFromEntry = [&](DbConnection&, const DeskInfo&, int cls, int who, int p,
                                                  int e) {
         booked << QList<int>{cls, who, p, e};
-        return 77;
+        EntryClassBooking answer;
+        answer.full = cls == fullClass;
+        answer.bookingId = answer.full ? 0 : 77;
+        return answer;
     };
     EntryBookingHooks().printBookingSlip = [&](int id) { printed << id; };
-    const auto unset = qScopeGuard([] { EntryBookingHooks() = BookingHooks(); });
+    const auto unset = qScopeGuard([before] { EntryBookingHooks() = before; });
     EntryDesk d(*db, desk);
     // Nothing pending before an entry.
     EXPECT_EQ(d.BookChosenClass(5, 3, anna), EntryDesk::ClassBooking::Nothing);
@@ -252,8 +257,14 @@ TEST_F(EnterClientTest, AChosenClassIsBookedOnceOnTheEntryThroughTheBookingsHook
     r.autoGroupBooking = true;
     const EnterOutcome out = d.EnterClient(r);
     ASSERT_EQ(out.followUp, FollowUp::ChooseClass);
-    EXPECT_EQ(d.BookChosenClass(5, 0, anna), EntryDesk::ClassBooking::NoFreePlace);
-    EXPECT_EQ(d.key(), "noszabad");
+    // Listed without a free place, below none, or found full when booked: the pass stays for another
+    // class.
+    for (const auto& [cls, listed] : {std::pair{5, 0}, std::pair{5, -2}, std::pair{fullClass, 3}}) {
+        EXPECT_EQ(d.BookChosenClass(cls, listed, anna), EntryDesk::ClassBooking::NoFreePlace) << cls << listed;
+        EXPECT_EQ(d.key(), "noszabad");
+    }
+    EXPECT_EQ(booked, (QList<QList<int>>{{fullClass, anna, pass, out.entryId}}));
+    booked.clear();
     EXPECT_EQ(d.BookChosenClass(6, 2, anna), EntryDesk::ClassBooking::Booked);
     EXPECT_EQ(booked, (QList<QList<int>>{{6, anna, pass, out.entryId}}));
     EXPECT_EQ(printed, QList<int>{77});

@@ -1,6 +1,7 @@
 // Locker keys and lendable items: the lending screen, the catalogue and the lent-items list driven by
 // keys, their units of work cut at every point, and two desks lending one key at once.
 
+#include "bufe.h"
 #include "dbgrid.h"
 #include "fixture.h"
 #include "kiadhatok.h"
@@ -242,6 +243,28 @@ TEST_F(LockerTest, TheLockerKeyFieldFindsTheHolderOfAKeyOut) {
     kvtest::processEvents();
     EXPECT_EQ(uidEdit.text(), QString::number(woman));
     EXPECT_EQ(keyEdit.text(), QStringLiteral("11"));
+
+    // The buffet's own key field, typed into as the operator does, with the list narrowed again: the
+    // lending screen's picker with its columns, the holder into the buffet's client.
+    FR_oltozokulcs->OpenFor(man);
+    kvtest::processEvents();
+    QLineEdit* buffetKey = FR_bufe->e_bufe_kulcs;
+    buffetKey->clear();
+    buffetKey->setFocus();
+    QTest::keyClick(buffetKey, '1');
+    kvtest::processEvents();
+    ASSERT_TRUE(FR_QuickLocate->isVisible());
+    QStringList fields;
+    for (const QL_fileds& f : FR_QuickLocate->QuickFields)
+        fields << f.field + QLatin1Char(':') + QString::number(f.width) + (f.visible ? "" : "-");
+    EXPECT_EQ(fields, QStringList({"kit_gyariszam:90", "c_name:180", "name:180", "kit_uid:30-"}));
+    QTest::keyClick(QApplication::focusWidget(), '1');
+    kvtest::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    kvtest::processEvents();
+    EXPECT_EQ(FR_bufe->e_bufe_uid->text(), QString::number(woman));
+    EXPECT_EQ(buffetKey->text(), QStringLiteral("11"));
+    FR_bufe->ClearSaleForm();
 }
 
 // ---- The catalogue --------------------------------------------------------------------------------------

@@ -3,10 +3,13 @@
 
 #include "fixture.h"
 
+#include "dialogs.h"
 #include "preview.h"
 #include "rawprinter.h"
 
 #include <QBuffer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -206,6 +209,52 @@ TEST_F(ReportTest, EachCopyIsLaidOutAgainAfterTheCallbackOfThePrintBefore) {
     // A PDF file is no printed copy.
     ASSERT_TRUE(r.printToPdf(file("file.pdf"), &error));
     EXPECT_EQ(calls.size(), 2);
+}
+
+TEST_F(ReportTest, PreviewSavesTheDocumentAsPdfWhereTheOperatorChooses) {
+    createPayments();
+    auto ds = select(Sql("select nev from rpt_befiz order by id"));
+    rpt::Report r(QStringLiteral("qr"));
+    r.setDataSet(ds.get());
+    r.detail().height(8).field(QStringLiteral("nev"), {0, 0, 50, 8});
+    rpt::PreviewDialog dialog(r);
+    // Without a title of its own the report is named by its name; the operator's file name is offered
+    // from it.
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("qr"));
+    ASSERT_TRUE(dialog.pdfButton()->isEnabled());
+
+    struct Case {
+        const char* name;
+        bool accept;
+    } cases[] = {{"zaras.pdf", true}, {"megsem.pdf", false}};
+    for (const Case& c : cases) {
+        QString offered;
+        Dialogs::ScopedHandler answer([&](const Dialogs::Request& req) {
+            auto chooser = qobject_cast<QFileDialog*>(req.dialog);
+            EXPECT_NE(chooser, nullptr);
+            if (!chooser)
+                return false;
+            offered = chooser->selectedFiles().value(0);
+            if (!c.accept) {
+                chooser->reject();
+                return false;
+            }
+            chooser->selectFile(file(QString::fromLatin1(c.name)));
+            QMetaObject::invokeMethod(chooser, "accept");
+            return true;
+        });
+        const QString before = dialog.message();
+        EXPECT_EQ(dialog.savePdf(), c.accept) << c.name;
+        EXPECT_TRUE(offered.endsWith(QStringLiteral("/qr.pdf"))) << offered.toStdString();
+        EXPECT_EQ(QFileInfo::exists(file(QString::fromLatin1(c.name))), c.accept) << c.name;
+        if (c.accept) {
+            EXPECT_EQ(dialog.message(), QStringLiteral("Elmentve: ") + file(QString::fromLatin1(c.name)));
+            const QString text = rpt::testing::pdfText(file(QString::fromLatin1(c.name)));
+            EXPECT_TRUE(text.contains(QStringLiteral("Tag 100"))) << text.toStdString();
+        } else {
+            EXPECT_EQ(dialog.message(), before);
+        }
+    }
 }
 
 TEST_F(ReportTest, PreviewShowsThePagesAndTellsWhyItCannotPrint) {

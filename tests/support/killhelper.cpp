@@ -1,6 +1,9 @@
 #include "killhelper.h"
 
 #include "dataset.h"
+#include "testdb.h"
+
+#include <QCoreApplication>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -27,7 +30,11 @@ const char* atName(KillAt at) {
 QString KillPoint::describe() const {
     if (at == KillAt::None)
         return QStringLiteral("no kill");
-    return QStringLiteral("%1 %2 (%3)").arg(QLatin1String(atName(at))).arg(ordinal).arg(statement.left(120));
+    return QStringLiteral("%1 %2%3 (%4)")
+        .arg(QLatin1String(atName(at)))
+        .arg(ordinal)
+        .arg(unreachable ? QStringLiteral(", server unreachable") : QString())
+        .arg(statement.left(120));
 }
 
 QString KillRun::describe() const {
@@ -50,21 +57,55 @@ KillSwitch::KillSwitch(DbConnection& desk) : m_desk(desk) {
 }
 
 KillSwitch::~KillSwitch() {
+    disarm();
     m_desk.setStatementHook({});
 }
 
 void KillSwitch::arm(const KillPoint& point) {
+    disarm();
     m_target = point;
-    m_armed = true;
     m_fired = false;
     m_count = 0;
     m_passed.clear();
     // Known now, so that the hook need not ask the server in the middle of a unit.
     m_desk.serverConnectionId();
+    if (point.unreachable && m_account.isEmpty()) {
+        DataSet q(&m_desk);
+        QString err;
+        if (q.open(Sql(QStringLiteral("SELECT CURRENT_USER() AS a")), &err)) {
+            const QString account = q.str(QStringLiteral("a"));
+            const qsizetype at = account.lastIndexOf(QLatin1Char('@'));
+            if (at > 0)
+                m_account = QStringLiteral("'%1'@'%2'").arg(account.left(at), account.mid(at + 1));
+        }
+        if (m_account.isEmpty() || m_account.startsWith(QLatin1String("'root'@")))
+            ADD_FAILURE() << "an unreachable point needs a desk with an account of its own: "
+                          << err.toStdString() << m_account.toStdString();
+    }
+    m_armed = true;
 }
 
 void KillSwitch::disarm() {
     m_armed = false;
+    if (!m_locked)
+        return;
+    lockDesk(false);
+    QString err;
+    if (!m_desk.isOpen() && !m_desk.reconnect(&err))
+        ADD_FAILURE() << "the desk cannot connect again: " << err.toStdString();
+}
+
+bool KillSwitch::lockDesk(bool lock) {
+    QString err;
+    // Account statements take no placeholders; the name is the server's own CURRENT_USER().
+    if (!m_root->run(Sql(QStringLiteral("ALTER USER %1 ACCOUNT %2")
+                             .arg(m_account, lock ? QStringLiteral("LOCK") : QStringLiteral("UNLOCK"))),
+                     nullptr, &err)) {
+        ADD_FAILURE() << "ALTER USER " << m_account.toStdString() << " failed: " << err.toStdString();
+        return false;
+    }
+    m_locked = lock;
+    return true;
 }
 
 bool KillSwitch::hook(DbConnection::HookPoint point, const Sql& sql) {
@@ -82,6 +123,8 @@ bool KillSwitch::hook(DbConnection::HookPoint point, const Sql& sql) {
     m_passed << here;
     if (m_fired || m_target.at != here.at || m_target.ordinal != here.ordinal)
         return false;
+    if (m_target.unreachable && here.at == KillAt::AfterCommit)
+        lockDesk(true);
     killNow();
     m_fired = true;
     return here.at == KillAt::AfterCommit; // the answer to that COMMIT is lost with its session
@@ -119,7 +162,8 @@ void KillSwitch::killNow() {
 
 QList<KillRun> ForEachKillPoint(DbConnection& desk, const std::function<void()>& setup,
                                 const std::function<bool(QString& error)>& operation,
-                                const std::function<void(const KillRun& run)>& check) {
+                                const std::function<void(const KillRun& run)>& check,
+                                const KillOptions& options) {
     QList<KillRun> runs;
     KillSwitch kill(desk);
 
@@ -132,8 +176,16 @@ QList<KillRun> ForEachKillPoint(DbConnection& desk, const std::function<void()>&
     EXPECT_EQ(desk.transactionDepth(), 0) << "the operation left a transaction open";
     check(plain);
     runs << plain;
-    const QList<KillPoint> points = kill.passed();
+    QList<KillPoint> points = kill.passed();
     EXPECT_FALSE(points.isEmpty()) << "the operation sent no statement on the desk connection";
+    if (options.unreachableAfterCommit) {
+        const QList<KillPoint> plainPoints = points;
+        for (KillPoint p : plainPoints)
+            if (p.at == KillAt::AfterCommit) {
+                p.unreachable = true;
+                points << p;
+            }
+    }
 
     for (const KillPoint& point : points) {
         setup();
@@ -150,6 +202,27 @@ QList<KillRun> ForEachKillPoint(DbConnection& desk, const std::function<void()>&
         runs << run;
     }
     return runs;
+}
+
+std::unique_ptr<DbConnection> OpenLockableDesk() {
+    const QString user = QStringLiteral("kvdesk%1").arg(QCoreApplication::applicationPid());
+    static bool created = false;
+    QString out;
+    if (!created) {
+        created = TestDb::get().runScript(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'localhost';"
+                                                         " GRANT ALL ON `%2`.* TO '%1'@'localhost';")
+                                              .arg(user, TestDb::get().name()),
+                                          &out);
+        if (!created) {
+            ADD_FAILURE() << "cannot create the desk's account: " << out.toStdString();
+            return nullptr;
+        }
+    }
+    QString err;
+    auto desk = Open(user, QString(), &err);
+    if (!desk)
+        ADD_FAILURE() << "cannot connect as " << user.toStdString() << ": " << err.toStdString();
+    return desk;
 }
 
 } // namespace kvtest

@@ -25,6 +25,12 @@ namespace kvtest {
 //   AfterCommit n       just after the server ran that COMMIT, before its answer is taken: the session
 //                       is killed and the answer counts as lost.
 //
+// An AfterCommit point may also leave the server unreachable for the desk (KillPoint::unreachable):
+// before the kill its account is locked, so the new session that would ask whether the unit committed
+// cannot be opened, and the operation cannot know its outcome. The account is unlocked and the desk
+// connected again when the switch is disarmed. The desk must log in with an account of its own for
+// this (OpenLockableDesk); root cannot be locked out while the killer works as root.
+//
 // Typical use, for an operation on the desk connection `desk`:
 //
 //   kvtest::ForEachKillPoint(
@@ -52,6 +58,8 @@ struct KillPoint {
     KillAt at = KillAt::None;
     int ordinal = 0;   // 1-based number of the statement sent since the switch was armed; 0: no kill
     QString statement; // the statement at that point, as the log shows it
+    // AfterCommit only: the desk cannot connect again until the switch is disarmed.
+    bool unreachable = false;
     QString describe() const;
 };
 
@@ -75,7 +83,8 @@ public:
     // Starts counting statements from now and cuts the connection at the point (KillAt::None only
     // records).
     void arm(const KillPoint& point);
-    // Stops counting; nothing more is cut.
+    // Stops counting; nothing more is cut. A desk locked out by an unreachable point is let in again
+    // and connected.
     void disarm();
     // Whether the armed point was reached and the session killed.
     bool fired() const { return m_fired; }
@@ -89,8 +98,11 @@ public:
 
 private:
     bool hook(DbConnection::HookPoint point, const Sql& sql);
+    bool lockDesk(bool lock);
 
     DbConnection& m_desk;
+    QString m_account; // the desk's account as ALTER USER names it, for an unreachable point
+    bool m_locked = false;
     std::unique_ptr<DbConnection> m_root;
     KillPoint m_target;
     bool m_armed = false;
@@ -99,10 +111,21 @@ private:
     QList<KillPoint> m_passed;
 };
 
+struct KillOptions {
+    // After the runs of every point, each AfterCommit point once more with the server unreachable
+    // (the desk must be a lockable account).
+    bool unreachableAfterCommit = false;
+};
+
 // Runs the operation once without a kill and once for every point it passed (see above). Returns the
 // runs made, the first one without a kill.
 QList<KillRun> ForEachKillPoint(DbConnection& desk, const std::function<void()>& setup,
                                 const std::function<bool(QString& error)>& operation,
-                                const std::function<void(const KillRun& run)>& check);
+                                const std::function<void(const KillRun& run)>& check,
+                                const KillOptions& options = KillOptions());
+
+// A connection to the test database with an account of its own that a kill switch can lock out
+// (created once per test process, with every right on the test database).
+std::unique_ptr<DbConnection> OpenLockableDesk();
 
 } // namespace kvtest
