@@ -14,6 +14,7 @@
 #include "azonugyfelek.h"
 #include "benchsupport.h"
 #include "entrybenchdata.h"
+#include "foglalaslista.h"
 #include "kiadott.h"
 #include "main.h"
 #include "msgbox.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
 
     // The screens the desk reads, on the main form's connection.
     F_Main = new TF_Main();
+    // The bookings answer the desk's pending tests, as in the program.
+    InstallBookingHooks();
     QString err;
     if (!F_Main->DB->open(rootParams(socket, db), &err)) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));

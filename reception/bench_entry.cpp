@@ -20,6 +20,7 @@
 #include "dbconnection.h"
 #include "entrybenchdata.h"
 #include "entrydesk.h"
+#include "foglalaslista.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     auto someone = [&] { return 21 + int(rnd.bounded(quint32(club.clients - 20))); };
     kvbench::PointSelects points(c, club.clients);
 
+    // The bookings answer the desk's pending tests, as in the program.
+    InstallBookingHooks();
     DeskInfo desk;
     desk.login = QStringLiteral("bench");
     desk.clubId = 1;

@@ -30,9 +30,10 @@ QString Usable(const char* b) {
 
 const QStringList DeskLoad::GroupFields = {QStringLiteral("ucs_csoport"), QStringLiteral("ucs_egyenleg"),
                                            QStringLiteral("uu_ucsop")};
-const QStringList DeskLoad::MoneyFields = {
-    QStringLiteral("pi_uid"), QStringLiteral("pi_cash"),  QStringLiteral("pi_type"),  QStringLiteral("ptyp_name"),
-    QStringLiteral("pi_okid"), QStringLiteral("pi_ptid"), QStringLiteral("b_szamla"), QStringLiteral("bh_szamla")};
+const QStringList DeskLoad::MoneyFields = {QStringLiteral("pi_uid"),   QStringLiteral("pi_cash"),
+                                           QStringLiteral("pi_type"),  QStringLiteral("ptyp_name"),
+                                           QStringLiteral("pi_okid"),  QStringLiteral("pi_ptid"),
+                                           QStringLiteral("b_szamla"), QStringLiteral("bh_szamla")};
 const QStringList DeskLoad::LentItemFields = {QStringLiteral("c_name"), QStringLiteral("kit_gyariszam"),
                                               QStringLiteral("kit_uid"), QStringLiteral("nev")};
 
@@ -84,8 +85,18 @@ QString UnionBranch(const UnionColumn<Kinds> (&columns)[N], size_t kind, bool fi
 // with the row that lists it for him (l): his own (kind 1) and his groups' (kind 2), which carry the
 // group's name and limit.
 enum LoadKind { ClientRow, OwnPassRow, GroupPassRow };
-#define KV_PASS(name, expr) {name, {nullptr, expr, expr}}
-#define KV_STATE(name, expr) {name, {expr, nullptr, nullptr}}
+#define KV_PASS(name, expr)                                                                                  \
+    {                                                                                                        \
+        name, {                                                                                              \
+            nullptr, expr, expr                                                                              \
+        }                                                                                                    \
+    }
+#define KV_STATE(name, expr)                                                                                 \
+    {                                                                                                        \
+        name, {                                                                                              \
+            expr, nullptr, nullptr                                                                           \
+        }                                                                                                    \
+    }
 const UnionColumn<3> LoadColumns[] = {
     {"x_kind", {"0", "1", "2"}},
     KV_STATE("bent_berlet", "bent_berlet"),
@@ -97,6 +108,7 @@ const UnionColumn<3> LoadColumns[] = {
     KV_STATE("has_money", "exists(select 1 from kv_penz_info where pi_uid = kv_users.u_id)"),
     KV_STATE("listed", "(select count(*) from kv_user_berlet where ub_belepo = kv_users.u_id)"),
     KV_STATE("peak", "@peak"),
+    KV_STATE("pending", "@pending"),
     KV_PASS("p_id", "b.b_id"),
     KV_PASS("p_minta", "b.b_minta"),
     KV_PASS("p_tol", "b.b_tol"),
@@ -134,33 +146,42 @@ const UnionColumn<3> LoadColumns[] = {
 // own passes: listed row, owner), the client three times (his groups' passes: listed row, member,
 // owner).
 Sql DeskLoadSql(int clientId, const QString& language) {
-    // The text is the same for every client.
-    static const QString text = [] {
-        QStringList record = ClientService::ClientRecordColumns();
-        QString clientRow = UnionBranch(LoadColumns, ClientRow, true,
-                                        ClientService::ClientRecordTables() +
-                                            QStringLiteral(" left outer join kv_bentlevok on bent_uid = "
-                                                           "kv_users.u_id where kv_users.u_id = ?"),
-                                        record.join(QStringLiteral(", ")));
-        clientRow.replace(QStringLiteral("@peak"), EntryDesk::PeakCountSql());
-        const QString nulls = QStringList(record.size(), QStringLiteral("null")).join(QStringLiteral(", "));
-        const QString listed = QStringLiteral("left outer join kv_user_berlet l on l.ub_belepo = ? and "
-                                              "l.ub_berletid = b.b_id left outer join kv_berletmintak on "
-                                              "bm_id = b.b_minta ");
-        return clientRow + QStringLiteral(" union all ") +
-               UnionBranch(LoadColumns, OwnPassRow, false,
-                           QStringLiteral("kv_berletek b ") + listed +
-                               QStringLiteral("where b.b_user = ? and b.b_csoport = 0") + Usable("b"),
-                           nulls) +
-               QStringLiteral(" union all ") +
-               UnionBranch(LoadColumns, GroupPassRow, false,
-                           QStringLiteral("kv_ucsusers m join kv_berletek b on b.b_csoport = m.uu_ucsop "
-                                          "left outer join kv_ucsoportok g on g.ucs_id = b.b_csoport ") +
-                               listed +
-                               QStringLiteral("where m.uu_userid = ? and (b.b_user = 0 or b.b_user = ?)") +
-                               Usable("b"),
-                           nulls);
-    }();
+    // The text is the same for every client (once the bookings give their pending test, with it).
+    const QString pending = PendingBookingsTodaySql(QStringLiteral("kv_users.u_id"));
+    thread_local QString text, textPending;
+    if (text.isEmpty() || textPending != pending) {
+        textPending = pending;
+        text = [&] {
+            QStringList record = ClientService::ClientRecordColumns();
+            QString clientRow = UnionBranch(LoadColumns, ClientRow, true,
+                                            ClientService::ClientRecordTables() +
+                                                QStringLiteral(" left outer join kv_bentlevok on bent_uid = "
+                                                               "kv_users.u_id where kv_users.u_id = ?"),
+                                            record.join(QStringLiteral(", ")));
+            clientRow.replace(QStringLiteral("@peak"), EntryDesk::PeakCountSql());
+            clientRow.replace(QStringLiteral("@pending"),
+                              pending.isEmpty() ? QStringLiteral("null") : pending);
+            const QString nulls =
+                QStringList(record.size(), QStringLiteral("null")).join(QStringLiteral(", "));
+            const QString listed = QStringLiteral("left outer join kv_user_berlet l on l.ub_belepo = ? and "
+                                                  "l.ub_berletid = b.b_id left outer join kv_berletmintak on "
+                                                  "bm_id = b.b_minta ");
+            return clientRow + QStringLiteral(" union all ") +
+                   UnionBranch(LoadColumns, OwnPassRow, false,
+                               QStringLiteral("kv_berletek b ") + listed +
+                                   QStringLiteral("where b.b_user = ? and b.b_csoport = 0") + Usable("b"),
+                               nulls) +
+                   QStringLiteral(" union all ") +
+                   UnionBranch(
+                       LoadColumns, GroupPassRow, false,
+                       QStringLiteral("kv_ucsusers m join kv_berletek b on b.b_csoport = m.uu_ucsop "
+                                      "left outer join kv_ucsoportok g on g.ucs_id = b.b_csoport ") +
+                           listed +
+                           QStringLiteral("where m.uu_userid = ? and (b.b_user = 0 or b.b_user = ?)") +
+                           Usable("b"),
+                       nulls);
+        }();
+    }
     return Sql(text, {language, clientId, clientId, clientId, clientId, clientId, clientId});
 }
 
@@ -206,16 +227,19 @@ Sql DeskMoreSql(const DeskLoad& d, const QString& language, bool tolerance,
     };
     const int id = d.clientId;
     if (d.inGroups)
-        add(GroupRow, QStringLiteral("kv_ucsusers left outer join kv_ucsoportok on uu_ucsop = ucs_id "
-                                     "where uu_userid = ?"),
+        add(GroupRow,
+            QStringLiteral("kv_ucsusers left outer join kv_ucsoportok on uu_ucsop = ucs_id "
+                           "where uu_userid = ?"),
             {id});
     if (d.hasMoneyRows)
-        add(MoneyRow, QStringLiteral("kw_penzmozgas left outer join kv_lng_text on lt_code = ptyp_name and "
-                                     "lt_lngcode = ? where pi_uid = ?"),
+        add(MoneyRow,
+            QStringLiteral("kw_penzmozgas left outer join kv_lng_text on lt_code = ptyp_name and "
+                           "lt_lngcode = ? where pi_uid = ?"),
             {language, id});
     if (d.exit.holdsItems)
-        add(ItemRow, QStringLiteral("kv_kiadott_termekek left outer join kv_cikk on c_id = kit_cikk "
-                                    "where kit_uid = ?"),
+        add(ItemRow,
+            QStringLiteral("kv_kiadott_termekek left outer join kv_cikk on c_id = kit_cikk "
+                           "where kit_uid = ?"),
             {id});
     if (tolerance)
         add(ToleranceRow, QStringLiteral("kv_users c where c.u_id = ?"), {id});
@@ -228,9 +252,10 @@ Sql DeskMoreSql(const DeskLoad& d, const QString& language, bool tolerance,
         for (int p : passes)
             values << p;
         add(UsageRow,
-            QStringLiteral("kv_kibe_lepesek where kb_user = ? and kb_irany = 0 and kb_datum between ? and ? "
-                           "and (kb_berlet in (select x.ub_berletid from kv_user_berlet x where x.ub_ucsop = ? "
-                           "and x.ub_belepo <> ?) or kb_berlet in (%1))")
+            QStringLiteral(
+                "kv_kibe_lepesek where kb_user = ? and kb_irany = 0 and kb_datum between ? and ? "
+                "and (kb_berlet in (select x.ub_berletid from kv_user_berlet x where x.ub_ucsop = ? "
+                "and x.ub_belepo <> ?) or kb_berlet in (%1))")
                 .arg(own.join(QStringLiteral(", "))),
             values);
     }
@@ -308,11 +333,13 @@ bool EntryDesk::relist(int clientId, const Listing& listing) {
     Sql remove(QStringLiteral("delete from kv_user_berlet where ub_belepo = ?"), {clientId});
     if (!listing.passes.isEmpty()) {
         const QStringList marks(listing.passes.size(), QStringLiteral("?"));
-        remove.append(Sql(QStringLiteral(" and ub_berletid not in (%1)").arg(marks.join(QStringLiteral(", "))),
-                          listing.passes));
+        remove.append(
+            Sql(QStringLiteral(" and ub_berletid not in (%1)").arg(marks.join(QStringLiteral(", "))),
+                listing.passes));
     }
-    Sql write(QStringLiteral("insert into kv_user_berlet (ub_id, ub_belepo, ub_berletid, ub_bminta, ub_tol, "
-                             "ub_ig, ub_user, ub_ucsop, ub_login, ub_alkalmak, ub_napok, kv_klubid) values "));
+    Sql write(
+        QStringLiteral("insert into kv_user_berlet (ub_id, ub_belepo, ub_berletid, ub_bminta, ub_tol, "
+                       "ub_ig, ub_user, ub_ucsop, ub_login, ub_alkalmak, ub_napok, kv_klubid) values "));
     for (size_t i = 0; i < listing.write.size(); ++i) {
         QVariantList values{clientId};
         values << listing.write[i] << m_desk.clubId;
@@ -321,7 +348,8 @@ bool EntryDesk::relist(int clientId, const Listing& listing) {
                          values));
     }
     write.append(Sql(QStringLiteral(
-        " on duplicate key update ub_bminta = values(ub_bminta), ub_tol = values(ub_tol), ub_ig = values(ub_ig), "
+        " on duplicate key update ub_bminta = values(ub_bminta), ub_tol = values(ub_tol), ub_ig = "
+        "values(ub_ig), "
         "ub_user = values(ub_user), ub_ucsop = values(ub_ucsop), ub_login = values(ub_login), ub_alkalmak = "
         "values(ub_alkalmak), ub_napok = values(ub_napok), kv_klubid = values(kv_klubid)")));
     QString err;
@@ -388,6 +416,10 @@ DeskLoad EntryDesk::Load(int clientId, bool listLater) {
     d.exit.openCart = q.toInt(QStringLiteral("cart")) != 0;
     d.exit.withinTolerance = !d.exit.balance.isNegative();
     d.peakNow = q.toInt(QStringLiteral("peak")) != 0;
+    // The pending bookings of today, when the read could tell them.
+    const bool pendingNull = q.isNull(QStringLiteral("pending"));
+    d.pendingRoomBooking = (q.toInt(QStringLiteral("pending")) & 1) != 0;
+    d.pendingClassBooking = (q.toInt(QStringLiteral("pending")) & 2) != 0;
     d.inGroups = q.toInt(QStringLiteral("in_groups")) != 0;
     d.hasMoneyRows = q.toInt(QStringLiteral("has_money")) != 0;
     const int listed = q.toInt(QStringLiteral("listed"));
@@ -406,8 +438,8 @@ DeskLoad EntryDesk::Load(int clientId, bool listLater) {
         if (!q.isNull(QStringLiteral("l_id")))
             ++listedRows;
         if (!ListedAsItStands(q, m_desk.clubId)) {
-            const DataSet::Row r = RowOf(q, {"p_id", "p_minta", "p_tol", "p_ig", "p_user", "p_csoport", "p_login",
-                                             "p_alkalmak", "p_napok"});
+            const DataSet::Row r = RowOf(q, {"p_id", "p_minta", "p_tol", "p_ig", "p_user", "p_csoport",
+                                             "p_login", "p_alkalmak", "p_napok"});
             listing.write.emplace_back(r.begin(), r.end());
         }
         if (p.groupId != 0 && p.groupLimit != 0)
@@ -417,7 +449,8 @@ DeskLoad EntryDesk::Load(int clientId, bool listLater) {
     // In the order of a fresh list: his own passes, then his groups' by group, each by its last day (as
     // stored: without a day limit too) and id.
     std::stable_sort(d.passes.begin(), d.passes.end(), [](const UsablePass& x, const UsablePass& y) {
-        return std::make_tuple(x.groupId, x.lastDay, x.passId) < std::make_tuple(y.groupId, y.lastDay, y.passId);
+        return std::make_tuple(x.groupId, x.lastDay, x.passId) <
+               std::make_tuple(y.groupId, y.lastDay, y.passId);
     });
 
     // What he has beyond that, in one more read: his groups, the money of his visit, the items he
@@ -484,8 +517,10 @@ DeskLoad EntryDesk::Load(int clientId, bool listLater) {
         }
     }
     d.client.usablePasses = int(d.passes.size());
-    d.pendingRoomBooking = HasPendingRoomBookingToday(m_db, clientId);
-    d.pendingClassBooking = HasPendingClassBookingToday(m_db, clientId);
+    if (pendingNull) {
+        d.pendingRoomBooking = HasPendingRoomBookingToday(m_db, clientId);
+        d.pendingClassBooking = HasPendingClassBookingToday(m_db, clientId);
+    }
     d.ok = d.error.isEmpty();
     return d;
 }
@@ -558,10 +593,11 @@ EnterOutcome EntryDesk::CheckAndEnter(const EnterRequest& r, const ClientState& 
                        "join kv_ucsoportok on uu_ucsop = ucs_id where uu_userid = u.u_id order by uu_ucsop "
                        "limit 1), 0)");
     EntryRecords::Gate gate;
-    gate.condition = Sql(QStringLiteral("case %1 when 0 then true when 2 then ifnull(u.u_rendszam, '') <> '' "
-                                        "else false end%2")
-                             .arg(requirements, r.pass.offPeak ? QStringLiteral(" and %1 = 0").arg(PeakCountSql())
-                                                               : QString()));
+    gate.condition =
+        Sql(QStringLiteral("case %1 when 0 then true when 2 then ifnull(u.u_rendszam, '') <> '' "
+                           "else false end%2")
+                .arg(requirements,
+                     r.pass.offPeak ? QStringLiteral(" and %1 = 0").arg(PeakCountSql()) : QString()));
     gate.refused = [&](QString* error) {
         // The checks as they stand in this unit say which refused (none: the entry's own reasons).
         return readChecks(error) && out.ruling.verdict != EntryVerdict::Enter;
