@@ -168,7 +168,8 @@ private:
         DataSet q(&m_c);
         QElapsedTimer t;
         t.start();
-        q.open(Sql("select u_id, u_egyenleg from kv_users where u_id = ?", {1 + int(m_rnd.bounded(m_clients))}));
+        q.open(
+            Sql("select u_id, u_egyenleg from kv_users where u_id = ?", {1 + int(m_rnd.bounded(m_clients))}));
         m_ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
 
@@ -220,11 +221,13 @@ public:
     }
 
     void report(const char* what, double point) const {
-        const double p50 = percentile(m_ms, 0.5), p99 = percentile(m_ms, 0.99), worst = percentile(m_ms, 1.0);
-        std::printf("%s (%zu rounds)\n  p50 %7.3f ms = %5.1f point selects   p99 %7.3f ms = %5.1f   worst %7.3f "
-                    "ms = %5.1f\n  statements per road: %d%s\n",
-                    what, m_ms.size(), p50, p50 / point, p99, p99 / point, worst, worst / point, m_max,
-                    m_min == m_max ? "" : qPrintable(QStringLiteral(" (some rounds %1)").arg(m_min)));
+        const double p50 = percentile(m_ms, 0.5), p95 = percentile(m_ms, 0.95), p99 = percentile(m_ms, 0.99),
+                     worst = percentile(m_ms, 1.0);
+        std::printf(
+            "%s (%zu rounds)\n  p50 %7.3f ms = %5.1f point selects   p95 %7.3f ms = %5.1f   p99 %7.3f ms = "
+            "%5.1f   worst %7.3f ms = %5.1f\n  statements per road: %d%s\n",
+            what, m_ms.size(), p50, p50 / point, p95, p95 / point, p99, p99 / point, worst, worst / point,
+            m_max, m_min == m_max ? "" : qPrintable(QStringLiteral(" (some rounds %1)").arg(m_min)));
         if (m_trace) {
             std::vector<std::pair<double, QString>> steps;
             for (const auto& [text, total] : m_steps)
