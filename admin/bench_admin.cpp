@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
            }));
 
     report("  EnableAllComponents", measure(rounds, [&](int) { main->EnableAllComponents(); }));
-    report("  ApplyVisualPrivileges", measure(rounds, [&](int) { main->ApplyVisualPrivileges(QStringLiteral("kvbenchsrc")); }));
+    report("  ApplyVisualPrivileges",
+           measure(rounds, [&](int) { main->ApplyVisualPrivileges(QStringLiteral("kvbenchsrc")); }));
     const Figures rights = measure(rounds, [&](int) {
         main->EnableAllComponents();
         main->ApplyVisualPrivileges(QStringLiteral("kvbenchsrc"));

@@ -8,6 +8,7 @@
 #include "forms.h"
 #include "createforms.h"
 
+#include "admin.h"
 #include "alairas.h"
 #include "arkepzes.h"
 #include "berletkezeles.h"
@@ -35,6 +36,7 @@
 #include "foglalasvalaszt.h"
 #include "fizmod.h"
 #include "fogyasztas.h"
+#include "frissites.h"
 #include "grafprint.h"
 #include "gridfilter.h"
 #include "kedvezmenyek.h"
@@ -44,6 +46,7 @@
 #include "iconlist.h"
 #include "jogosultsag.h"
 #include "inaktivtermekek.h"
+#include "irattar.h"
 #include "listgkedv.h"
 #include "logframe.h"
 #include "login.h"

@@ -320,27 +320,13 @@ bool StoreLanguageRows(DbConnection& db, LanguageTable table, const QList<QVaria
                              : QStringLiteral("replace into kv_lng_text (lt_lngcode, lt_code, lt_text) "
                                               "values ");
     const int columns = components ? 8 : 3;
-    const QString group =
-        QLatin1Char('(') + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
-    constexpr int Batch = 200;
     QString failure;
     const bool ok = RunInTransaction(
         db,
         [&](Transaction&) {
             if (components && !db.run(Sql("delete from kv_lng"), nullptr, &failure))
                 return false;
-            for (int from = 0; from < rows.size(); from += Batch) {
-                const int count = int(qMin<qsizetype>(Batch, rows.size() - from));
-                QStringList groups;
-                QVariantList values;
-                for (int r = from; r < from + count; ++r) {
-                    groups.append(group);
-                    values += rows[r];
-                }
-                if (!db.run(Sql(head + groups.join(QStringLiteral(", ")), values), nullptr, &failure))
-                    return false;
-            }
-            return true;
+            return InsertRowGroups(db, head, columns, rows, &failure);
         },
         failure);
     if (!ok && error)

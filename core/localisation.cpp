@@ -361,12 +361,22 @@ void TF_Main::ApplyComponentTexts(const QString& languageCode) {
 void TF_Main::RebuildLanguageTable(const QString& languageCode) {
     const QList<QWidget*> controls = CollectLanguageControls();
     const QString codeLanguage = QStringLiteral("code");
-    const Sql insert(
-        "insert into kv_lng (l_id, l_component, l_classname, l_parents, l_lngcode, l_text, l_hint, "
-        "l_caption) values (0, ?, ?, ?, ?, ?, ?, ?)");
+    const bool codeOnly = languageCode.compare(codeLanguage, Qt::CaseInsensitive) == 0;
+    QList<QVariantList> rows;
+    rows.reserve(controls.size() * 2);
+    int number = 0;
+    for (QWidget* w : controls) {
+        const LanguageRow row = LanguageRowOf(w);
+        if (!codeOnly)
+            rows.append({0, row.component, row.className, row.parents, languageCode, row.text, row.hint,
+                         row.caption});
+        rows.append({0, row.component, row.className, row.parents, codeLanguage, row.component,
+                     QString::number(number), row.component});
+        ++number;
+    }
     QString error;
-    // The rows of the rebuilt language and of "code" are replaced in one transaction; the texts of
-    // every other language stay, and a failure leaves the table as it was.
+    // The rows of the rebuilt language and of "code" are replaced in one transaction, many rows to a
+    // statement; the texts of every other language stay, and a failure leaves the table as it was.
     const bool ok = RunInTransaction(
         *DB,
         [&](Transaction&) {
@@ -375,27 +385,24 @@ void TF_Main::RebuildLanguageTable(const QString& languageCode) {
                              {languageCode, codeLanguage}),
                          error))
                 return false;
-            int number = 0;
-            for (QWidget* w : controls) {
-                const LanguageRow row = LanguageRowOf(w);
-                if (languageCode.compare(codeLanguage, Qt::CaseInsensitive) != 0 &&
-                    !SqlInsert(lngQ,
-                               Sql(insert.text(), {row.component, row.className, row.parents, languageCode,
-                                                   row.text, row.hint, row.caption}),
-                               error))
-                    return false;
-                if (!SqlInsert(lngQ,
-                               Sql(insert.text(), {row.component, row.className, row.parents, codeLanguage,
-                                                   row.component, QString::number(number), row.component}),
-                               error))
-                    return false;
-                ++number;
-            }
-            return true;
+            if (DB->readOnly())
+                return true; // the delete did not run either
+            return InsertRowGroups(*DB,
+                                   QStringLiteral("insert into kv_lng (l_id, l_component, l_classname, "
+                                                  "l_parents, l_lngcode, l_text, l_hint, l_caption) values "),
+                                   8, rows, &error);
         },
         error);
-    if (!ok && !error.isEmpty())
-        AddMessage(error, 3, false);
+    if (!ok) {
+        if (!error.isEmpty())
+            AddMessage(error, 3, false);
+        return;
+    }
+    if (!DB->readOnly())
+        WriteLog(LogFile, LoginName, QStringLiteral("SQL"),
+                 QStringLiteral("kv_lng rebuilt: %1 rows of %2 and %3")
+                     .arg(rows.size())
+                     .arg(languageCode, codeLanguage));
 }
 
 // ---- Rights to controls -----------------------------------------------------------------------------

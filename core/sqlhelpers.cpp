@@ -110,6 +110,29 @@ bool SqlModifyRefresh(DataSet* ds, const Sql& sql, QString& error) {
     return run(Kind::ModifyRefresh, ds, sql, error);
 }
 
+bool InsertRowGroups(DbConnection& db, const QString& head, int columns, const QList<QVariantList>& rows,
+                     QString* error, int batch) {
+    const QString group =
+        QLatin1Char('(') + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
+    batch = qMax(1, batch);
+    for (qsizetype from = 0; from < rows.size(); from += batch) {
+        const qsizetype count = qMin<qsizetype>(batch, rows.size() - from);
+        QString text = head;
+        text.reserve(head.size() + count * (group.size() + 2));
+        QVariantList values;
+        values.reserve(count * columns);
+        for (qsizetype r = from; r < from + count; ++r) {
+            if (r > from)
+                text += QStringLiteral(", ");
+            text += group;
+            values += rows[r];
+        }
+        if (!db.run(Sql(text, values), nullptr, error))
+            return false;
+    }
+    return true;
+}
+
 bool LastWriteSkipped(const DbConnection* connection) {
     return connection && connection->lastWriteSkipped();
 }

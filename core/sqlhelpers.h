@@ -2,7 +2,9 @@
 
 #include "sql.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 class DataSet;
 class DbConnection;
@@ -36,6 +38,14 @@ bool SqlInsert(DataSet* ds, const Sql& sql, QString& error);
 bool SqlInsertRefresh(DataSet* ds, const Sql& sql, QString& error);
 bool SqlModify(DataSet* ds, const Sql& sql, QString& error);
 bool SqlModifyRefresh(DataSet* ds, const Sql& sql, QString& error);
+
+// Inserts many rows with one statement per <batch> rows: <head> ("insert into t (a, b) values ")
+// followed by one "(?, ?)" group per row, each row holding <columns> values. Runs on the connection as
+// it stands (a caller that needs all or nothing wraps it in its unit); the statements are not written
+// to the workstation log one by one, the caller logs what it did. False with the database's text at
+// the first statement that fails.
+bool InsertRowGroups(DbConnection& db, const QString& head, int columns, const QList<QVariantList>& rows,
+                     QString* error, int batch = 200);
 
 // Whether the last write helper on this connection was skipped because the database is read-only.
 bool LastWriteSkipped(const DbConnection* connection);

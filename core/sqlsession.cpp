@@ -33,13 +33,14 @@ bool SqlSession::SqlRun(DataSet* ds) {
     if (isStatement) {
         if (SqlExec(ds, SqlText, LastError))
             return true;
-        ShowDbError(LastError);
+        // The server's text may quote the statement, passwords and all: shown (and logged) masked.
+        ShowDbError(MaskPasswords(LastError));
         return false;
     }
     if (SqlSelect(ds, SqlText, LastError))
         return true;
     if (!LastError.isEmpty())
-        ShowDbError(LastError);
+        ShowDbError(MaskPasswords(LastError));
     return false;
 }
 

@@ -14,15 +14,9 @@
 // clang-format off
 #define KV_STANDINS(X) \
     X(FORM, TF_printtermekmozg, F_printtermekmozg) \
-    X(CONTENT, TFR_admin, FR_admin) \
-    X(BUTTONS, TFR_adminbutt, FR_adminbutt) \
-    X(CONTENT, TFR_frissites, FR_frissites) \
-    X(BUTTONS, TFR_frissites_butt, FR_frissites_butt) \
     X(CONTENT, TFR_proxy, FR_proxy) \
     X(BUTTONS, TFR_proxy_butt, FR_proxy_butt) \
     X(DIALOG, TDReszletFizetes, DReszletFizetes) \
-    X(CONTENT, TFR_Irattar, FR_Irattar) \
-    X(BUTTONS, TFR_Irattar_Butt, FR_Irattar_Butt) \
     X(FORM, TF_PrintKerdoiv, F_PrintKerdoiv)
 // clang-format on
 

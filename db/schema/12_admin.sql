@@ -32,3 +32,12 @@ CREATE TABLE IF NOT EXISTS kv_login_workstation (
   CONSTRAINT fk_login_workstation_login FOREIGN KEY (lw_loginid) REFERENCES kv_quicklogin (ql_id),
   CONSTRAINT fk_login_workstation_mu FOREIGN KEY (lw_muid) REFERENCES kv_munkaallomasok (mu_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- The document archive: files by their path as the workstation that added them saw it, with a
+-- description; shared by every workstation and club.
+CREATE TABLE IF NOT EXISTS kv_irattar (
+  it_id INT NOT NULL AUTO_INCREMENT,
+  it_utvonal TEXT NOT NULL DEFAULT '',
+  it_megnevezes VARCHAR(255) NOT NULL DEFAULT '',
+  PRIMARY KEY (it_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

@@ -689,9 +689,11 @@ TEST_F(LoginFrameTest, TheNameListAndTheProcessListWorkOnTheOperatorsConnection)
     EXPECT_EQ(countRows("kv_nevek"), before);
 
     EXPECT_TRUE(F_Main->ShowProcessList());
+    // The list lands in the update screen's query.
+    DataSet* list = SessionHooks().processListQuery ? SessionHooks().processListQuery() : F_Main->lastQ;
     bool own = false;
-    for (int r = 0; r < F_Main->lastQ->recordCount(); ++r)
-        own = own || F_Main->lastQ->valueAt(r, QStringLiteral("User")).toString() == accounts->reception.user;
+    for (int r = 0; r < list->recordCount(); ++r)
+        own = own || list->valueAt(r, QStringLiteral("User")).toString() == accounts->reception.user;
     EXPECT_TRUE(own);
 
     backToLoginFrame();
