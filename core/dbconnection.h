@@ -145,6 +145,7 @@ private:
         QString deadText;
         bool wrote = false;  // a statement that may change data ran in it
         bool broken = false; // an inner unit failed: the whole unit must roll back
+        Sql ownToken;        // finds the unit's own row that stands for its token (Transaction::identifyBy)
     };
     enum class CommitOutcome { Committed, NotCommitted, Unknown };
 

@@ -35,7 +35,7 @@ int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEn
     QString err;
     const bool ok = RunInTransaction(
         m_db,
-        [&](Transaction&) {
+        [&](Transaction& tx) {
             m_key.clear();
             m_error.clear();
             m_gateRefused = false;
@@ -88,8 +88,10 @@ int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEn
                 m_error = e;
                 return false;
             }
-            // The new row's id comes with the insert's answer.
+            // The new row's id comes with the insert's answer; the row stands for the unit's token.
             entryId = int(m_db.lastInsertId());
+            tx.identifyBy(Sql("select kb_id from kv_kibe_lepesek where kb_id = ? and kb_user = ? lock in share mode",
+                              {entryId, clientId}));
             if (within && !within(entryId, &e)) {
                 m_error = e;
                 return false;

@@ -40,7 +40,7 @@ public:
     // <take> left ("e_negalk"); then the entry row is written with the pass's occasions left and total.
     // Its id comes from the insert's own answer. Returns the new entry id, or 0 ("eno_bekiu" without a
     // client, "e_bekibid" without a pass, "kb_ro" on a read-only database, or a database failure).
-    // After a connection lost at the commit the unit's token tells whether the entry was made; it is
+    // After a connection lost at the commit its own row tells whether the entry was made; it is
     // never written twice.
     int RecordEntry(int clientId, int passId, int take, const WithinEntry& within = {},
                     const Gate* gate = nullptr);
