@@ -270,9 +270,10 @@ bool BuffetService::DeleteItem(int lineId) {
 bool BuffetService::lockCart(int clientId) {
     if (clientId == 0)
         return true;
-    if (m_db.select(Sql(QStringLiteral("select u_id from kv_users where u_id = ? for update"), {clientId})))
-        return true;
-    return m_db.error().isEmpty(); // an unknown client: his cart is nobody else's either
+    // A write, not a locking read: on the nodes of a cluster two units are ordered only where both
+    // write one row. An unknown client's cart is nobody else's either.
+    return m_db.modify(
+        Sql(QStringLiteral("update kv_users set u_kosarrev = u_kosarrev + 1 where u_id = ?"), {clientId}));
 }
 
 CartTotals BuffetService::Totals(int clientId) {
@@ -373,22 +374,30 @@ SaleResult BuffetService::Sell(const DeskInfo& desk, const SaleRequest& q) {
         QList<int> cart;
         for (DataSet& c = m_db.q(); !c.eof(); c.next())
             cart << c.toInt(QStringLiteral("bt_id"));
-        if (!m_db.select(Sql(QStringLiteral("select bt_id, bt_cikk, bt_raktar, bt_menny, bt_brutto,"
-                                            " bt_visszaforgat from kv_bufe_temp where bt_id in (") +
-                                 Placeholders(int(cart.size())) +
-                                 QStringLiteral(") and bt_userid = ? order by bt_id for update"),
-                             IdValues(cart) << q.clientId)))
-            return m_db.error().isEmpty() ? refuse(r, "bufe_nm") : false;
+        // Each line by its own key: a list of keys would lock the gaps between them too, where the lines
+        // that desks add to other clients' carts meanwhile go (and on a cluster it would end this unit
+        // whenever another node adds one there).
         QList<int> ids;
         QList<StockLine> lines;
         Money total, rebate;
-        for (DataSet& c = m_db.q(); !c.eof(); c.next()) {
-            ids << c.toInt(QStringLiteral("bt_id"));
+        for (const int id : cart) {
+            if (!m_db.select(Sql(QStringLiteral("select bt_id, bt_cikk, bt_raktar, bt_menny, bt_brutto,"
+                                                " bt_visszaforgat from kv_bufe_temp where bt_id = ? and"
+                                                " bt_userid = ? for update"),
+                                 {id, q.clientId}))) {
+                if (!m_db.error().isEmpty())
+                    return false;
+                continue; // taken out meanwhile
+            }
+            const DataSet& c = m_db.q();
+            ids << id;
             lines << StockLine{c.toInt(QStringLiteral("bt_raktar")), c.toInt(QStringLiteral("bt_cikk")),
                                c.money(QStringLiteral("bt_menny"))};
             total += c.money(QStringLiteral("bt_brutto"));
             rebate += c.money(QStringLiteral("bt_visszaforgat"));
         }
+        if (ids.isEmpty())
+            return refuse(r, "bufe_nm");
         if (afterCartLocked)
             afterCartLocked();
         const Money amount = AmountToBook(total, q);
@@ -447,25 +456,21 @@ SaleResult BuffetService::Sell(const DeskInfo& desk, const SaleRequest& q) {
         r.saleId = m_db.lastInsertId();
         if (r.saleId == 0)
             return false;
-        const QString in = Placeholders(int(ids.size()));
-        QVariantList values{r.saleId, desk.clubId};
-        values += IdValues(ids);
-        if (!m_db.insert(
-                Sql(QStringLiteral("insert into kv_bufe (b_head, b_userid, b_cikk, b_date, b_enetto,"
-                                   " b_ebrutto, b_menny, b_netto, b_brutto, b_afa, b_visszaforgat,"
-                                   " b_kedvezmeny, b_arkat, b_raktar, b_kedv, b_kedvo, b_vkedv, b_vkedvo,"
-                                   " b_akar, b_visszaear, kv_klubid, b_ervenyes, b_szamla)"
-                                   " select ?, bt_userid, bt_cikk, bt_date, bt_enetto, bt_ebrutto, bt_menny,"
-                                   " bt_netto, bt_brutto, bt_afa, bt_visszaforgat, bt_kedvezmeny, bt_arkat,"
-                                   " bt_raktar, bt_kedv, bt_kedvo, bt_vkedv, bt_vkedvo, bt_akar,"
-                                   " bt_visszaear, ?, 1, 0 from kv_bufe_temp where bt_id in (") +
-                        in + QStringLiteral(") order by bt_id"),
-                    values)))
-            return false;
-        if (!m_db.remove(
-                Sql(QStringLiteral("delete from kv_bufe_temp where bt_id in (") + in + QStringLiteral(")"),
-                    IdValues(ids))))
-            return false;
+        // Line by line, by key, as they were locked.
+        for (const int id : ids)
+            if (!m_db.insert(
+                    Sql(QStringLiteral("insert into kv_bufe (b_head, b_userid, b_cikk, b_date, b_enetto,"
+                                       " b_ebrutto, b_menny, b_netto, b_brutto, b_afa, b_visszaforgat,"
+                                       " b_kedvezmeny, b_arkat, b_raktar, b_kedv, b_kedvo, b_vkedv,"
+                                       " b_vkedvo, b_akar, b_visszaear, kv_klubid, b_ervenyes, b_szamla)"
+                                       " select ?, bt_userid, bt_cikk, bt_date, bt_enetto, bt_ebrutto,"
+                                       " bt_menny, bt_netto, bt_brutto, bt_afa, bt_visszaforgat,"
+                                       " bt_kedvezmeny, bt_arkat, bt_raktar, bt_kedv, bt_kedvo, bt_vkedv,"
+                                       " bt_vkedvo, bt_akar, bt_visszaear, ?, 1, 0 from kv_bufe_temp"
+                                       " where bt_id = ?"),
+                        {r.saleId, desk.clubId, id})) ||
+                !m_db.remove(Sql(QStringLiteral("delete from kv_bufe_temp where bt_id = ?"), {id})))
+                return false;
         for (const StockLine& l : lines)
             if (!stock.ChangeStock(l.product, l.store, -l.quantity, desk)) {
                 m_db.setError(stock.lastError());

@@ -6,9 +6,10 @@
 // the demo, the benchmark and the tests call it directly.
 //
 // The cart belongs to the client alone: every desk that serves him sees and changes the same lines.
-// Every change of a cart (a line put in, merged or taken out, a sale) first locks the client's row:
-// that orders the changes of one cart at every desk, and the cart's index is never locked, so that
-// desks serving different clients never wait for each other (nor deadlock on its gaps). A sale is one
+// Every change of a cart (a line put in, merged or taken out, a sale) first writes the client's row
+// (u_kosarrev): that orders the changes of one cart at every desk, also on the nodes of a cluster, and
+// the cart's index is never locked, so that desks serving different clients never wait for each other
+// (nor deadlock on its gaps). A sale is one
 // unit of work, in the cash book's lock order:
 //   1. the register row (when money is booked on it);
 //   2. the client's row (it also carries the balance debit and the rebate credit);
@@ -176,7 +177,7 @@ public:
 
 private:
     bool runUnit(SaleResult& r, const std::function<bool()>& work);
-    // Locks the client's row, which orders every change of his cart (client 0 or unknown: nothing).
+    // Writes the client's row, which orders every change of his cart (client 0 or unknown: nothing).
     bool lockCart(int clientId);
 
     StatementRunner m_db;

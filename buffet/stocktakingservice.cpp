@@ -20,6 +20,11 @@ constexpr int LinesPerInsert = 500;
 
 StocktakingService::StocktakingService(DbConnection& connection) : m_db(connection) {}
 
+bool StocktakingService::writeStore(int storeId) {
+    return m_db.modify(
+        Sql(QStringLiteral("update kv_raktarak set rakt_rev = rakt_rev + 1 where rakt_id = ?"), {storeId}));
+}
+
 // ---- Lists ------------------------------------------------------------------------------------------
 
 Sql StocktakingService::ListSql(bool byDay, const QDate& from, const QDate& to, int clubId) {
@@ -123,6 +128,9 @@ bool StocktakingService::ProductRow(int storeId, int productId, StocktakingRow* 
 GoodsResult StocktakingService::Save(const DeskInfo& desk, int storeId, const QList<CountedLine>& lines) {
     GoodsResult r;
     RunGoodsUnit(m_db, r, [&](Transaction&) {
+        // The store's row first, as the close of a stocktaking of the store writes it.
+        if (!writeStore(storeId))
+            return false;
         if (!m_db.insert(
                 Sql(QStringLiteral("insert into kv_stand (kv_id, kv_datum, kv_login, kv_lezart, kv_rakt,"
                                    " kv_bevetid, kv_klubid) values (0, NOW(), ?, 0, ?, 0, ?)"),
@@ -183,6 +191,11 @@ GoodsResult StocktakingService::Close(const DeskInfo& desk, int stocktakingId) {
         const QDateTime taken = m_db.q().value(QStringLiteral("kv_datum")).toDateTime();
         if (m_db.q().toInt(QStringLiteral("kv_lezart")) != StocktakingOpen)
             return Refuse(r, "ste_azar");
+        // The store's row, written as a stocktaking's save writes it: a newer stocktaking saved meanwhile
+        // (on another node of a cluster too) either is seen below or waits for (or conflicts with) this
+        // close.
+        if (!writeStore(store))
+            return false;
 
         // 2. Only the newest open stocktaking of the store closes (a count that cannot be read stops).
         const int newer =

@@ -10,7 +10,8 @@
 // counts are taken as done: a sale between the start of the count and its save is in the book
 // quantity, not booked again as a shortage. The save and the close are one unit each; the close locks
 // the stocktaking and tests its state and that no newer one of the store is open, again under the
-// lock, so two desks cannot close it twice.
+// lock, so two desks cannot close it twice. Both write the store's row (rakt_rev), so that a save and
+// a close of one store are ordered on the nodes of a cluster too.
 
 #include "deskinfo.h"
 #include "goodsunit.h"
@@ -90,5 +91,8 @@ public:
     GoodsResult Void(const DeskInfo& desk, int stocktakingId);
 
 private:
+    // Raises the store's rakt_rev (a store that is gone is no failure).
+    bool writeStore(int storeId);
+
     StatementRunner m_db;
 };

@@ -16,6 +16,11 @@ QString txt(const QString& s) {
 
 TransferService::TransferService(DbConnection& connection) : m_db(connection) {}
 
+bool TransferService::writeHead(int transferId) {
+    return m_db.modify(
+        Sql(QStringLiteral("update kv_tm_head set tmh_rev = tmh_rev + 1 where tmh_id = ?"), {transferId}));
+}
+
 Sql TransferService::HeadListSql(const QString& languageCode) {
     return Sql(QStringLiteral("select tmh_id, tmh_date, tmh_login, tmh_closed,"
                               " ifnull(lt_text, st_key) as tmhtyp from (select tmh_id, tmh_date, tmh_login,"
@@ -52,10 +57,12 @@ GoodsResult TransferService::AddLine(const DeskInfo& desk, const TransferLine& l
     bool skipped = false;
     RunGoodsUnit(m_db, r, [&](Transaction&) {
         skipped = false;
-        // The head locked: a transfer that is closed (or being closed on another desk, which this
-        // waits for) takes no more lines.
+        // The head written, then read: a transfer that is closed (or being closed on another desk, which
+        // this waits for, or on a cluster conflicts with) takes no more lines.
         int transfer = line.transferId;
         if (transfer != 0) {
+            if (!writeHead(transfer))
+                return false;
             if (!m_db.select(
                     Sql(QStringLiteral("select tmh_closed from kv_tm_head where tmh_id = ? for update"),
                         {transfer}))) {
@@ -127,6 +134,12 @@ GoodsResult TransferService::DeleteLine(const DeskInfo&, int lineId) {
         return r;
     }
     RunGoodsUnit(m_db, r, [&](Transaction&) {
+        // The line's head, written first as a line added takes it.
+        if (!m_db.select(
+                Sql(QStringLiteral("select tmt_headid from kv_tm_tetel where tmt_id = ?"), {lineId})))
+            return m_db.error().isEmpty(); // the line is gone already
+        if (!writeHead(m_db.q().toInt(QStringLiteral("tmt_headid"))))
+            return false;
         if (!m_db.select(Sql(QStringLiteral("select tmh_id, tmh_closed from kv_tm_tetel join kv_tm_head"
                                             " on tmh_id = tmt_headid where tmt_id = ? for update"),
                              {lineId})))

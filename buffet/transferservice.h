@@ -5,10 +5,10 @@
 // out of its source and into its target. Plain operations on a connection, without widgets: the
 // transfer screen (TFR_termekmozgas) calls them, so do tests, the benchmark and the demo.
 //
-// The head is the lock of a transfer: adding or deleting a line locks it and refuses a closed one, and
-// the close locks it and moves the stock only when it finds it pending. So a transfer moves its stock
-// exactly once, and a line added while another desk closes the transfer is refused rather than left
-// unmoved.
+// The head is the lock of a transfer: adding or deleting a line writes it (tmh_rev) and refuses a
+// closed one, and the close locks it and moves the stock only when it finds it pending. So a transfer
+// moves its stock exactly once, and a line added while another desk closes the transfer is refused
+// rather than left unmoved; written, not only locked, so that this holds on the nodes of a cluster too.
 
 #include "deskinfo.h"
 #include "goodsunit.h"
@@ -60,5 +60,8 @@ public:
     GoodsResult Close(const DeskInfo& desk, int transferId);
 
 private:
+    // Raises the head's tmh_rev (a head that is gone is no failure).
+    bool writeHead(int transferId);
+
     StatementRunner m_db;
 };

@@ -167,9 +167,14 @@ int CashBook::LockRegister(int registerId, Lock mode) {
     }
     const QString lock =
         mode == Lock::Exclusive ? QStringLiteral(" for update") : QStringLiteral(" lock in share mode");
-    if (!m_db->select(
-            Sql(QStringLiteral("select pz_id from kv_penztarak where pz_id = ?") + lock, {registerId}))) {
-        fail(m_db->error().isEmpty() ? QStringLiteral("e_pznn") : QString(), m_db->error());
+    // A write, not a locking read: two units conflict on the nodes of a cluster only where both write.
+    if (!m_db->modify(Sql(QStringLiteral("update kv_penztarak set pz_rev = pz_rev + 1 where pz_id = ?"),
+                          {registerId}))) {
+        fail(QString(), m_db->error());
+        return 0;
+    }
+    if (m_db->rowsAffected() < 1 && !m_connection.lastWriteSkipped()) {
+        fail(QStringLiteral("e_pznn"));
         return 0;
     }
     // A locking read: it sees the newest committed row, not the unit's first snapshot, so a closing

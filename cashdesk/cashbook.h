@@ -14,20 +14,22 @@
 // Units of work and the lock order
 // --------------------------------
 // Every writer joins the caller's transaction (RunInTransaction / Transaction of core/transaction.h)
-// or, called outside one, runs in its own. Inside the unit the writer locks the register's row of
-// kv_penztarak in share mode and reads the register's newest kv_pzaras row with a locking read: a
+// or, called outside one, runs in its own. Inside the unit the writer writes the register's row of
+// kv_penztarak (it raises pz_rev) and reads the register's newest kv_pzaras row with a locking read: a
 // register that is closed, never opened or unknown refuses the booking ("e_pznn"; "e_nopz" for
 // register 0), the writer answers 0 and the caller's whole unit rolls back with it. Because the test
 // reads under a lock, it sees a closing that another desk committed after this unit's first read,
-// and a closing (which takes the register's row exclusively) waits until every unit booking on that
-// register has ended.
+// and a closing (which writes the register's row too) waits until every unit booking on that register
+// has ended. The register's row is written, not only locked, so that the same holds on the nodes of a
+// cluster, which see two units conflict only where both write one row: there the later of a booking
+// and a closing fails at its commit and runs again.
 //
 // Every unit that books money locks in this order, so that two desks never wait for each other in a
 // circle:
 //   1. FIRST the register row: call LockRegister(register) at the start of the unit, before anything
-//      else is read or locked (bookings in share mode; openings and closings exclusively). A unit that
-//      books on two registers locks them in the order it books on them; the writers lock again what
-//      the unit holds, which costs nothing.
+//      else is read or locked (bookings, openings and closings alike). A unit that books on two
+//      registers locks them in the order it books on them; the writers lock again what the unit
+//      holds, which costs little.
 //   2. THEN the document, client, group and stock rows (a pass, a sale head, a balance, a stock
 //      line) with SELECT ... FOR UPDATE or conditional updates;
 //   3. THEN the cash items themselves (the writers, LockForReversal, MarkStorno).
@@ -192,12 +194,14 @@ public:
     const QString& lastError() const { return m_error; }
 
     // ---- The register ---------------------------------------------------------------------------
+    // How the register's newest kv_pzaras row is read: shared by bookings, exclusively by openings and
+    // closings. The register's own row is written either way.
     enum class Lock { Shared, Exclusive };
-    // Locks the register's row (step 1 of the lock order) and tests it with a locking read of its
+    // Writes the register's row (step 1 of the lock order) and tests it with a locking read of its
     // newest kv_pzaras row: the id of the opening while it is open; 0 when it is closed, was never
     // opened or does not exist ("e_pznn"), for register 0 ("e_nopz"), or on a database error. The row
-    // stays locked whatever the answer (an opening locks a closed register exclusively, then writes).
-    // Call it inside a unit; outside one the locks end with the statement.
+    // stays locked whatever the answer (an opening locks a closed register, then writes). Call it
+    // inside a unit; outside one the lock ends with the statement.
     int LockRegister(int registerId, Lock mode = Lock::Shared);
 
     // The open test of the screens (no unit, no lock): the newest kv_pzaras row of the register.

@@ -116,7 +116,7 @@ bool ClosingStore::inUnit(const std::function<bool()>& work) {
             clear();
             return work();
         },
-        err);
+        err, UnitAttempts);
     if (!ok && m_messageKey.isEmpty() && m_error.isEmpty())
         m_error = err.isEmpty() ? QStringLiteral("The transaction was rolled back") : err;
     return ok;

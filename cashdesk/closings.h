@@ -123,7 +123,11 @@ protected:
     void clear();
     bool fail(const QString& key, const QString& error = QString());
     // Runs the work in one unit; the reason of a failure stays. False at once on a read-only database.
+    // An opening or a closing writes the register's row that every booking on it writes too: on the
+    // nodes of a cluster it loses each conflict with a booking committed meanwhile on another node, so it
+    // has more turns than a booking (UnitAttempts) to find a moment between two of them.
     bool inUnit(const std::function<bool()>& work);
+    static constexpr int UnitAttempts = 12;
     // Folds the rows of a grouped statement (pt_type, pt_irany, pt_storno, pt_stornozott, s) into sums.
     bool readSums(const Sql& grouped, ClosingSums* sums);
     // Inserts a row, reads its id back and writes its counts: the id, or 0 with the reason.

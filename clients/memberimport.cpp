@@ -177,37 +177,37 @@ void MemberImportService::learnName(int sex, const QString& givenName, Outcome& 
         outcome.errors << m_db.error();
 }
 
+QString MemberImportService::LockName(int groupId) {
+    return QStringLiteral("ucsimport.%1").arg(groupId);
+}
+
 bool MemberImportService::begin(int groupId, QList<ImportRow>& rows, QList<GroupMember>& members,
                                 Outcome& outcome) {
     m_db.clearError();
-    // The lock's name holds the database's, since the server's named locks reach across databases.
-    if (!m_db.select(
-            Sql(QStringLiteral("select get_lock(concat('kv.ucsimport.', ?, '.', md5(database())), ?) as l"),
-                {groupId, lockWaitSeconds}))) {
-        outcome.completed = false;
-        outcome.errors << m_db.error();
-        return false;
+    if (!m_lock || !m_lock->held()) {
+        m_lock = std::make_unique<LockRow>(connection(), LockName(groupId), LockLeaseSeconds);
+        const LockRow::Result taken = m_lock->take(lockWaitSeconds);
+        if (taken != LockRow::Result::Taken) {
+            outcome.completed = false;
+            outcome.busy = taken == LockRow::Result::Busy;
+            if (!outcome.busy)
+                outcome.errors << m_lock->error();
+            m_lock.reset();
+            return false;
+        }
     }
-    if (m_db.q().toInt(QStringLiteral("l")) != 1) {
-        outcome.completed = false;
-        outcome.busy = true;
-        return false;
-    }
-    m_lockSession = connection().serverConnectionId();
     if (!LoadMembers(groupId, &members)) {
         outcome.completed = false;
         outcome.errors << m_db.error();
-        end(groupId);
+        end();
         return false;
     }
     MatchImport(rows, members);
     return true;
 }
 
-void MemberImportService::end(int groupId) {
-    m_db.select(
-        Sql(QStringLiteral("select release_lock(concat('kv.ucsimport.', ?, '.', md5(database()))) as l"),
-            {groupId}));
+void MemberImportService::end() {
+    m_lock.reset();
 }
 
 MemberImportService::Outcome MemberImportService::walk(int groupId, QList<ImportRow>& rows, bool overMembers,
@@ -218,27 +218,32 @@ MemberImportService::Outcome MemberImportService::walk(int groupId, QList<Import
     if (!begin(groupId, rows, members, outcome))
         return outcome;
     for (int i = 0; i < (overMembers ? members.size() : rows.size()); ++i) {
-        // The lock lives with the session that took it: a session lost on the way (and opened again by
-        // the connection) holds it no more. Then it is taken again and the walk starts over on a new
-        // matching, in which what was written already no longer counts as to be written.
-        if (connection().serverConnectionId() != m_lockSession) {
-            if (!begin(groupId, rows, members, outcome))
-                return outcome;
-            i = -1;
-            continue;
-        }
         if (!due(i, members))
             continue;
         Outcome unit; // what one attempt reports; a retried attempt starts afresh
         QString error;
+        bool lockLost = false;
         const bool ok = RunInTransaction(
             connection(),
             [&](Transaction&) {
                 unit = Outcome();
                 m_db.clearError();
+                // The lock first: a unit commits only while the group is still this desk's.
+                if (!m_lock->renew()) {
+                    lockLost = !m_lock->held();
+                    error = m_lock->error();
+                    return false;
+                }
                 return write(i, members, unit, error);
             },
             error);
+        if (lockLost) {
+            // Another desk had the group meanwhile: the lock again, and the walk over on a new matching.
+            if (!begin(groupId, rows, members, outcome))
+                return outcome;
+            i = -1;
+            continue;
+        }
         outcome.errors << unit.errors;
         if (ok) {
             ++outcome.written;
@@ -250,7 +255,7 @@ MemberImportService::Outcome MemberImportService::walk(int groupId, QList<Import
             break;
         }
     }
-    end(groupId);
+    end();
     return outcome;
 }
 

@@ -8,12 +8,14 @@
 // call these directly.
 
 #include "deskinfo.h"
+#include "lockrow.h"
 #include "statementrunner.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class DataSet;
 class DbConnection;
@@ -69,10 +71,10 @@ QList<ImportRow> ReadImportRows(const SheetReader& sheet,
 void MatchImport(QList<ImportRow>& rows, QList<GroupMember>& members);
 
 // The database side of the import, on one connection. Each operation takes the group's import lock
-// (a named lock of the server, so two desks importing the same group's list take turns), loads the
-// group's members again and matches the rows once more, so that it acts on what the database holds
-// now and not on what a screen showed when the file was read; then it writes, one unit of work per
-// row or member, and gives the lock back.
+// (a lock row, so two desks importing the same group's list take turns, on one server or on the nodes
+// of a cluster), loads the group's members again and matches the rows once more, so that it acts on
+// what the database holds now and not on what a screen showed when the file was read; then it writes,
+// one unit of work per row or member, each renewing the lock, and gives the lock back.
 class MemberImportService {
 public:
     explicit MemberImportService(DbConnection& connection);
@@ -80,6 +82,10 @@ public:
     DbConnection& connection() const { return m_db.connection(); }
     // Seconds an operation waits for another desk's import of the same group.
     int lockWaitSeconds = 15;
+    // Seconds the group's lock outlives a desk that vanished while importing.
+    static constexpr int LockLeaseSeconds = 120;
+    // The name of a group's import lock row.
+    static QString LockName(int groupId);
 
     // The group's active members as the import lists them: u_id, u_szuletett, the member code kod
     // (category code, blank, group id, " - ", serial number), u_vezeteknev, u_keresztnev, szul (the
@@ -113,14 +119,15 @@ public:
     const QString& lastError() const { return m_db.error(); }
 
 private:
-    // Takes the group's lock, loads the members and matches the rows; false (with the outcome) when the
-    // lock or the members cannot be had.
+    // Takes the group's lock (unless held), loads the members and matches the rows; false (with the
+    // outcome) when the lock or the members cannot be had.
     bool begin(int groupId, QList<ImportRow>& rows, QList<GroupMember>& members, Outcome& outcome);
-    void end(int groupId);
+    void end();
     // Writes, one unit each, the rows (or the members) that <due> picks after the matching, under the
-    // group's lock. A failed unit is reported and, with <stopAtFailure>, ends the walk. When the
-    // session that took the lock was lost on the way, the lock is taken again, the members are read
-    // again and the walk starts over: what was written already matches now and is not written again.
+    // group's lock, which each unit renews. A failed unit is reported and, with <stopAtFailure>, ends the
+    // walk. When the lock was lost on the way (its lease ran out and another desk took it), it is taken
+    // again, the members are read again and the walk starts over: what was written already matches now
+    // and is not written again.
     using Due = std::function<bool(int index, const QList<GroupMember>& members)>;
     using Step =
         std::function<bool(int index, const QList<GroupMember>& members, Outcome& unit, QString& error)>;
@@ -131,5 +138,5 @@ private:
     void learnName(int sex, const QString& givenName, Outcome& outcome);
 
     StatementRunner m_db;
-    qlonglong m_lockSession = 0; // the server session that holds the group's lock
+    std::unique_ptr<LockRow> m_lock; // the group's lock while an operation runs
 };

@@ -1,5 +1,6 @@
 #include "dbconnection.h"
 
+#include "corecontext.h"
 #include "money.h"
 
 #include <QAtomicInt>
@@ -178,7 +179,7 @@ bool DbConnection::openDatabase(QString* error) {
     m_lastErrorText.clear();
     m_plain = new QSqlQuery(db);
     m_plain->setForwardOnly(true);
-    bool ok = applySessionSettings(error);
+    bool ok = applySessionSettings(error) && applyClusterSettings(error);
     for (int i = 0; ok && i < m_sessionStatements.size(); ++i) {
         if (!m_plain->exec(m_sessionStatements[i])) {
             m_lastErrorText = m_plain->lastError().databaseText();
@@ -223,6 +224,31 @@ bool DbConnection::applySessionSettings(QString* error) {
     if (error)
         *error = m_lastErrorText;
     return false;
+}
+
+bool DbConnection::applyClusterSettings(QString* error) {
+    m_clusterNode = false;
+    // A server built without the cluster's variables refuses the read: it is a single server.
+    const bool node = m_plain->exec(QStringLiteral("SELECT @@global.wsrep_on")) && m_plain->next() &&
+                      m_plain->value(0).toInt() == 1;
+    m_plain->finish();
+    if (!node)
+        return true;
+    m_clusterNode = true;
+    if (m_plain->exec(QStringLiteral("SET SESSION wsrep_sync_wait = %1").arg(ClusterSyncWait)))
+        return true;
+    takeError(m_plain->lastError());
+    if (error)
+        *error = m_lastErrorText;
+    return false;
+}
+
+void DbConnection::takeError(const QSqlError& e) {
+    m_lastErrorCode = e.nativeErrorCode().toInt();
+    if (isNodeNotReadyCode(m_lastErrorCode))
+        m_lastErrorText = Core().text(QStringLiteral("db_notready"));
+    else
+        m_lastErrorText = e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
 void DbConnection::close() {
@@ -336,9 +362,7 @@ bool DbConnection::execOnce(const Sql& sql, QSqlQuery** query) {
             q = new QSqlQuery(database());
             q->setForwardOnly(true);
             if (!q->prepare(sql.text())) {
-                QSqlError e = q->lastError();
-                m_lastErrorCode = e.nativeErrorCode().toInt();
-                m_lastErrorText = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+                takeError(q->lastError());
                 m_lastRowsAffected = -1;
                 delete q;
                 return false;
@@ -354,9 +378,7 @@ bool DbConnection::execOnce(const Sql& sql, QSqlQuery** query) {
         ok = q->exec();
     }
     if (!ok) {
-        QSqlError e = q->lastError();
-        m_lastErrorCode = e.nativeErrorCode().toInt();
-        m_lastErrorText = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        takeError(q->lastError());
         m_lastRowsAffected = -1;
         m_lastInsertId = 0;
         return false;
@@ -410,7 +432,7 @@ bool DbConnection::run(const Sql& sql, QSqlQuery** query, QString* error) {
     if (m_txDepth > 0) {
         // The server rolled the whole unit back (deadlock), or the statement (lock wait time-out), or
         // the session is gone: the unit cannot be completed, only run again from its start.
-        if (isConnectionLostCode(code)) {
+        if (isConnectionLostCode(code) || isNodeNotReadyCode(code)) {
             killUnit(code, text, true);
             restore(code, text);
         } else if (isRetryableCode(code)) {
@@ -420,10 +442,11 @@ bool DbConnection::run(const Sql& sql, QSqlQuery** query, QString* error) {
         m_lastErrorText = text;
         return fail();
     }
-    if (isConnectionLostCode(code)) {
+    if (isConnectionLostCode(code) || isNodeNotReadyCode(code)) {
         if (!restore(code, text))
             return fail();
-        // 2013 can come after the server ran the statement; only a read is safe to run again then.
+        // 2013 can come after the server ran the statement; only a read is safe to run again then. A
+        // node that was not ready ran nothing.
         if (code != 2013 || sql.isPureRead()) {
             if (execOnce(sql, query)) {
                 noteRan(sql);
@@ -439,10 +462,11 @@ bool DbConnection::run(const Sql& sql, QSqlQuery** query, QString* error) {
 
 void DbConnection::fetchFailed(const QSqlError& e) {
     const int code = e.nativeErrorCode().toInt();
-    const QString text =
-        e.databaseText().isEmpty() ? e.text() : e.text() + QStringLiteral(": ") + e.databaseText();
+    const QString text = isNodeNotReadyCode(code)     ? Core().text(QStringLiteral("db_notready"))
+                         : e.databaseText().isEmpty() ? e.text()
+                                                      : e.text() + QStringLiteral(": ") + e.databaseText();
     m_lastRowsAffected = -1;
-    if (isConnectionLostCode(code)) {
+    if (isConnectionLostCode(code) || isNodeNotReadyCode(code)) {
         if (m_txDepth > 0)
             killUnit(code, text, true);
         restore(code, text);
@@ -463,7 +487,8 @@ bool DbConnection::beginUnit(QString* error) {
         return true;
     // A connection lost before the unit began is no loss to the unit: nothing of it has run, so it
     // begins on the new session.
-    if (isConnectionLostCode(m_lastErrorCode) && isOpen() && run(start, nullptr, &err))
+    if ((isConnectionLostCode(m_lastErrorCode) || isNodeNotReadyCode(m_lastErrorCode)) && isOpen() &&
+        run(start, nullptr, &err))
         return true;
     if (error)
         *error = err;
@@ -515,8 +540,10 @@ DbConnection::CommitOutcome DbConnection::commitUnit(QString* error) {
     const int code = m_lastErrorCode;
     const QString text = m_lastErrorText;
     if (!isConnectionLostCode(code)) {
-        // The server refused the commit; whatever is left of the transaction goes.
+        // The server refused the commit; whatever is left of the transaction goes. A cluster node that
+        // is no longer ready replicated nothing: the unit may run again, as after a lost connection.
         m_plain->exec(QStringLiteral("ROLLBACK"));
+        m_unit.lost = isNodeNotReadyCode(code);
         return notCommitted(code, text);
     }
     // No answer to the COMMIT: it may have committed or not. The token decides, on a new session.

@@ -38,13 +38,21 @@ struct DbParams {
 // workstation's time zone (so the server's NOW() and the program's clock agree) and utf8mb4 with the
 // Hungarian collation. The program never relies on how a server is configured.
 //
+// The server may be a node of a MariaDB Galera cluster, where a node answers from what it has applied
+// so far, which can lag behind a commit that another node has confirmed. On a node every session also
+// waits, before each statement outside a unit and at each unit's start, until its node has caught up
+// with the cluster (wsrep_sync_wait), so that nothing is decided on data older than a confirmed
+// commit. A single server is left as it is.
+//
 // It runs statements with bound values (prepared, and kept prepared for reuse) and plain statements
 // without values as text. DECIMAL values arrive as text. Errors 2006, 2013 and 1927 mean the
 // connection was lost: it is opened again at once (every kept statement is prepared again). Outside a
 // unit of work a statement that cannot have run, or that only reads, then runs again. Inside a unit
 // (see Transaction) nothing runs again: the unit is dead, no further statement of it reaches the
 // server, and the unit ends in a rollback that RunInTransaction answers by running the whole unit
-// again. A deadlock (1213) or a lock wait time-out (1205) inside a unit kills the unit the same way.
+// again. A deadlock (1213) or a lock wait time-out (1205) inside a unit kills the unit the same way. A
+// cluster node that is not ready for statements (1047: it is joining, or cut off from the others)
+// counts as a lost connection; its error text is the program's own ("db_notready"), not the server's.
 // When the server cannot be reached, connectionLost() tells the program, which then retries on its own
 // timer; until then every statement fails at once with a "not connected" text.
 class DbConnection : public QObject {
@@ -117,8 +125,15 @@ public:
 
     // CONNECTION_ID() of the current session, read once per open; 0 when it cannot be read.
     qlonglong serverConnectionId();
+    // The server is a node of a Galera cluster (read at every open).
+    bool clusterNode() const { return m_clusterNode; }
+    // The wsrep_sync_wait a session on a cluster node sets: reads, updates and deletes, inserts.
+    static constexpr int ClusterSyncWait = 7;
 
     static bool isConnectionLostCode(int code) { return code == 2006 || code == 2013 || code == 1927; }
+    // A cluster node that does not take statements yet (or no more): like a lost connection, the
+    // statement did not run.
+    static bool isNodeNotReadyCode(int code) { return code == 1047; }
     static bool isRetryableCode(int code) { return code == 1213 || code == 1205; }
 
     // A seam for tests: the hook is called before every statement is sent (Statement; a unit's
@@ -151,6 +166,9 @@ private:
 
     bool openDatabase(QString* error);
     bool applySessionSettings(QString* error);
+    bool applyClusterSettings(QString* error);
+    // Takes a failed statement's error as the last error (a node's refusal in the program's words).
+    void takeError(const QSqlError& e);
     bool execOnce(const Sql& sql, QSqlQuery** query);
     void clearCache();
     // Opens again after a loss; tells the program either way.
@@ -180,5 +198,6 @@ private:
     bool m_lastWriteSkipped = false;
     bool m_insertIdVoid = false;
     qlonglong m_serverId = 0;
+    bool m_clusterNode = false;
     StatementHook m_hook;
 };

@@ -5,6 +5,7 @@
 #include "applog.h"
 #include "dataset.h"
 #include "dbconnection.h"
+#include "lockrow.h"
 #include "login.h"
 #include "main.h"
 #include "myutil.h"
@@ -102,9 +103,8 @@ UpgradeFile ReadUpgradeFile(const QString& path) {
     return ParseUpgradeText(DecodeText(f.readAll()));
 }
 
-QString UpgradeLockName(const QString& databaseName) {
-    // The server takes names of at most 64 characters.
-    return (QStringLiteral("kelvorat_upgrade.") + databaseName).left(64);
+QString UpgradeLockName() {
+    return QStringLiteral("upgrade");
 }
 
 bool QueryDbVersion(DataSet* ds, QString* version, QString* error) {
@@ -136,23 +136,15 @@ UpgradeResult RunUpgradeFile(DataSet* ds, const QString& path, const QString& db
 
     // One workstation at a time upgrades a database; the others wait for it and then find the
     // version it left.
-    const QString lock = UpgradeLockName(ds->connection()->params().database);
-    QString error;
-    if (!SqlSelect(ds, Sql("select get_lock(?, ?) as got", {lock, options.lockSeconds}), error) ||
-        ds->toInt(QStringLiteral("got")) != 1) {
-        result.status = error.isEmpty() ? UpgradeResult::Locked : UpgradeResult::Failed;
-        result.error = error;
+    LockRow lock(*ds->connection(), UpgradeLockName(), options.leaseSeconds);
+    const LockRow::Result taken = lock.take(options.lockSeconds);
+    if (taken != LockRow::Result::Taken) {
+        result.status = taken == LockRow::Result::Busy ? UpgradeResult::Locked : UpgradeResult::Failed;
+        result.error = lock.error();
         return result;
     }
-    struct Release {
-        DataSet* ds;
-        QString lock;
-        ~Release() {
-            QString ignored;
-            SqlSelect(ds, Sql("select release_lock(?) as released", {lock}), ignored);
-        }
-    } release{ds, lock};
 
+    QString error;
     QString current;
     if (!QueryDbVersion(ds, &current, &error)) {
         result.status = UpgradeResult::Failed;
@@ -163,6 +155,14 @@ UpgradeResult RunUpgradeFile(DataSet* ds, const QString& path, const QString& db
     for (const UpgradeLine& line : file.statements) {
         if (!isNewer(line.version, current))
             continue;
+        // A lock whose lease ran out meanwhile is another workstation's now: it goes on from here.
+        if (!lock.renew()) {
+            result.status = lock.error().isEmpty() ? UpgradeResult::Locked : UpgradeResult::Failed;
+            result.error = lock.error();
+            if (QueryDbVersion(ds, &current, nullptr))
+                result.version = current;
+            return result;
+        }
         const Sql statement(line.statement);
         QString failure;
         // A read that returns no rows is no failure.

@@ -40,13 +40,14 @@ struct UpgradeFile {
 UpgradeFile ReadUpgradeFile(const QString& path);
 UpgradeFile ParseUpgradeText(const QString& text);
 
-// The name of the server's named lock that serialises the upgrades of one database.
-QString UpgradeLockName(const QString& databaseName);
+// The name of the lock row (core/lockrow.h) that serialises the upgrades of the database.
+QString UpgradeLockName();
 
 struct UpgradeOptions {
-    int lockSeconds = 60;  // how long to wait for another workstation's upgrade
-    QString updateLogFile; // "SQLERR" lines go here
-    QString loginName;     // the login of those lines
+    int lockSeconds = 60;   // how long to wait for another workstation's upgrade
+    int leaseSeconds = 600; // how long the lock outlives a workstation that vanished while upgrading
+    QString updateLogFile;  // "SQLERR" lines go here
+    QString loginName;      // the login of those lines
 };
 
 struct UpgradeResult {
@@ -67,10 +68,10 @@ struct UpgradeResult {
 };
 
 // Runs the statements of the upgrade file that are newer than <dbVersion> on the data set's
-// connection, in file order. They run under the database's upgrade lock after the version is read
-// again, so two workstations never run a line twice; the first statement that fails stops the run
-// (its text goes to the update log as "SQLERR"). Statements are not undone: DDL cannot be rolled
-// back, and the file's own statements record each version in kv_version.
+// connection, in file order. They run under the database's upgrade lock (renewed before each line)
+// after the version is read again, so two workstations never run a line twice; the first statement that fails
+// stops the run (its text goes to the update log as "SQLERR"). Statements are not undone: DDL cannot be
+// rolled back, and the file's own statements record each version in kv_version.
 UpgradeResult RunUpgradeFile(DataSet* ds, const QString& path, const QString& dbVersion,
                              const UpgradeOptions& options);
 

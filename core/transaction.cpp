@@ -7,6 +7,12 @@
 #include <QThread>
 
 namespace {
+// Milliseconds to wait, times the attempt, before a unit runs again on a cluster node that was not
+// ready for it.
+constexpr unsigned long NodeNotReadyPause = 250;
+// The least number of attempts of a unit on a cluster node.
+constexpr int ClusterAttempts = 8;
+
 // Queued after-commit actions per connection (only the outermost transaction owns them).
 QHash<const DbConnection*, std::vector<std::function<void()>>*>& pending() {
     static thread_local QHash<const DbConnection*, std::vector<std::function<void()>>*> map;
@@ -113,17 +119,27 @@ void Transaction::rollback() {
 bool RunInTransaction(DbConnection& connection, const std::function<bool(Transaction&)>& work, QString& error,
                       int attempts) {
     const bool nested = connection.transactionDepth() > 0;
+    // On a cluster node a unit also loses to another node's writes that only came near its rows (the
+    // node ends a local unit that holds any lock an applied write needs): it gets more turns there.
+    if (connection.clusterNode())
+        attempts = qMax(attempts, ClusterAttempts);
     for (int attempt = 1;; ++attempt) {
         error.clear();
         bool retry = false;
+        int code = 0;
         {
             Transaction tx(connection);
             if (!tx.isActive()) {
                 error = tx.error();
-                return false;
+                // A cluster node not ready to begin it: nothing of the unit ran, it may begin later.
+                if (nested || !DbConnection::isNodeNotReadyCode(tx.errorCode()) || attempt >= attempts ||
+                    !connection.isOpen())
+                    return false;
+                QThread::msleep(NodeNotReadyPause * attempt);
+                continue;
             }
             const bool ok = work(tx);
-            int code = connection.lastErrorCode();
+            code = connection.lastErrorCode();
             if (ok) {
                 QString err;
                 if (tx.commit(&err))
@@ -146,7 +162,8 @@ bool RunInTransaction(DbConnection& connection, const std::function<bool(Transac
             return false;
         if (!connection.isOpen())
             return false; // the server cannot be reached: the failure stands with its reason
-        QThread::msleep(20 * attempt);
+        // A cluster node that is catching up with the others takes a moment longer than a deadlock.
+        QThread::msleep((DbConnection::isNodeNotReadyCode(code) ? NodeNotReadyPause : 20) * attempt);
     }
 }
 

@@ -59,13 +59,15 @@ private:
     std::vector<std::function<void()>>* m_actions = nullptr;
 };
 
-// Runs <work> in one unit and commits when it returns true. When the unit fails on a deadlock (1213), a
-// lock wait time-out (1205) or a connection that was lost before the COMMIT (or at the COMMIT, when the
-// unit's token shows that nothing was committed), everything is rolled back and the whole work runs
-// again from its start, up to <attempts> times. An inner call (inside another unit) never retries on
-// its own: its failure fails the outer unit, which retries as a whole. Returns false with the error
-// text (the database's text, or what the work put there) otherwise; when the outcome of the COMMIT is
-// unknown (the server stayed unreachable), false at once with the text of "db_unitunk" and the reason.
+// Runs <work> in one unit and commits when it returns true. When the unit fails on a deadlock (1213; on a
+// cluster also a conflict with another node's commit), a lock wait time-out (1205), a connection that
+// was lost before the COMMIT (or at the COMMIT, when the unit's token shows that nothing was committed)
+// or a cluster node not ready for it (1047, also at its start), everything is rolled back and the whole
+// work runs again from its start, up to <attempts> times (on a cluster node at least 8). An inner call
+// (inside another unit) never retries on its own: its failure fails the outer unit, which retries as a whole.
+// Returns false with the error text (the database's text, or what the work put there) otherwise; when the
+// outcome of the COMMIT is unknown (the server stayed unreachable), false at once with the text of
+// "db_unitunk" and the reason.
 bool RunInTransaction(DbConnection& connection, const std::function<bool(Transaction&)>& work, QString& error,
                       int attempts = 4);
 

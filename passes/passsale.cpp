@@ -413,6 +413,9 @@ PassOutcome PassSale::SellPass(const PassSaleForm& form, int mode, const PassRou
 bool PassSale::ReadPass(int passId, PassRow* row, bool lock) {
     DataSet q(&m_connection);
     PassOutcome out;
+    if (lock &&
+        !exec(Sql(QStringLiteral("UPDATE kv_berletek SET b_rev = b_rev + 1 WHERE b_id = ?"), {passId}), out))
+        return false;
     if (!select(Sql(QStringLiteral(
                         "SELECT b_id, b_minta, b_user, b_csoport, b_allapot, b_fizmod, b_penztar, "
                         "b_penztetel, kv_klubid, b_brutto, b_visszaforgat FROM kv_berletek WHERE b_id = ?"

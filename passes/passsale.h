@@ -167,7 +167,8 @@ public:
     // The VAT rate (a fraction) and the net amount of a pass; both 0 when there is no such pass.
     bool GetPassNetAndVat(int passId, float* vatRate, double* net);
 
-    // Reads a pass (<lock>: for update, inside a unit); false when there is none.
+    // Reads a pass; false when there is none. With <lock> (inside a unit) the pass's row is written
+    // first (b_rev), so that two desks deciding on one pass are ordered on the nodes of a cluster too.
     bool ReadPass(int passId, PassRow* row, bool lock = false);
 
     // ---- Instalments ----------------------------------------------------------------------------

@@ -111,3 +111,15 @@ CREATE TABLE IF NOT EXISTS kv_unit_token (
   PRIMARY KEY (ut_token),
   KEY ix_unit_token_time (ut_time)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+-- Locks that put one kind of work of every workstation in turn (the database upgrade, a group's member
+-- import), also on the nodes of a cluster, where the server's own named locks hold on one node only:
+-- one row per lock, held by lk_owner (its holder's token) until lk_until (UTC). The holder renews it
+-- while it works and deletes it when done; a row whose time has passed holds nothing.
+CREATE TABLE IF NOT EXISTS kv_lock (
+  lk_name VARCHAR(100) NOT NULL,
+  lk_owner CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NOT NULL DEFAULT '',
+  lk_holder VARCHAR(200) NOT NULL DEFAULT '',
+  lk_until DATETIME NOT NULL,
+  PRIMARY KEY (lk_name)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

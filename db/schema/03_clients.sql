@@ -25,7 +25,9 @@ CREATE TABLE IF NOT EXISTS kv_media (
 -- letter bar of the client list groups and filters by it. u_nev is the display name (surname, blank,
 -- given name) the list is ordered by; ix_users_list gives the ids, names and booking flags of one
 -- initial from the index alone (with the category, which the list's view joins on), already in that order;
--- ix_users_surname serves the label sheets' surname and given-name prefixes.
+-- ix_users_surname serves the label sheets' surname and given-name prefixes. u_kosarrev is raised by
+-- every change of the client's buffet cart and by its sale: the write that orders them, on one server
+-- and on the nodes of a cluster.
 CREATE TABLE IF NOT EXISTS kv_users (
   u_id INT NOT NULL AUTO_INCREMENT,
   u_kategoria INT NOT NULL DEFAULT 1,
@@ -72,6 +74,7 @@ CREATE TABLE IF NOT EXISTS kv_users (
   u_inaktiv TINYINT NOT NULL DEFAULT 0,
   u_kedv_pont INT NOT NULL DEFAULT 0,
   u_reg_date DATE NOT NULL DEFAULT (CURDATE()),
+  u_kosarrev INT UNSIGNED NOT NULL DEFAULT 0,
   u_elso CHAR(1) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin AS (
     REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
       UPPER(LEFT(u_vezeteknev, 1)),

@@ -1,10 +1,12 @@
 -- Tables of the cash desk.
 
--- Cash registers.
+-- Cash registers. pz_rev is raised by every unit that books on the register, opens or closes it: the
+-- write that orders them, on one server and on the nodes of a cluster.
 CREATE TABLE IF NOT EXISTS kv_penztarak (
   pz_id INT NOT NULL AUTO_INCREMENT,
   pz_name VARCHAR(100) NOT NULL DEFAULT '',
   kv_klubid INT NOT NULL DEFAULT 0,
+  pz_rev INT UNSIGNED NOT NULL DEFAULT 0,
   PRIMARY KEY (pz_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 

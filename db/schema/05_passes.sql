@@ -25,7 +25,9 @@ CREATE TABLE IF NOT EXISTS kv_arkategoriak (
 -- b_fizmod is the payment mode (0 balance, 1 cash, 2 card, 3 health fund, 4 voucher, 5 transfer,
 -- 6 mixed, 7 holiday cheque, 8 instalments); b_penztetel the last cash item of the sale (0: none).
 -- An instalment pass carries the day of its last instalment in b_reszlet_date (YYYYMMDD; 0 on every
--- other pass) and is switched on (b_aktiv 1) by each instalment and off by the monthly run.
+-- other pass) and is switched on (b_aktiv 1) by each instalment and off by the monthly run. b_rev is
+-- raised by every unit that decides on the pass under its lock (a storno, a change, an instalment): the
+-- write that orders two desks, on one server and on the nodes of a cluster.
 CREATE TABLE IF NOT EXISTS kv_berletek (
   b_id INT NOT NULL AUTO_INCREMENT,
   b_minta INT NOT NULL DEFAULT 0,
@@ -62,6 +64,7 @@ CREATE TABLE IF NOT EXISTS kv_berletek (
   b_szamla INT NOT NULL DEFAULT 0,
   b_aktiv TINYINT NOT NULL DEFAULT 1,
   b_reszlet_date INT NOT NULL DEFAULT 0,
+  b_rev INT UNSIGNED NOT NULL DEFAULT 0,
   PRIMARY KEY (b_id),
   KEY ix_berletek_user (b_user, b_allapot, b_ig),
   KEY ix_berletek_group (b_csoport, b_allapot, b_ig),

@@ -89,11 +89,13 @@ CREATE TABLE IF NOT EXISTS kv_cikk_mozg_rakt (
   KEY ix_cikk_mozg_rakt_rakt (cr_raktarid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
--- Stores; their ids are unique over all clubs.
+-- Stores; their ids are unique over all clubs. rakt_rev is raised by the save and the close of a
+-- stocktaking of the store: the write that orders them, on one server and on the nodes of a cluster.
 CREATE TABLE IF NOT EXISTS kv_raktarak (
   rakt_id INT NOT NULL AUTO_INCREMENT,
   rakt_name VARCHAR(100) NOT NULL DEFAULT '',
   kv_klubid INT NOT NULL DEFAULT 0,
+  rakt_rev INT UNSIGNED NOT NULL DEFAULT 0,
   PRIMARY KEY (rakt_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
@@ -309,13 +311,15 @@ CREATE TABLE IF NOT EXISTS kv_logintart (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Transfers between stores (heads: tmh_closed 1 once their lines have moved the stock) and their
--- lines, each from tmt_rakt into tmt_raktto.
+-- lines, each from tmt_rakt into tmt_raktto. tmh_rev is raised by every line added or taken out: the
+-- write that orders it with the close, on one server and on the nodes of a cluster.
 CREATE TABLE IF NOT EXISTS kv_tm_head (
   tmh_id INT NOT NULL AUTO_INCREMENT,
   tmh_date DATETIME NULL DEFAULT NULL,
   tmh_login VARCHAR(80) NOT NULL DEFAULT '',
   tmh_closed TINYINT NOT NULL DEFAULT 0,
   kv_klubid INT NOT NULL DEFAULT 0,
+  tmh_rev INT UNSIGNED NOT NULL DEFAULT 0,
   PRIMARY KEY (tmh_id),
   KEY ix_tm_head_date (tmh_date)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;

@@ -561,8 +561,10 @@ TEST_F(SaleTest, ALineAddedToTheCartDuringASaleStaysForTheNextSale) {
 }
 
 // While a desk's sale of Éva's cart holds its locks, a desk serving Béla never waits for it: carts of
-// different clients do not meet at the cart's index.
+// different clients do not meet at the cart's index. (Béla's cart is sold at his desk's register: two
+// sales on one register take turns at the register's row.)
 TEST_F(SaleTest, ADeskServingAnotherClientNeverWaitsForASale) {
+    setRegister(2, true);
     struct Case {
         const char* name;
         std::function<void(BuffetService&)> prepare; // Béla's cart before Éva's sale
@@ -577,7 +579,7 @@ TEST_F(SaleTest, ADeskServingAnotherClientNeverWaitsForASale) {
          [&](BuffetService& b) { return b.DeleteItem(belasLine); }},
         {"his cart sold",
          [&](BuffetService& b) { ASSERT_TRUE(b.AddItem(desk, line(bela, water, "1", 250), true).ok); },
-         [&](BuffetService& b) { return b.Sell(desk, pay(bela, BuffetMode::Card)).ok; }},
+         [&](BuffetService& b) { return b.Sell(desk, pay(bela, BuffetMode::Card, 2)).ok; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

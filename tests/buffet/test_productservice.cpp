@@ -73,10 +73,12 @@ TEST_F(BuffetTest, SaveValidatesInOrderAndGivesANewProductItsCodeFromTheId) {
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kv_cikk")), 0);
 
-    // Ids 5 and 1234: six zeros and the id, never padded or cut. A name of one blank passes.
-    for (int id : {5, 1234}) {
-        exec(QStringLiteral("ALTER TABLE kv_cikk AUTO_INCREMENT = %1").arg(id));
-        ProductForm f = form(id == 5 ? QStringLiteral("ásványvíz") : QStringLiteral(" "), 2, group, 1,
+    // Ids from 5 and from 1234 (a cluster node may give the next of its own): six zeros and the id, never
+    // padded or cut. A name of one blank passes.
+    int first = 0;
+    for (int from : {5, 1234}) {
+        exec(QStringLiteral("ALTER TABLE kv_cikk AUTO_INCREMENT = %1").arg(from));
+        ProductForm f = form(from == 5 ? QStringLiteral("ásványvíz") : QStringLiteral(" "), 2, group, 1,
                              QStringLiteral("Víz"));
         f.min = QStringLiteral("1,5");
         f.max = QStringLiteral("nem szám");
@@ -84,29 +86,35 @@ TEST_F(BuffetTest, SaveValidatesInOrderAndGivesANewProductItsCodeFromTheId) {
         f.stand = true;
         const ProductSaveResult r = svc.SaveProduct(f, 2);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        EXPECT_EQ(r.id, id);
+        EXPECT_GE(r.id, from);
+        EXPECT_LT(r.id, from + 10);
+        EXPECT_EQ(value(QStringLiteral("SELECT max(c_id) FROM kv_cikk")).toInt(), r.id);
         EXPECT_EQ(r.messageKey, QStringLiteral("termek_sav"));
-        EXPECT_EQ(r.barcode, QStringLiteral("000000%1").arg(id));
-        EXPECT_EQ(value(QStringLiteral("SELECT c_vonalkod FROM kv_cikk WHERE c_id = ?"), {id}).toString(),
+        EXPECT_EQ(r.barcode, QStringLiteral("000000%1").arg(r.id));
+        EXPECT_EQ(value(QStringLiteral("SELECT c_vonalkod FROM kv_cikk WHERE c_id = ?"), {r.id}).toString(),
                   r.barcode);
+        if (first == 0)
+            first = r.id;
     }
-    EXPECT_EQ(value(QStringLiteral("SELECT c_name FROM kv_cikk WHERE c_id = 5")).toString(),
+    EXPECT_EQ(value(QStringLiteral("SELECT c_name FROM kv_cikk WHERE c_id = ?"), {first}).toString(),
               QStringLiteral("Ásványvíz"));
     EXPECT_EQ(value(QStringLiteral(
                         "SELECT concat(c_min, '|', c_max, '|', c_vtsz, '|', c_stand, '|', kv_klubid, '|',"
-                        " c_inaktiv) FROM kv_cikk WHERE c_id = 5"))
+                        " c_inaktiv) FROM kv_cikk WHERE c_id = ?"),
+                    {first})
                   .toString(),
               QStringLiteral("1.5000|0.0000|2202|1|2|0"));
 
     // An update keeps the typed code.
     ProductForm f = form(QStringLiteral("Ásványvíz szénsavas"), 2, group, 1, QStringLiteral("Víz"));
-    f.id = 5;
+    f.id = first;
     f.vonalkod = QStringLiteral("5999");
     const ProductSaveResult u = svc.SaveProduct(f, 7);
     ASSERT_TRUE(u.ok);
     EXPECT_EQ(u.messageKey, QStringLiteral("termek_upd"));
     EXPECT_EQ(value(QStringLiteral(
-                        "SELECT concat(c_name, '|', c_vonalkod, '|', kv_klubid) FROM kv_cikk WHERE c_id = 5"))
+                        "SELECT concat(c_name, '|', c_vonalkod, '|', kv_klubid) FROM kv_cikk WHERE c_id = ?"),
+                    {first})
                   .toString(),
               QStringLiteral("Ásványvíz szénsavas|5999|2"));
 }

@@ -456,10 +456,8 @@ TEST_F(ImportTest, TwoDesksImportingTheSameListAtOnceInsertEachMemberOnce) {
 
     // A desk that cannot get the group's turn in time writes nothing and says so.
     auto other = kvtest::OpenRoot();
-    DataSet lock(other.get());
-    ASSERT_TRUE(
-        lock.open(Sql("SELECT GET_LOCK(CONCAT('kv.ucsimport.', ?, '.', MD5(DATABASE())), 5) AS l", {group})));
-    ASSERT_EQ(lock.toInt(QStringLiteral("l")), 1);
+    LockRow lock(*other, MemberImportService::LockName(group), MemberImportService::LockLeaseSeconds);
+    ASSERT_EQ(lock.take(5), LockRow::Result::Taken) << lock.error().toStdString();
     service->lockWaitSeconds = 0;
     QList<ImportRow> more{row("Új", "Tag", "20000101")};
     const MemberImportService::Outcome o = service->InsertNewMembers(group, more, this->desk);

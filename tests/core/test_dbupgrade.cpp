@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "dbconnection.h"
 #include "dbupgrade.h"
+#include "lockrow.h"
 #include "login.h"
 #include "loginenv.h"
 #include "main.h"
@@ -244,13 +245,13 @@ TEST_F(UpgradeLoginTest, TwoWorkstationsUpgradingAtOnceRunEveryLineOnce) {
     // lines to the next login.
     writeFile(dbSql(), "1.3:insert into kv_version (ver_num) values ('1.3')\n");
     std::unique_ptr<DbConnection> other = kvtest::OpenRoot();
-    const QString lock = UpgradeLockName(kvtest::TestDb::get().name());
-    ASSERT_TRUE(other->run(Sql("select get_lock(?, 5)", {lock})));
+    auto lock = std::make_unique<LockRow>(*other, UpgradeLockName(), 60);
+    ASSERT_EQ(lock->take(5), LockRow::Result::Taken) << lock->error().toStdString();
     F_Main->UpgradeLockSeconds = 1;
     typeLogin(accounts->maintainer);
     EXPECT_TRUE(messages().contains(Row(0, text("db_upglock"))));
     EXPECT_EQ(versions(), (QStringList{QStringLiteral("1.1"), QStringLiteral("1.2")}));
-    ASSERT_TRUE(other->run(Sql("select release_lock(?)", {lock})));
+    lock.reset();
     env->resetMessageLine();
     typeLogin(accounts->maintainer);
     EXPECT_TRUE(messages().contains(Row(1, text("db_fresh"))));

@@ -76,7 +76,8 @@ protected:
             "r_code INT NOT NULL DEFAULT 0, r_active TINYINT NOT NULL DEFAULT 0) ENGINE=InnoDB;"
             "CREATE TABLE kvt_regref1 (rr_id INT AUTO_INCREMENT PRIMARY KEY, rr_reg INT) ENGINE=InnoDB;"
             "CREATE TABLE kvt_regref2 (rq_id INT AUTO_INCREMENT PRIMARY KEY, rq_reg INT) ENGINE=InnoDB;"
-            "INSERT INTO kvt_reg (r_name, r_code, r_active) VALUES ('Béla', 5, 1), ('Anna', 7, 0);"
+            "INSERT INTO kvt_reg (r_id, r_name, r_code, r_active) VALUES (1, 'Béla', 5, 1), (2, 'Anna', 7, "
+            "0);"
             "DELETE FROM kv_lng_text WHERE lt_code LIKE 'reg\\_%';"
             "INSERT INTO kv_lng_text (lt_lngcode, lt_code, lt_text) VALUES ('HU', 'reg_noname', 'Adja meg a "
             "nevet!'),"
@@ -137,15 +138,17 @@ TEST_F(RegisterScreenTest, ListShowsTheCurrentRowAndNewAndSaveWriteThroughTheKey
     EXPECT_EQ(env->messages(), (QList<std::pair<int, QString>>{{0, text("reg_noname")}}));
     EXPECT_EQ(table().size(), 2);
 
-    // A new row: inserted with a new id, the list moves to it.
+    // A new row: inserted with a new id (the next the server gives, not always 3), the list moves to it.
     screen->e_name->setText(QStringLiteral("Cili's \"x\" \\ új"));
     screen->e_code->setText(QStringLiteral("12"));
     screen->cb_active->setChecked(true);
     key(Qt::Key_F2);
     ASSERT_EQ(table().size(), 3);
-    EXPECT_EQ(table()[2], (QStringList{"3", "Cili's \"x\" \\ új", "12", "1"}));
-    EXPECT_EQ(screen->e_id->text(), QStringLiteral("3"));
-    EXPECT_EQ(screen->query->toInt(QStringLiteral("r_id")), 3);
+    const QString newId = table()[2][0];
+    EXPECT_GT(newId.toInt(), 2);
+    EXPECT_EQ(table()[2], (QStringList{newId, "Cili's \"x\" \\ új", "12", "1"}));
+    EXPECT_EQ(screen->e_id->text(), newId);
+    EXPECT_EQ(screen->query->toInt(QStringLiteral("r_id")), newId.toInt());
     EXPECT_EQ(screen->query->recordCount(), 3);
     EXPECT_EQ(env->messages().last(), std::make_pair(1, text("reg_saved")));
 
@@ -153,7 +156,7 @@ TEST_F(RegisterScreenTest, ListShowsTheCurrentRowAndNewAndSaveWriteThroughTheKey
     screen->e_name->setText(QStringLiteral("Cecília"));
     screen->e_code->clear();
     key(Qt::Key_F2);
-    EXPECT_EQ(table()[2], (QStringList{"3", "Cecília", "0", "1"}));
+    EXPECT_EQ(table()[2], (QStringList{newId, "Cecília", "0", "1"}));
     EXPECT_EQ(screen->query->str(QStringLiteral("r_name")), QStringLiteral("Cecília"));
     EXPECT_EQ(table().size(), 3);
 }

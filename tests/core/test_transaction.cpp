@@ -308,13 +308,16 @@ TEST(SessionSettings, AServerWithoutStrictModeStillRefusesWhatDoesNotFitAlsoAfte
         QString e;
         EXPECT_TRUE(
             q.open(Sql("select @@global.sql_mode as g, @@session.sql_mode as s, @@session.time_zone as tz, "
-                       "@@collation_connection as coll"),
+                       "@@collation_connection as coll, @@session.wsrep_sync_wait as sw"),
                    &e))
             << e.toStdString();
         EXPECT_EQ(q.str(QStringLiteral("g")), QString()); // the server really is loose
         EXPECT_EQ(q.str(QStringLiteral("s")), QLatin1String(DbConnection::SessionSqlMode));
         EXPECT_NE(q.str(QStringLiteral("tz")), QStringLiteral("SYSTEM"));
         EXPECT_EQ(q.str(QStringLiteral("coll")), QStringLiteral("utf8mb4_hungarian_ci"));
+        // A single server is no cluster node: its reads wait for nothing.
+        EXPECT_FALSE(c.clusterNode());
+        EXPECT_EQ(q.toInt(QStringLiteral("sw")), 0);
     };
     auto refused = [&] {
         EXPECT_FALSE(

@@ -144,7 +144,10 @@ TEST_F(PricingScreenTest, DiscountRulesAreKeptWithTheirConditionsPicked) {
               {student}),
         "2");
     EXPECT_EQ(s->ikedvQ->recordCount(), 2);
-    EXPECT_EQ(s->ikedvQ->toInt(QStringLiteral("gk_id")), rule + 1) << "the newest first, and shown";
+    EXPECT_EQ(s->ikedvQ->toInt(QStringLiteral("gk_id")),
+              value(QStringLiteral("SELECT max(gk_id) FROM kv_globalkedv")).toInt())
+        << "the newest first, and shown";
+    EXPECT_GT(s->ikedvQ->toInt(QStringLiteral("gk_id")), rule);
     Answers yes(true);
     key(Qt::Key_F8);
     EXPECT_EQ(yes.asked, QStringList{text("del_kedv")});

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -41,6 +43,7 @@ QString SourceDir() {
 
 TestDb::TestDb() {
     m_socket = qEnvironmentVariable("KELVORAT_TEST_DB_SOCKET");
+    m_otherSocket = qEnvironmentVariable("KELVORAT_TEST_DB_SOCKET2");
     if (m_socket.isEmpty())
         throw std::runtime_error("KELVORAT_TEST_DB_SOCKET is not set: run the tests through scripts/test");
     QString exe = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
@@ -80,6 +83,17 @@ DbParams TestDb::params(const QString& user, const QString& password) const {
     return p;
 }
 
+QString TestDb::deskSocket() const {
+    const bool mainThread =
+        !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (m_otherSocket.isEmpty() || mainThread)
+        return m_socket;
+    // Desks of other threads take turns, the first on the other node, so that two of them racing each
+    // other are on two nodes too.
+    static std::atomic<int> next{0};
+    return next++ % 2 == 0 ? m_otherSocket : m_socket;
+}
+
 bool TestDb::runScript(const QString& sql, QString* output, const QString& database) const {
     return RunScript(m_socket, sql, output, database.isEmpty() ? m_name : database);
 }
@@ -108,14 +122,18 @@ bool RunScript(const QString& socket, const QString& sql, QString* output, const
 std::unique_ptr<DbConnection> OpenRoot() {
     auto c = std::make_unique<DbConnection>();
     QString err;
-    if (!c->open(TestDb::get().params(), &err))
+    DbParams p = TestDb::get().params();
+    p.socket = TestDb::get().deskSocket();
+    if (!c->open(p, &err))
         throw std::runtime_error(("cannot connect to the test database: " + err).toStdString());
     return c;
 }
 
 std::unique_ptr<DbConnection> Open(const QString& user, const QString& password, QString* error) {
     auto c = std::make_unique<DbConnection>();
-    if (!c->open(TestDb::get().params(user, password), error))
+    DbParams p = TestDb::get().params(user, password);
+    p.socket = TestDb::get().deskSocket();
+    if (!c->open(p, error))
         return nullptr;
     return c;
 }

@@ -11,6 +11,10 @@ namespace kvtest {
 // The database of this test process on the private server that scripts/test starts (its socket in
 // $KELVORAT_TEST_DB_SOCKET): created on first use from db/schema and db/seed, named after the process
 // id so that test binaries run side by side, and dropped when the process ends.
+//
+// With $KELVORAT_TEST_DB_SOCKET2 (another node of a cluster, which the database reaches by replication)
+// the connections that OpenRoot and Open make in any thread but the main one go to that node: the test's
+// own desk works on the first node, and the desks of other threads take turns on the second and the first.
 class TestDb {
 public:
     static TestDb& get();
@@ -18,6 +22,8 @@ public:
 
     const QString& name() const { return m_name; }
     const QString& socket() const { return m_socket; }
+    // The socket of a desk that connects from the calling thread (see above).
+    QString deskSocket() const;
     DbParams params(const QString& user = QStringLiteral("root"), const QString& password = QString()) const;
     // The workstation entry form of this database ("<socket>:<name>").
     QString entry() const { return m_socket + QLatin1Char(':') + m_name; }
@@ -29,6 +35,7 @@ public:
 private:
     TestDb();
     QString m_socket;
+    QString m_otherSocket;
     QString m_name;
 };
 
