@@ -477,13 +477,19 @@ bool BookingService::ClassHasFreePlace(int classId) {
            m_db.q().toInt(QStringLiteral("ho_szabad")) > 0;
 }
 
+QString BookingService::PendingTodaySql(const QString& client, int roomKind) {
+    return QStringLiteral("exists(select 1 from kv_foglalas join kv_termek on terem_id = f_terem"
+                          " where f_user = %1 and f_date = date_format(curdate(), '%Y%m%d')"
+                          " and f_ok not in (1, 3) and terem_orarendben = %2)")
+        .arg(client)
+        .arg(roomKind);
+}
+
 bool BookingService::hasPendingToday(int clientId, int roomKind) {
     m_db.clearError();
     return m_db.count(
-               Sql(QStringLiteral("select count(*) as c from kv_foglalas join kv_termek on terem_id = f_terem"
-                                  " where f_user = ? and f_date = date_format(curdate(), '%Y%m%d')"
-                                  " and f_ok not in (1, 3) and terem_orarendben = ?"),
-                   {clientId, roomKind})) > 0;
+               Sql(QStringLiteral("select %1 as c").arg(PendingTodaySql(QStringLiteral("?"), roomKind)),
+                   {clientId})) > 0;
 }
 
 bool BookingService::HasPendingClassBookingToday(int clientId) {

@@ -130,6 +130,9 @@ public:
     // the count failed (error()).
     bool HasPendingClassBookingToday(int clientId);
     bool HasPendingRoomBookingToday(int clientId);
+    // A pending booking of today in a room of individual bookings (<roomKind> 0) or of group classes
+    // (1), as one SQL value (1 or 0) for the client's id <client> of a read.
+    static QString PendingTodaySql(const QString& client, int roomKind);
 
     // Rebuilds the free slots of this workstation (kv_szabadidok rows keyed by DeskInfo::workstation;
     // other workstations' rows stay) for one room today, in one unit: the workstation's earlier slots

@@ -109,6 +109,10 @@ void InstallBookingHooks() {
     h.hasPendingRoomBookingToday = [](DbConnection& db, int clientId) {
         return pendingToday(db, clientId, false);
     };
+    h.pendingTodaySql = [](const QString& client) {
+        return QStringLiteral("(%1 + 2 * %2)")
+            .arg(BookingService::PendingTodaySql(client, 0), BookingService::PendingTodaySql(client, 1));
+    };
     h.bookClassFromEntry = [](DbConnection& db, const DeskInfo& desk, int classId, int clientId, int passId,
                               int entryId) {
         const BookingResult r =

@@ -41,10 +41,14 @@ QString txt(const QString& s) {
 }
 } // namespace
 
+namespace {
+// The default price category: the first marked as default.
+const char* const DefaultPriceCategory = "select ak_id from kv_arkategoriak where ak_default = 1 order by ak_id limit 1";
+} // namespace
+
 int GetDefaultPriceCategory(DbConnection& connection) {
     StatementRunner db(connection);
-    if (!db.select(
-            Sql(QStringLiteral("select ak_id from kv_arkategoriak where ak_default = 1 order by ak_id"))))
+    if (!db.select(Sql(QLatin1String(DefaultPriceCategory))))
         return 0;
     return db.q().toInt(QStringLiteral("ak_id"));
 }
@@ -130,24 +134,24 @@ Money ClientService::GetBalance(int clientId) {
     return b;
 }
 
+QString ClientService::EffectivePriceCategorySql(const QString& client) {
+    return QStringLiteral("coalesce(nullif(%1.u_arkategoria, 0), "
+                          "nullif((select ak_id from kv_ucsusers"
+                          "  join kv_ucsoportok on ucs_id = uu_ucsop"
+                          "  left outer join kv_arkategoriak on ucs_arkategoria = ak_id"
+                          "  where uu_userid = %1.u_id"
+                          "  order by ak_priority desc, uu_ucsop limit 1), 0), "
+                          "(%2), 0)")
+        .arg(client, QLatin1String(DefaultPriceCategory));
+}
+
 int ClientService::EffectivePriceCategory(int clientId) {
     m_db.clearError();
-    if (!m_db.select(Sql(QStringLiteral("select u_arkategoria, "
-                                        " (select ak_id from kv_ucsusers"
-                                        "  join kv_ucsoportok on ucs_id = uu_ucsop"
-                                        "  left outer join kv_arkategoriak on ucs_arkategoria = ak_id"
-                                        "  where uu_userid = u_id"
-                                        "  order by ak_priority desc, uu_ucsop limit 1) as csoport_ak"
-                                        " from kv_users where u_id = ?"),
+    if (!m_db.select(Sql(QStringLiteral("select %1 as ak from kv_users c where c.u_id = ?")
+                             .arg(EffectivePriceCategorySql(QStringLiteral("c"))),
                          {clientId})))
         return 0;
-    const int own = m_db.q().toInt(QStringLiteral("u_arkategoria"));
-    if (own != 0)
-        return own;
-    const int group = m_db.q().toInt(QStringLiteral("csoport_ak"));
-    if (group != 0)
-        return group;
-    return GetDefaultPriceCategory(connection());
+    return m_db.q().toInt(QStringLiteral("ak"));
 }
 
 bool ClientService::WithinDebtTolerance(int clientId, Money* balance) {
@@ -434,23 +438,82 @@ ClientService::ToggleOutcome ClientService::ToggleGroup(int clientId, int groupI
 
 // ---- Reading -----------------------------------------------------------------------------------------
 
+const QStringList& ClientService::ClientRecordColumns() {
+    // Each column that FillClientRecord reads.
+    static const QStringList columns = {
+        QStringLiteral("kv_users.u_id"),
+        QStringLiteral("u_kategoria"),
+        QStringLiteral("u_arkategoria"),
+        QStringLiteral("u_vonalkod"),
+        QStringLiteral("u_finger"),
+        QStringLiteral("u_tgsid"),
+        QStringLiteral("u_nevelotag"),
+        QStringLiteral("u_vezeteknev"),
+        QStringLiteral("u_keresztnev"),
+        QStringLiteral("u_szuletett"),
+        QStringLiteral("u_massag"),
+        QStringLiteral("u_suly"),
+        QStringLiteral("u_orszag"),
+        QStringLiteral("u_varos"),
+        QStringLiteral("u_irsz"),
+        QStringLiteral("u_ut"),
+        QStringLiteral("u_hsz"),
+        QStringLiteral("u_tel"),
+        QStringLiteral("u_fax"),
+        QStringLiteral("u_mobil"),
+        QStringLiteral("u_email"),
+        QStringLiteral("u_web"),
+        QStringLiteral("u_munkatel"),
+        QStringLiteral("u_munkahely"),
+        QStringLiteral("u_munkacim"),
+        QStringLiteral("u_adoszam"),
+        QStringLiteral("u_rendszam"),
+        QStringLiteral("u_foglalhat"),
+        QStringLiteral("u_fenykep"),
+        QStringLiteral("u_nyilatkozat"),
+        QStringLiteral("u_megjegyzes"),
+        QStringLiteral("u_egyenleg"),
+        QStringLiteral("u_nem"),
+        QStringLiteral("u_limit"),
+        QStringLiteral("u_lastlogin"),
+        QStringLiteral("u_sorszam"),
+        QStringLiteral("kv_users.kv_klubid"),
+        QStringLiteral("u_inclub"),
+        QStringLiteral("lt_text as uk_name"),
+        QStringLiteral("uk_chrcode"),
+        QStringLiteral("ak_nev"),
+        QStringLiteral("concat(IFNULL(u_vezeteknev,''),' ', IFNULL(u_keresztnev,'')) as name"),
+        QStringLiteral("concat(IFNULL(u_irsz,''), ' ', IFNULL(u_ut,''), ' ', IFNULL(u_hsz,'')) as cim"),
+        QStringLiteral("u_tagkod"),
+        QStringLiteral("md_id"),
+        QStringLiteral("md_media"),
+        QStringLiteral("u_szamlaszam"),
+        QStringLiteral("u_md5_azon"),
+        QStringLiteral("u_kedv_pont"),
+    };
+    return columns;
+}
+
+QString ClientService::ClientRecordTables() {
+    return QStringLiteral("kv_users"
+                          " left outer join kv_ukategoriak on u_kategoria = uk_id"
+                          " left outer join kv_lng_text on lt_code = uk_name and lt_lngcode = ?"
+                          " left outer join kv_arkategoriak on u_arkategoria = ak_id"
+                          " left outer join kv_media on md_id = u_media");
+}
+
 bool ClientService::ReadClient(int clientId, S_client& record) {
     m_db.clearError();
     record.reset();
-    if (!m_db.select(Sql(
-            QStringLiteral("select kv_users.*, lt_text as uk_name, uk_chrcode, ak_nev,"
-                           " concat(IFNULL(u_vezeteknev,''),' ', IFNULL(u_keresztnev,'')) as name,"
-                           " concat(IFNULL(u_irsz,''), ' ', IFNULL(u_ut,''), ' ', IFNULL(u_hsz,'')) as cim,"
-                           " md_id, md_media"
-                           " from kv_users"
-                           " left outer join kv_ukategoriak on u_kategoria = uk_id"
-                           " left outer join kv_lng_text on lt_code = uk_name and lt_lngcode = ?"
-                           " left outer join kv_arkategoriak on u_arkategoria = ak_id"
-                           " left outer join kv_media on md_id = u_media"
-                           " where u_id = ?"),
-            {m_languageCode, clientId})))
+    if (!m_db.select(Sql(QStringLiteral("select %1 from %2 where kv_users.u_id = ?")
+                             .arg(ClientRecordColumns().join(QStringLiteral(", ")), ClientRecordTables()),
+                         {m_languageCode, clientId})))
         return false;
-    const DataSet& q = m_db.q();
+    FillClientRecord(m_db.q(), record);
+    return true;
+}
+
+void ClientService::FillClientRecord(const DataSet& q, S_client& record) {
     auto s = [&](const char* f) { return q.str(QString::fromLatin1(f)); };
     auto i = [&](const char* f) { return q.toInt(QString::fromLatin1(f)); };
     auto d = [&](const char* f) { return q.toDouble(QString::fromLatin1(f)); };
@@ -504,7 +567,6 @@ bool ClientService::ReadClient(int clientId, S_client& record) {
     record.u_szamlaszam = s("u_szamlaszam");
     record.u_md5_azon = s("u_md5_azon");
     record.u_kedv_pont = i("u_kedv_pont");
-    return true;
 }
 
 // ---- Saving --------------------------------------------------------------------------------------------

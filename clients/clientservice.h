@@ -125,6 +125,9 @@ public:
     // The client's own price category, else the one of his groups with the highest priority, else the
     // default one; 0 when none.
     int EffectivePriceCategory(int clientId);
+    // The same as one SQL value, for folding into a read: <client> names the client's row of kv_users
+    // in that read.
+    static QString EffectivePriceCategorySql(const QString& client);
     // Whether the balance stands at or above minus the debt tolerance (ak_negtart) of the client's
     // effective price category; *balance receives the balance (0 when it cannot be read). Id 0: false,
     // *balance untouched. Inside a transaction the client's row is locked.
@@ -192,6 +195,12 @@ public:
     // Fills the record with the client's row and his category, price category and media names,
     // display name, address and age; resets it and answers false when there is no such client.
     bool ReadClient(int clientId, S_client& record);
+    // What ReadClient reads, for a read that wants the record with more: the columns and the tables
+    // (the client's row is kv_users itself; the language code is their one bound value), to which a
+    // read adds its own; and the record from the current row of such a read.
+    static const QStringList& ClientRecordColumns();
+    static QString ClientRecordTables();
+    static void FillClientRecord(const DataSet& q, S_client& record);
     // Validates and inserts or updates the client in one transaction: the codes he keeps are taken
     // from other clients when the settings say so, a new client gets his generated bar code and web
     // identifier, a new photo is written before its path is stored (a failed write stores nothing),

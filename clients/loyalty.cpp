@@ -36,8 +36,8 @@ LoyaltyService::Outcome LoyaltyService::AwardPoints(const AwardRule& rule) {
     const AwardPlan plan = PlanAward(rule);
     if (!plan.runs)
         return Outcome::Nothing;
-    // The count of each client's entries in the period comes from the index (kb_user, kb_irany,
-    // kb_datum) alone.
+    // The count of each client's entries in the period comes from the index on (kb_user, kb_datum, ...,
+    // kb_irany) alone.
     const Sql award(
         QStringLiteral("UPDATE kv_users SET u_kedv_pont = u_kedv_pont + "
                        "IF((SELECT COUNT(*) FROM kv_kibe_lepesek WHERE kb_user = u_id AND kb_irany = 0 "

@@ -7,8 +7,8 @@
 
 // The current client: his row of kv_users in table order, plus the names of his category, price
 // category and media source, his display name, address and age. The fields carry the names of the
-// columns they are read from. Filled only by ClientService::ReadClient; reset as a whole (numbers 0,
-// texts empty, flags false) when no client is found.
+// columns they are read from. Filled by ClientService::FillClientRecord (ReadClient, the reception
+// desk's load); reset as a whole (numbers 0, texts empty, flags false) when no client is found.
 struct S_client {
     qint32 u_id = 0;
     qint32 u_kategoria = 0;

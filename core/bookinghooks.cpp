@@ -15,6 +15,11 @@ bool HasPendingClassBookingToday(DbConnection& db, int clientId) {
     return h ? h(db, clientId) : false;
 }
 
+QString PendingBookingsTodaySql(const QString& client) {
+    const auto& h = EntryBookingHooks().pendingTodaySql;
+    return h ? h(client) : QString();
+}
+
 EntryClassBooking BookClassFromEntry(DbConnection& db, const DeskInfo& desk, int classId, int clientId,
                                      int passId, int entryId) {
     const auto& h = EntryBookingHooks().bookClassFromEntry;

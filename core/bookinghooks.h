@@ -28,6 +28,9 @@ struct BookingHooks {
     // classes (1) whose state is neither 1 nor 3; false on a database error.
     std::function<bool(DbConnection& db, int clientId)> hasPendingRoomBookingToday;
     std::function<bool(DbConnection& db, int clientId)> hasPendingClassBookingToday;
+    // The same two tests as one SQL value, for a read of the client's row to take in (<client>: his id
+    // in that read): bit 1 a pending room booking, bit 2 a pending class booking.
+    std::function<QString(const QString& client)> pendingTodaySql;
     // Books the class (ho_id) for the client as valid on the pass, linked to the entry, taking one of
     // its free places. Runs inside the caller's unit when the caller holds one.
     std::function<EntryClassBooking(DbConnection& db, const DeskInfo& desk, int classId, int clientId,
@@ -48,6 +51,8 @@ BookingHooks& EntryBookingHooks();
 
 bool HasPendingRoomBookingToday(DbConnection& db, int clientId);
 bool HasPendingClassBookingToday(DbConnection& db, int clientId);
+// Empty while the bookings give no such value.
+QString PendingBookingsTodaySql(const QString& client);
 EntryClassBooking BookClassFromEntry(DbConnection& db, const DeskInfo& desk, int classId, int clientId,
                                      int passId, int entryId);
 void PrintBookingSlip(int bookingId);

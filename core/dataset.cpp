@@ -25,6 +25,7 @@ bool DataSet::open(const Sql& sql, QString* error) {
     m_rows.clear();
     m_visible.clear();
     m_fields.clear();
+    m_fieldIndex.clear();
     m_types.clear();
     m_cursor = -1;
     m_bof = m_eof = true;
@@ -70,6 +71,7 @@ bool DataSet::open(const Sql& sql, QString* error) {
             m_types.push_back(m_calcTypes.value(i, QMetaType::fromType<QString>()));
         }
     }
+    indexFields();
     const size_t width = size_t(m_fields.size());
     if (q->isSelect()) {
         while (q->next()) {
@@ -89,6 +91,7 @@ bool DataSet::open(const Sql& sql, QString* error) {
     if (fetchError.type() != QSqlError::NoError) {
         m_rows.clear();
         m_fields.clear();
+        m_fieldIndex.clear();
         m_types.clear();
         m_connection->fetchFailed(fetchError);
         if (error)
@@ -130,6 +133,7 @@ bool DataSet::execute(const Sql& sql, QString* error) {
 void DataSet::setRows(const QStringList& fields, std::vector<Row> rows) {
     m_sql = Sql();
     m_fields = fields;
+    indexFields();
     m_types.assign(size_t(fields.size()), QMetaType());
     for (int i = 0; i < fields.size() && !rows.empty(); ++i)
         if (size_t(i) < rows.front().size())
@@ -194,11 +198,16 @@ QMetaType DataSet::fieldType(int column) const {
     return column >= 0 && size_t(column) < m_types.size() ? m_types[size_t(column)] : QMetaType();
 }
 
+void DataSet::indexFields() {
+    m_fieldIndex.clear();
+    m_fieldIndex.reserve(m_fields.size());
+    // From the last, so that the first of a name wins.
+    for (int i = int(m_fields.size()) - 1; i >= 0; --i)
+        m_fieldIndex[m_fields[i].toCaseFolded()] = i;
+}
+
 int DataSet::fieldIndex(const QString& name) const {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_fieldIndex.value(name.toCaseFolded(), -1);
 }
 
 const DataSet::Row& DataSet::rowAt(int row) const {

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QHash>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -150,6 +151,8 @@ private:
     void fillAll() const;
     void fillRows(const std::vector<int>& sourceRows) const;
     void applyFilter(int keepSourceRow);
+    // Indexes the field names for fieldIndex(), after m_fields changed.
+    void indexFields();
     bool passes(const Row& row) const;
     void setCursor(int row);
     bool valueMatches(const QVariant& v, const QVariant& wanted, int options) const;
@@ -158,6 +161,7 @@ private:
     Sql m_sql;
     bool m_open = false;
     QStringList m_fields;
+    QHash<QString, int> m_fieldIndex; // case-folded name -> its first column
     mutable std::vector<QMetaType> m_types;
     mutable std::vector<Row> m_rows; // deferred columns are filled in on reading
     QStringList m_deferredNames;

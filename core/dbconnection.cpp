@@ -380,12 +380,15 @@ bool DbConnection::execOnce(const Sql& sql, QSqlQuery** query) {
     if (!ok) {
         takeError(q->lastError());
         m_lastRowsAffected = -1;
+        m_lastInsertId = 0;
         return false;
     }
     m_lastErrorCode = 0;
     m_lastErrorText.clear();
-    if (!q->isSelect())
+    if (!q->isSelect()) {
         m_lastRowsAffected = q->numRowsAffected();
+        m_lastInsertId = q->lastInsertId().toLongLong();
+    }
     if (query)
         *query = q;
     return true;
@@ -509,9 +512,11 @@ DbConnection::CommitOutcome DbConnection::commitUnit(QString* error) {
         return notCommitted(code, text);
     }
     // A unit that wrote leaves a token of its own in the same transaction: after a lost answer to the
-    // COMMIT the token says whether the server committed. A unit that only read needs none.
+    // COMMIT the token says whether the server committed. A unit that only read needs none, nor one
+    // whose own row says it.
     QString token;
-    if (m_unit.wrote) {
+    const Sql own = m_unit.ownToken;
+    if (m_unit.wrote && own.text().isEmpty()) {
         token = QUuid::createUuid().toString(QUuid::Id128);
         QString err;
         if (!run(Sql(QString::fromLatin1(UnitTokenInsert), {token}), nullptr, &err)) {
@@ -546,18 +551,19 @@ DbConnection::CommitOutcome DbConnection::commitUnit(QString* error) {
     m_unit.lost = true;
     m_unit.deadCode = code;
     m_unit.deadText = text;
+    const bool wrote = !token.isEmpty() || !own.text().isEmpty();
     if (!restore(code, text)) {
-        if (token.isEmpty())
+        if (!wrote)
             return CommitOutcome::Committed; // nothing was written either way
         if (error)
             *error = text;
         return CommitOutcome::Unknown;
     }
-    if (token.isEmpty())
+    if (!wrote)
         return CommitOutcome::Committed;
     QSqlQuery* q = nullptr;
     QString err;
-    if (!run(Sql(QString::fromLatin1(UnitTokenLookup), {token}), &q, &err)) {
+    if (!run(own.text().isEmpty() ? Sql(QString::fromLatin1(UnitTokenLookup), {token}) : own, &q, &err)) {
         if (error)
             *error = err;
         return CommitOutcome::Unknown;

@@ -100,6 +100,10 @@ public:
     // Rows changed (or found, for an update that changes nothing) by the last statement that was not a
     // query; a select in between does not change it.
     int lastRowsAffected() const { return m_lastRowsAffected; }
+    // The id of the row that the last statement that was not a query inserted, from the statement's own
+    // answer (no statement is sent); 0 when it inserted none or an insert was skipped on a read-only
+    // database.
+    qlonglong lastInsertId() const { return m_insertIdVoid ? 0 : m_lastInsertId; }
     // The server could not be reached when the connection was lost last; cleared by the next open.
     bool isLost() const { return m_lost; }
     // What a statement on the closed connection answers: "Not connected to the database", with the
@@ -156,6 +160,7 @@ private:
         QString deadText;
         bool wrote = false;  // a statement that may change data ran in it
         bool broken = false; // an inner unit failed: the whole unit must roll back
+        Sql ownToken;        // finds the unit's own row that stands for its token (Transaction::identifyBy)
     };
     enum class CommitOutcome { Committed, NotCommitted, Unknown };
 
@@ -185,6 +190,7 @@ private:
     int m_lastErrorCode = 0;
     QString m_lastErrorText;
     int m_lastRowsAffected = -1;
+    qlonglong m_lastInsertId = 0;
     bool m_lost = false;
     QString m_lostText;
     int m_txDepth = 0;

@@ -47,6 +47,11 @@ Transaction::~Transaction() {
     }
 }
 
+void Transaction::identifyBy(const Sql& lookup) {
+    if (m_active && !m_done)
+        m_connection.m_unit.ownToken = lookup;
+}
+
 void Transaction::afterCommit(std::function<void()> action) {
     if (m_actions)
         m_actions->push_back(std::move(action));

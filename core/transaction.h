@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sql.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -14,9 +16,9 @@ class DbConnection;
 // A unit's statements run on one session or not at all: once the connection is lost inside the unit
 // (or the server rolls it back on a deadlock or a lock wait time-out) no further statement of it
 // reaches the server, and it can only end in a rollback. A unit that wrote inserts a token row of its
-// own just before its COMMIT; when the answer to the COMMIT is lost, the token is looked up on a new
-// session, so the outcome is known rather than guessed: committed, not committed, or - while the
-// server cannot be reached - unknown.
+// own just before its COMMIT (unless a row it wrote stands for it: identifyBy); when the answer to the
+// COMMIT is lost, the token is looked up on a new session, so the outcome is known rather than
+// guessed: committed, not committed, or - while the server cannot be reached - unknown.
 class Transaction {
 public:
     explicit Transaction(DbConnection& connection);
@@ -30,6 +32,10 @@ public:
     bool commit(QString* error = nullptr);
     void rollback();
     void afterCommit(std::function<void()> action);
+    // A row that the unit wrote and that exists exactly when the unit committed (a new row whose key no
+    // other unit can have) stands for its token: after a lost answer to the COMMIT, <lookup> (a read that
+    // locks what it finds) looks for it, and no token row is written. For the whole unit, inner ones too.
+    void identifyBy(const Sql& lookup);
     // Error text of a failed begin or commit.
     const QString& error() const { return m_error; }
     // The database's error code of a failed begin or commit, or of what killed the unit.

@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 
 TFR_azon_ugyfelek* FR_azon_ugyfelek = nullptr;
 
@@ -587,14 +589,43 @@ void TFR_azon_ugyfelek::fillClientPanel() {
     ShowEditsFromStart(p_augyf);
 }
 
+QImage TFR_azon_ugyfelek::photoOf(const QString& file) {
+    const QFileInfo info(file);
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    for (auto it = m_photos.begin(); it != m_photos.end(); ++it) {
+        if (it->file == file) {
+            ShownPhoto kept = std::move(*it);
+            m_photos.erase(it);
+            if (kept.modified != modified || kept.size != size)
+                break;
+            m_photos.push_back(std::move(kept));
+            return m_photos.back().image;
+        }
+    }
+    // Decoded straight at the size the photo shows it (the label stretches it there anyway): a
+    // camera's picture decodes several times faster so. Only a new photo is ever stored from the label.
+    QImageReader reader(file);
+    const QSize full = reader.size();
+    if (full.isValid() && full.width() > i_aok->width() && full.height() > i_aok->height())
+        reader.setScaledSize(i_aok->size());
+    ShownPhoto p{file, modified, size, reader.read()};
+    if (p.image.isNull())
+        return QImage();
+    if (m_photos.size() >= 16)
+        m_photos.erase(m_photos.begin());
+    m_photos.push_back(std::move(p));
+    return m_photos.back().image;
+}
+
 void TFR_azon_ugyfelek::loadPhoto() {
     const QString file = FR_users->CurrentClient.u_fenykep;
     QImage image;
     if (!file.isEmpty() && !PhotoTaken && FileExistsByOpen(file)) {
         i_aok->setProperty("tag", 0);
-        image.load(file);
+        image = photoOf(file);
     } else if (i_aok->property("tag").toInt() == 0 && FileExistsByOpen(F_Main->DefaultPhoto)) {
-        image.load(F_Main->DefaultPhoto);
+        image = photoOf(F_Main->DefaultPhoto);
     }
     // A picture that does not load leaves the one shown.
     if (!image.isNull())
@@ -609,6 +640,7 @@ EntryDesk& TFR_azon_ugyfelek::Entry() {
         m_entryDb = F_Main->DB;
         m_entryDesk = desk;
     }
+    m_entry->setLanguageCode(F_Main->LanguageCode);
     return *m_entry;
 }
 
@@ -646,7 +678,7 @@ const UsablePass* TFR_azon_ugyfelek::SelectedPass() const {
 }
 
 void TFR_azon_ugyfelek::loadStatus(int id) {
-    Load = Entry().Load(id);
+    Q_UNUSED(id);
     // The client's passes could not be read: the database says why (he has none on the desk).
     if (!Load.error.isEmpty())
         F_Main->AddMessage(Load.error, 3, false);
@@ -706,7 +738,8 @@ void TFR_azon_ugyfelek::applyButtonRules() {
 void TFR_azon_ugyfelek::popupNotes(int id) {
     TF_Main* m = F_Main;
     if (id != LastClientShown) {
-        const QStringList notes = Service().PopupNotes(id, m->PopupMarker);
+        const QStringList notes =
+            DeskService::PopupNotes(Load.groupNotes, FR_users->CurrentClient.u_megjegyzes, m->PopupMarker);
         LastClientShown = id;
         for (const QString& note : notes)
             f_msg->AddMessage(QStringLiteral("Info"), note, false, 22, 560);
@@ -719,12 +752,15 @@ void TFR_azon_ugyfelek::popupNotes(int id) {
     }
 }
 
+Sql TFR_azon_ugyfelek::moneyInfoSql(int id) const {
+    return Sql(QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, pi_ptid, b_szamla, "
+                              "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
+                              "and lt_lngcode = ? where pi_uid = ?"),
+               {F_Main->LanguageCode, id});
+}
+
 void TFR_azon_ugyfelek::openMoneyInfo(int id) {
-    penzinfoQ->open(Sql(
-        QStringLiteral("select pi_uid, pi_cash, pi_type, lt_text as ptyp_name, pi_okid, pi_ptid, b_szamla, "
-                       "bh_szamla from kw_penzmozgas left join kv_lng_text on lt_code = ptyp_name "
-                       "and lt_lngcode = ? where pi_uid = ?"),
-        {F_Main->LanguageCode, id}));
+    penzinfoQ->open(moneyInfoSql(id));
 }
 
 void TFR_azon_ugyfelek::languageChanged() {
@@ -747,21 +783,19 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
             ClearDesk();
         return;
     }
-    FR_users->ReadClient(id);
+    // The client with everything the desk shows of him. A list of his passes that must be written anew
+    // is written once the desk shows him (or by his entry, when F1 comes first).
+    EntryDesk& entry = Entry();
+    Load = entry.Load(id, true);
+    QTimer::singleShot(0, this, [this] { writeList(); });
+    if (Load.record.u_id != 0)
+        FR_users->CurrentClient = Load.record;
+    else
+        FR_users->ReadClient(id); // the read failed: the client screen's own says why
     m->CurrentClientName = FR_users->CurrentClient.name;
     fillClientPanel();
     loadPhoto();
-    ugyf_ucsopQ->open(
-        Sql(QStringLiteral("select ucs_csoport, ucs_egyenleg, uu_ucsop from kv_ucsusers left join "
-                           "kv_ucsoportok on uu_ucsop = ucs_id where uu_userid = ? order by ucs_csoport"),
-            {id}));
-    e_ucs_egyenleg->setText(
-        ugyf_ucsopQ->isEmpty() ? QString() : wholeAmount(ugyf_ucsopQ->money(QStringLiteral("ucs_egyenleg"))));
-    openMoneyInfo(id);
-    if (FR_kiadott) {
-        FR_kiadott->Filter(id, 0);
-        dbg_akt_kiadott->setDataSet(FR_kiadott->kiatQ);
-    }
+    fillGrids();
     loadStatus(id);
     kv_sum->setText(wholeAmount(Load.visitSum));
     QPalette pal = e_aok_egyenleg->palette();
@@ -772,6 +806,38 @@ void TFR_azon_ugyfelek::ShowClient(int id) {
     applyButtonRules();
     popupNotes(id);
     ShowPassInfo(true);
+}
+
+void TFR_azon_ugyfelek::writeList() {
+    if (!m_entry || m_entry->WriteList())
+        return;
+    // As when the list cannot be built: the database says why, and he has no pass on the desk.
+    F_Main->AddMessage(m_entry->error(), 3, false);
+    Passes.clear();
+    Status.usablePasses = fillPassGrid();
+    writeMemos();
+    applyButtonRules();
+    ShowPassInfo(true);
+}
+
+void TFR_azon_ugyfelek::fillGrids() {
+    const int id = Load.clientId;
+    // Each grid holds the rows the load read and the statement that reads them again (a refresh).
+    ugyf_ucsopQ->setRows(DeskLoad::GroupFields, Load.groups);
+    ugyf_ucsopQ->setSql(
+        Sql(QStringLiteral("select ucs_csoport, ucs_egyenleg, uu_ucsop from kv_ucsusers left join "
+                           "kv_ucsoportok on uu_ucsop = ucs_id where uu_userid = ? order by ucs_csoport"),
+            {id}));
+    e_ucs_egyenleg->setText(
+        ugyf_ucsopQ->isEmpty() ? QString() : wholeAmount(ugyf_ucsopQ->money(QStringLiteral("ucs_egyenleg"))));
+    penzinfoQ->setRows(DeskLoad::MoneyFields, Load.money);
+    penzinfoQ->setSql(moneyInfoSql(id));
+    if (FR_kiadott) {
+        DataSet* items = FR_kiadott->kiatQ;
+        items->setRows(DeskLoad::LentItemFields, Load.lentItems);
+        items->setSql(TFR_kiadott::FilterSql(id, 0));
+        dbg_akt_kiadott->setDataSet(items);
+    }
 }
 
 // ---- Identification --------------------------------------------------------------------------------------
@@ -1074,19 +1140,22 @@ void TFR_azon_ugyfelek::CheckEntry() {
     if (id == 0)
         return;
     // The peak and the group's requirements as they stand at this moment, not as they were loaded: a
-    // peak period may have begun and a company code may have been saved since.
+    // peak period may have begun and a company code may have been saved since. The entry's own unit
+    // reads them, and makes the entry when they let him in.
     EntryDesk& entry = Entry();
-    if (!entry.ReadEntryChecks(id, &Load.client, &Load.peakNow)) {
-        if (!entry.error().isEmpty())
-            F_Main->AddMessage(entry.error(), 3, false);
-        else
-            F_Main->AddMessage(entry.key(), 0, true);
+    const UsablePass* pass = SelectedPass();
+    const EnterOutcome out =
+        pass ? entry.CheckAndEnter(enterRequest(), Load.client, Clock::now()) : EnterOutcome();
+    if (pass)
+        Load.client = out.client;
+    const EntryRuling r = pass ? out.ruling : EntryRule(nullptr, Load.client, Clock::now(), Load.peakNow);
+    if (out.entryId == 0 && r.verdict != EntryVerdict::Enter && !entry.error().isEmpty()) {
+        F_Main->AddMessage(entry.error(), 3, false);
         return;
     }
-    const EntryRuling r = EntryRule(SelectedPass(), Load.client, Clock::now(), Load.peakNow);
     switch (r.verdict) {
     case EntryVerdict::Enter:
-        EnterClient();
+        afterEntry(out);
         return;
     case EntryVerdict::SignatureNeeded:
         // The form continues with the entry when the receptionist saves or quits it.
@@ -1109,15 +1178,12 @@ void TFR_azon_ugyfelek::CheckEntry() {
     }
 }
 
-void TFR_azon_ugyfelek::EnterClient() {
-    const int id = F_Main->CurrentClientId;
-    const UsablePass* pass = SelectedPass();
-    if (id == 0 || !pass)
-        return;
+EnterRequest TFR_azon_ugyfelek::enterRequest() const {
     TF_Main* m = F_Main;
     EnterRequest req;
-    req.clientId = id;
-    req.pass = *pass;
+    req.clientId = m->CurrentClientId;
+    if (const UsablePass* pass = SelectedPass())
+        req.pass = *pass;
     QRadioButton* const alk[] = {rb_alk1, rb_alk2, rb_alk3, rb_alk4};
     for (int i = 0; i < 4; ++i)
         if (alk[i]->isChecked())
@@ -1131,8 +1197,19 @@ void TFR_azon_ugyfelek::EnterClient() {
     req.autoPersonalTraining = m->AutoPersonalTraining;
     req.pendingClassBooking = Load.pendingClassBooking;
     req.pendingRoomBooking = Load.pendingRoomBooking;
+    return req;
+}
+
+void TFR_azon_ugyfelek::EnterClient() {
+    if (F_Main->CurrentClientId == 0 || !SelectedPass())
+        return;
+    afterEntry(Entry().EnterClient(enterRequest()));
+}
+
+void TFR_azon_ugyfelek::afterEntry(const EnterOutcome& out) {
+    TF_Main* m = F_Main;
+    const int id = m->CurrentClientId;
     EntryDesk& entry = Entry();
-    const EnterOutcome out = entry.EnterClient(req);
     if (out.nameDay == 1)
         f_msg->AddMessage(QStringLiteral("info"), QStringLiteral("nevnap"), true, 25, 560);
     else if (out.nameDay == 0)

@@ -15,6 +15,8 @@
 #include "frame.h"
 #include "money.h"
 
+#include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -139,6 +141,8 @@ public:
     // for one, else the entry at once.
     void CheckEntry();
     void EnterClient();
+    // The entry request of the desk's client on the selected pass with the desk's settings.
+    EnterRequest enterRequest() const;
     void ChooseGroupClass();
     void ChooseTrainer(int passType);
     void e_fg_oridChange();
@@ -207,14 +211,25 @@ private:
     void clearSearchEdits(QLineEdit* keep = nullptr);
     void fillClientPanel();
     void loadPhoto();
+    // The picture of the file as the photo shows it (decoded at the photo's size), kept for the clients
+    // shown last while the file stays as it was.
+    QImage photoOf(const QString& file);
     void loadStatus(int clientId);
+    // The desk's grids from the load: his groups, the money rows of his visit, the items he holds.
+    void fillGrids();
+    // Writes the list of his passes that the load kept for later.
+    void writeList();
     // belepQ from Passes, on its first row; the number of rows.
     int fillPassGrid();
     void writeMemos();
+    Sql moneyInfoSql(int clientId) const;
     void openMoneyInfo(int clientId);
     void languageChanged();
     void applyButtonRules();
     void popupNotes(int clientId);
+    // What the desk says and does after an entry was tried: the name-day box, the refusal, or the
+    // follow-up by the pass type.
+    void afterEntry(const EnterOutcome& out);
     bool nameKey(QKeyEvent* event);
     bool lockerKey(QKeyEvent* event);
     bool chooserKey(QLineEdit* edit, QKeyEvent* event);
@@ -229,6 +244,13 @@ private:
     bool keyEnabled(int n) const;
     QString text(const QString& key) const;
 
+    struct ShownPhoto {
+        QString file;
+        QDateTime modified;
+        qint64 size = 0;
+        QImage image;
+    };
+    std::vector<ShownPhoto> m_photos; // the photos shown last, the newest last
     std::unique_ptr<DeskService> m_service;
     std::unique_ptr<EntryDesk> m_entry;
     DbConnection* m_entryDb = nullptr;

@@ -189,27 +189,16 @@ bool DeskService::IsInside(int clientId) {
                           {clientId})) > 0;
 }
 
-QStringList DeskService::PopupNotes(int clientId, const QString& marker) {
+QStringList DeskService::PopupNotes(const QStringList& groupNotes, const QString& ownNote,
+                                    const QString& marker) {
     QStringList notes;
     if (marker.isEmpty())
         return notes;
-    m_db.clearError();
-    if (m_db.select(
-            Sql(QStringLiteral("select LEFT(ucs_megjegyzes, 512) as note from kw_ucsopugyf where u_id = ? "
-                               "order by ucs_id"),
-                {clientId}))) {
-        DataSet& q = m_db.q();
-        for (q.first(); !q.eof(); q.next()) {
-            const QString note = q.str(QStringLiteral("note"));
-            if (note.contains(marker))
-                notes << note;
-        }
-    }
-    if (m_db.select(Sql(QStringLiteral("select u_megjegyzes from kv_users where u_id = ?"), {clientId}))) {
-        const QString own = m_db.q().str(QStringLiteral("u_megjegyzes"));
-        if (own.contains(marker))
-            notes << own;
-    }
+    for (const QString& note : groupNotes)
+        if (note.contains(marker))
+            notes << note;
+    if (ownNote.contains(marker))
+        notes << ownNote;
     return notes;
 }
 

@@ -117,9 +117,9 @@ public:
 
     // ---- The client's status ------------------------------------------------------------------------
     bool IsInside(int clientId);
-    // The notes to pop up for the client: each group note (its first 512 characters) and then his own
-    // note that contains the marker; none for an empty marker.
-    QStringList PopupNotes(int clientId, const QString& marker);
+    // The notes to pop up for a client: each of his group notes (their first 512 characters, by group
+    // id) and then his own note that contains the marker; none for an empty marker.
+    static QStringList PopupNotes(const QStringList& groupNotes, const QString& ownNote, const QString& marker);
 
     // ---- Quick client form --------------------------------------------------------------------------
     // Validates, then updates the client <currentId> or, for 0, inserts a new one: one unit of work;

@@ -9,10 +9,12 @@
 //
 // Refusals come back as message keys (key()), database failures as the database's text (error()).
 
+#include "dataset.h"
 #include "deskinfo.h"
 #include "entryrecords.h"
 #include "entryrules.h"
 #include "money.h"
+#include "sclient.h"
 #include "sql.h"
 
 #include <QDate>
@@ -21,14 +23,15 @@
 #include <functional>
 #include <vector>
 
-class DataSet;
 class DbConnection;
 
-// Everything the desk shows about an identified client's entry and exit.
+// Everything the desk shows of an identified client: his record, his usable passes, his state for the
+// entry and the exit, and the rows of the desk's grids.
 struct DeskLoad {
     bool ok = false; // false: the client was not found or a statement failed (error)
     QString error;
     int clientId = 0;
+    S_client record; // the client panel (ClientService's record)
     QString givenName;
     QString lastEntry; // u_lastlogin
     std::vector<UsablePass> passes;
@@ -41,6 +44,15 @@ struct DeskLoad {
     bool pendingClassBooking = false;
     Money visitSum;       // the money rows of the visit
     bool peakNow = false; // the peak test at the load, on the database's clock
+    bool inGroups = false;     // he is a member of a client group
+    bool hasMoneyRows = false; // his visit has money rows
+    // The grids' rows, read by LoadPanels, in the fields below as the database gave the values: his
+    // groups with their balance (by name), the money rows of his visit with their type's text, the
+    // items he holds.
+    std::vector<DataSet::Row> groups, money, lentItems;
+    static const QStringList GroupFields, MoneyFields, LentItemFields;
+    // The first 512 characters of the note of each of his groups, by group id.
+    QStringList groupNotes;
 };
 
 // The values the desk keeps from an entry until its follow-up is done.
@@ -87,23 +99,37 @@ struct EnterOutcome {
     int nameDay = 2; // 1 marked name day, 0 name day, 2 none or not asked: asked before anything else
     FollowUp followUp = FollowUp::None;
     bool bookingListClasses = false;
+    // F1 (CheckAndEnter): the entry rule's ruling (Enter when the checks let him through, whatever the
+    // entry then said), and the client's requirements as read at that moment when they were read.
+    EntryRuling ruling;
+    ClientState client;
 };
 
 class EntryDesk {
 public:
     EntryDesk(DbConnection& db, const DeskInfo& desk);
 
-    // Brings the client's usable passes in kv_user_berlet up to date (his own passes, his groups'
-    // common passes and his own passes of his groups; in state 0, within their days or without a day
-    // limit, with occasions left or without a limit) and reads them with everything the grid shows.
-    // The rows are rewritten, in one unit, only when they differ from the passes as they stand; an
+    // The language of the texts the load reads (the client's category, the money rows' types).
+    void setLanguageCode(const QString& code) { m_language = code; }
+
+    // Reads the client's usable passes as they stand (his own passes, his groups' common passes and his
+    // own passes of his groups; in state 0, within their days or without a day limit, with occasions
+    // left or without a limit) with everything the grid shows, and brings his rows in kv_user_berlet
+    // up to date: they are rewritten, in one unit, only when they differ from those passes; an
     // unchanged list costs no write. The number of rows; 0 on a failure (error()).
     int BuildUsablePasses(int clientId, std::vector<UsablePass>* rows = nullptr);
 
-    // What the desk shows for the client: the usable passes (rebuilt), inside or not and the stay,
-    // balance and tolerance, lent items, open cart, the money of the visit, the group requirements,
-    // pending bookings and the peak test.
-    DeskLoad Load(int clientId);
+    // What the desk shows of the client: his record, the usable passes (their list brought up to date
+    // as above), inside or not and the stay, balance and tolerance, the items he holds, open cart, his
+    // groups, the money rows of his visit, the group requirements and the peak test; then the pending
+    // bookings from the bookings' hooks. The occasions a month's entries took on a group's passes are
+    // summed over the passes of that group that any desk lists, his own as they stand. One read, and a
+    // second only for what he has of the groups, money rows, items, debt and group limits.
+    // With <listLater> a list that must be written anew is kept for later: the client's entry writes it
+    // in its own unit, else WriteList() (the desk's idle moment) or the next load.
+    DeskLoad Load(int clientId, bool listLater = false);
+    // Writes a list that a load kept for later, in a unit of its own; true when none was kept.
+    bool WriteList();
 
     // What F1 decides on at the moment it is pressed, read again in one statement: the group's
     // signature and company-code requirements with the client's company code into <client>, and the
@@ -117,14 +143,19 @@ public:
     bool IsPeakTime(bool* failed = nullptr);
     // The peak test as one value (peak: 1 or more), for folding into a desk's read.
     static QString PeakCountSql();
-    // Whether the client's rows in kv_user_berlet differ from his usable passes as they stand (1) or
-    // not (0), as one value for folding into a read; its values come from staleValues().
-    static QString StaleSql();
 
     // The entry: the name-day greeting first, then "emss" when a signature is required and missing,
     // then the entry record with the chosen occasions and the signature in one unit, then the follow-up
     // by the pass type. Keeps the memo of the entry.
     EnterOutcome EnterClient(const EnterRequest& request);
+    // F1 on the selected pass: the entry rule, deciding on the moment it is pressed, then the entry.
+    // The rule's parts that stand as loaded (<loaded>: inside, no pass, the group's limit; the start and
+    // the daily window on <deskNow>) are decided at once; the peak, the group's requirements and the
+    // client's company code are checked by the entry's own unit as they stand, with his row and the
+    // pass locked; when they refuse, no entry is made and the ruling says why (SignatureNeeded: the
+    // signature form, then EnterClient). Otherwise as EnterClient, the name day asked once the checks
+    // passed.
+    EnterOutcome CheckAndEnter(const EnterRequest& request, const ClientState& loaded, const QDateTime& deskNow);
 
     enum class ExitOutcome { Done, NotInside, Failed };
     // The exit in one unit: the client must be inside ("am_ninclub"); his exit row is written and the
@@ -164,13 +195,26 @@ public:
     const QString& error() const { return m_error; }
 
 private:
-    bool rebuild(int clientId);
-    bool refresh(int clientId); // rebuild() only when StaleSql() says so
-    QVariantList staleValues(int clientId) const;
-    bool readPasses(int clientId, std::vector<UsablePass>* rows);
+    // What the client's list needs to stand for his usable passes as read: the rows to write (a pass
+    // not listed, or listed otherwise: its id, template, from, to, owner, group, seller, occasions and
+    // days as read), the passes that stay, and whether rows of other passes are to go.
+    struct Listing {
+        std::vector<QVariantList> write;
+        QVariantList passes;
+        bool removes = false;
+        bool needed() const { return removes || !write.empty(); }
+    };
+    // Brings the client's list to <listing>, in one unit (or the caller's).
+    bool relist(int clientId, const Listing& listing);
+    EnterOutcome enter(const EnterRequest& request, const EntryRecords::Gate* gate);
+    void followUp(const EnterRequest& request, EnterOutcome& out) const;
 
     DbConnection& m_db;
     DeskInfo m_desk;
+    QString m_language = QStringLiteral("HU");
+    // A list kept for later: its client (0: none) and what it needs.
+    int m_listClient = 0;
+    Listing m_listing;
     EntryMemo m_memo;
     QString m_key;
     QString m_error;

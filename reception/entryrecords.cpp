@@ -15,9 +15,10 @@ bool EntryRecords::refuse(const char* key) {
     return false;
 }
 
-int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEntry& within) {
+int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEntry& within, const Gate* gate) {
     m_key.clear();
     m_error.clear();
+    m_gateRefused = false;
     if (clientId == 0) {
         refuse("eno_bekiu");
         return 0;
@@ -34,59 +35,63 @@ int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEn
     QString err;
     const bool ok = RunInTransaction(
         m_db,
-        [&](Transaction&) {
+        [&](Transaction& tx) {
             m_key.clear();
             m_error.clear();
+            m_gateRefused = false;
             entryId = 0;
             DataSet q(&m_db);
             QString e;
-            // The client's row first, then the pass: two desks entering one client, or two members on
-            // one group pass, wait for each other here and the second sees what the first did.
-            if (!SqlSelect(&q,
-                           Sql("select b.b_allapot, b.b_alkalmak, b.b_akt_alk, b.b_napok, "
-                               " b.b_ig >= date_format(curdate(), '%Y%m%d') as valid_day, "
-                               " bl.bent_uid is not null as inside "
-                               "from kv_users u join kv_berletek b on b.b_id = ? "
-                               "left outer join kv_bentlevok bl on bl.bent_uid = u.u_id "
-                               "where u.u_id = ? for update",
-                               {passId, clientId}),
-                           e)) {
-                if (!e.isEmpty())
+            // The pass first, with the client's row and his place among the people inside, all read with
+            // locks: the occasions are taken while he is not inside (also when another desk let him in a
+            // moment ago: that entry is waited for and then seen), the pass is in state 0 and within its
+            // days and, with an occasion limit, has them left. Two members on one group pass wait for
+            // each other here and the second sees what the first did; two desks at one client wait too,
+            // or the server picks one of them to run again.
+            Sql occasions(QStringLiteral("update kv_berletek b join kv_users u on u.u_id = ? left outer join "
+                                     "kv_bentlevok bl on bl.bent_uid = u.u_id set b.b_akt_alk = if(b.b_alkalmak = "
+                                     "0, b.b_akt_alk, b.b_akt_alk - ?), b.b_osszbelep = b.b_osszbelep + ? where "
+                                     "b.b_id = ? and bl.bent_uid is null and b.b_allapot = 0 and (b.b_napok = 0 or "
+                                     "b.b_ig >= date_format(curdate(), '%Y%m%d')) and (b.b_alkalmak = 0 or "
+                                     "b.b_akt_alk >= ?)"),
+                      {clientId, take, take, passId, take});
+            if (gate) {
+                occasions.append(Sql(QStringLiteral(" and (")));
+                occasions.append(gate->condition);
+                occasions.append(Sql(QStringLiteral(")")));
+            }
+            if (!SqlModify(&q, occasions, e)) {
+                m_error = e;
+                return false;
+            }
+            if (m_db.lastRowsAffected() != 1) {
+                // The caller's conditions come first, as its checks came before the entry.
+                if (gate && gate->refused(&e)) {
+                    m_gateRefused = true;
+                    return false;
+                }
+                if (!e.isEmpty()) {
                     m_error = e;
-                return e.isEmpty() ? refuse("e_bekibid") : false;
+                    return false;
+                }
+                return refusal(clientId, passId, take);
             }
-            if (q.toInt(QStringLiteral("inside")) != 0)
-                return refuse("am_inclub");
-            const int total = q.toInt(QStringLiteral("b_alkalmak"));
-            const int left = q.toInt(QStringLiteral("b_akt_alk"));
-            if (q.toInt(QStringLiteral("b_allapot")) != 0 ||
-                (q.toInt(QStringLiteral("b_napok")) != 0 && q.toInt(QStringLiteral("valid_day")) == 0))
-                return refuse("e_bnemerv");
-            const int after = total != 0 ? left - take : 0;
-            if (after < 0)
-                return refuse("e_negalk");
-            if (!SqlInsert(
-                    &q,
-                    Sql("insert into kv_kibe_lepesek (kb_id, kb_irany, kb_datum, kb_idopont, kb_user, "
-                        "kb_berlet, kb_berl_alk, kb_berl_ossz, kv_klubid, kb_login, kb_dec_alk) values "
-                        "(0, 0, date_format(now(), '%Y%m%d'), time_format(now(), '%H%i%s'), ?, ?, ?, ?, "
-                        "?, ?, ?)",
-                        {clientId, passId, after, total, m_desk.clubId, m_desk.login, take}),
-                    e) ||
-                !SqlSelect(&q, Sql("select last_insert_id() as id"), e)) {
+            // Then the entry row with the pass's occasions as they now stand.
+            if (!SqlInsert(&q,
+                           Sql("insert into kv_kibe_lepesek (kb_id, kb_irany, kb_datum, kb_idopont, kb_user, "
+                               "kb_berlet, kb_berl_alk, kb_berl_ossz, kv_klubid, kb_login, kb_dec_alk) select 0, "
+                               "0, date_format(now(), '%Y%m%d'), time_format(now(), '%H%i%s'), ?, b_id, "
+                               "if(b_alkalmak = 0, 0, b_akt_alk), b_alkalmak, ?, ?, ? from kv_berletek where "
+                               "b_id = ?",
+                               {clientId, m_desk.clubId, m_desk.login, take, passId}),
+                           e)) {
                 m_error = e;
                 return false;
             }
-            entryId = q.toInt(QStringLiteral("id"));
-            if (!SqlModify(
-                    &q,
-                    Sql("update kv_berletek set b_akt_alk = if(b_alkalmak = 0, b_akt_alk, b_akt_alk - ?), "
-                        "b_osszbelep = b_osszbelep + ? where b_id = ?",
-                        {take, take, passId}),
-                    e)) {
-                m_error = e;
-                return false;
-            }
+            // The new row's id comes with the insert's answer; the row stands for the unit's token.
+            entryId = int(m_db.lastInsertId());
+            tx.identifyBy(Sql("select kb_id from kv_kibe_lepesek where kb_id = ? and kb_user = ? lock in share mode",
+                              {entryId, clientId}));
             if (within && !within(entryId, &e)) {
                 m_error = e;
                 return false;
@@ -95,11 +100,37 @@ int EntryRecords::RecordEntry(int clientId, int passId, int take, const WithinEn
         },
         err);
     if (!ok) {
-        if (m_key.isEmpty() && m_error.isEmpty())
+        if (m_key.isEmpty() && m_error.isEmpty() && !m_gateRefused)
             m_error = err;
         return 0;
     }
     return entryId;
+}
+
+bool EntryRecords::refusal(int clientId, int passId, int take) {
+    DataSet q(&m_db);
+    QString e;
+    if (!SqlSelect(&q,
+                   Sql("select b.b_allapot, b.b_alkalmak, b.b_akt_alk, b.b_napok, "
+                       " b.b_ig >= date_format(curdate(), '%Y%m%d') as valid_day, "
+                       " bl.bent_uid is not null as inside "
+                       "from kv_users u join kv_berletek b on b.b_id = ? "
+                       "left outer join kv_bentlevok bl on bl.bent_uid = u.u_id where u.u_id = ? for update",
+                       {passId, clientId}),
+                   e)) {
+        m_error = e;
+        return e.isEmpty() ? refuse("e_bekibid") : false;
+    }
+    if (q.toInt(QStringLiteral("inside")) != 0)
+        return refuse("am_inclub");
+    if (q.toInt(QStringLiteral("b_allapot")) != 0 ||
+        (q.toInt(QStringLiteral("b_napok")) != 0 && q.toInt(QStringLiteral("valid_day")) == 0))
+        return refuse("e_bnemerv");
+    if (q.toInt(QStringLiteral("b_alkalmak")) != 0 && q.toInt(QStringLiteral("b_akt_alk")) < take)
+        return refuse("e_negalk");
+    // The unit's own reads locked what refused it: nothing else can be the reason.
+    m_error = QStringLiteral("The entry was refused by its pass");
+    return false;
 }
 
 bool EntryRecords::RecordExit(int clientId) {

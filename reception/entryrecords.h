@@ -24,15 +24,28 @@ public:
     // new entry id and returns false with the error text to undo the whole entry.
     using WithinEntry = std::function<bool(int entryId, QString* error)>;
 
-    // Records the entry of the client on the pass, taking <take> occasions, in one unit: the client's
-    // row and the pass are locked; the client must not be inside ("am_inclub", also when another desk
-    // let him in a moment ago), the pass must be in state 0 and within its days ("e_bnemerv"), and a
-    // pass with an occasion limit must have <take> occasions left ("e_negalk"). The row's occasions
-    // left and total come from the locked pass. Returns the new entry id, or 0 ("eno_bekiu" without a
+    // Conditions of the caller's own that the entry must meet at this moment, checked by the entry's
+    // first statement with the pass (b) and the client's row (u) locked. When the entry was not let in,
+    // <refused> is asked first, in the unit: true when the caller's conditions refused it (it has kept
+    // why), false when they did not (an error goes into <error>).
+    struct Gate {
+        Sql condition;
+        std::function<bool(QString* error)> refused;
+    };
+
+    // Records the entry of the client on the pass, taking <take> occasions, in one unit: the occasions
+    // are taken off the pass (read with locks together with the client's row and his place among the
+    // people inside) while he is not inside ("am_inclub", also when another desk let him in a moment
+    // ago), the pass is in state 0 and within its days ("e_bnemerv") and, with an occasion limit, has
+    // <take> left ("e_negalk"); then the entry row is written with the pass's occasions left and total.
+    // Its id comes from the insert's own answer. Returns the new entry id, or 0 ("eno_bekiu" without a
     // client, "e_bekibid" without a pass, "kb_ro" on a read-only database, or a database failure).
-    // After a connection lost at the commit the unit's token tells whether the entry was made; it is
+    // After a connection lost at the commit its own row tells whether the entry was made; it is
     // never written twice.
-    int RecordEntry(int clientId, int passId, int take, const WithinEntry& within = {});
+    int RecordEntry(int clientId, int passId, int take, const WithinEntry& within = {},
+                    const Gate* gate = nullptr);
+    // The last entry was not made because the gate's conditions refused it (key() and error() empty).
+    bool gateRefused() const { return m_gateRefused; }
 
     // Writes the client's exit row. Joins the caller's unit when one is open. False on a database
     // failure.
@@ -65,9 +78,12 @@ public:
 
 private:
     bool refuse(const char* key);
+    // Why the entry's pass or client refused it, read in its unit: the key, or false with the error.
+    bool refusal(int clientId, int passId, int take);
 
     DbConnection& m_db;
     DeskInfo m_desk;
     QString m_key;
     QString m_error;
+    bool m_gateRefused = false;
 };

@@ -16,7 +16,7 @@
 
 // One usable pass of the identified client: a row of the desk's pass list.
 struct UsablePass {
-    int ubId = 0;
+    int ubId = 0;       // the row of kv_user_berlet that lists it (0 when the load lists it anew)
     int passId = 0;     // b_id
     int templateId = 0; // b_minta
     int ownerId = 0;    // b_user (0 for a group's common pass)
@@ -31,6 +31,7 @@ struct UsablePass {
     QString groupName;
     QString login;                // who sold it
     QDate from, to;               // first and last day of validity (to is invalid without a day limit)
+    QString lastDay;              // the last day as stored (b_ig, "YYYYMMDD"), also without a day limit
     QString windowFrom, windowTo; // the daily window as HHMM texts (empty: none)
     bool offPeak = false;         // bm_csucsidon_kivul
     bool instalment = false;      // bm_reszlet 1

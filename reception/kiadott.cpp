@@ -46,14 +46,17 @@ TFR_kiadott::TFR_kiadott() : TFrameBase("TFR_kiadott", "FR_kiadott") {
     connect(e_kiadott_cid, &QLineEdit::textChanged, this, &TFR_kiadott::e_kiadott_cidChange);
 }
 
+Sql TFR_kiadott::FilterSql(int clientId, int productId) {
+    return Sql(QStringLiteral("select c_name, kit_gyariszam, kit_uid, "
+                              "concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, '')) as nev "
+                              "from kv_kiadott_termekek left join kv_cikk on c_id = kit_cikk "
+                              "left join kv_users on u_id = kit_uid "
+                              "where (kit_uid = ? or ? = 0) and (kit_cikk = ? or ? = 0)"),
+               {clientId, clientId, productId, productId});
+}
+
 bool TFR_kiadott::Filter(int clientId, int productId) {
-    F_Main->SqlText =
-        Sql(QStringLiteral("select c_name, kit_gyariszam, kit_uid, "
-                           "concat(ifnull(u_vezeteknev, ''), ' ', ifnull(u_keresztnev, '')) as nev "
-                           "from kv_kiadott_termekek left join kv_cikk on c_id = kit_cikk "
-                           "left join kv_users on u_id = kit_uid "
-                           "where (kit_uid = ? or ? = 0) and (kit_cikk = ? or ? = 0)"),
-            {clientId, clientId, productId, productId});
+    F_Main->SqlText = FilterSql(clientId, productId);
     return F_Main->SqlRun(kiatQ);
 }
 

@@ -6,6 +6,7 @@
 // current client and shows the desk.
 
 #include "frame.h"
+#include "sql.h"
 
 class DataSet;
 class DbGrid;
@@ -27,6 +28,8 @@ public:
 
     // Opens kiatQ with the items out of the client and of the product (0: any). The select's result.
     bool Filter(int clientId, int productId);
+    // The select of Filter.
+    static Sql FilterSql(int clientId, int productId);
 
     void e_kiadott_uidChange();
     void e_kiadott_cidChange();

@@ -18,13 +18,13 @@ CREATE TABLE IF NOT EXISTS kv_kibe_lepesek (
   kv_klubid INT NOT NULL DEFAULT 0,
   kb_login VARCHAR(80) NOT NULL DEFAULT '',
   PRIMARY KEY (kb_id),
-  -- The loyalty award counts each client's entries of a period from this index alone.
-  KEY ix_kibe_lepesek_count (kb_user, kb_irany, kb_datum),
-  -- A client's rows in time order: the take-back's exit and the people-inside triggers' latest row.
-  KEY ix_kibe_lepesek_user (kb_user, kb_datum, kb_idopont),
+  -- A client's rows in time order: the take-back's exit and the people-inside triggers' latest row; and
+  -- his entries of a period from this index alone: the loyalty award counts them, the desk sums the
+  -- occasions a month's entries took on a group's passes. One index by client, so that an entry or
+  -- an exit writes one page that is the client's.
+  KEY ix_kibe_lepesek_user (kb_user, kb_datum, kb_idopont, kb_irany, kb_berlet, kb_dec_alk),
   -- The entry list of a period, newest first.
-  KEY ix_kibe_lepesek_day (kb_datum, kb_idopont),
-  KEY ix_kibe_lepesek_berlet (kb_berlet)
+  KEY ix_kibe_lepesek_day (kb_datum, kb_idopont)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- A club's rows: the clubs screen's delete guard counts them with a locking read on this index, so
@@ -47,7 +47,7 @@ CREATE TABLE IF NOT EXISTS kv_kibe_storno (
 -- The usable passes of an identified client (ub_belepo), rebuilt at every identification: one row per
 -- pass with its template, validity (YYYYMMDD), owner (ub_user, 0 for a group's common pass), group
 -- (ub_ucsop, 0 for a personal pass), total occasions and days (0: no limit). Shared by every desk; the
--- group entry limit counts the passes of a group that any desk listed.
+-- group entry limit counts the passes of a group that any desk listed. A pass is listed once per client.
 CREATE TABLE IF NOT EXISTS kv_user_berlet (
   ub_id INT NOT NULL AUTO_INCREMENT,
   ub_belepo INT NOT NULL DEFAULT 0,
@@ -62,9 +62,9 @@ CREATE TABLE IF NOT EXISTS kv_user_berlet (
   ub_napok INT NOT NULL DEFAULT 0,
   kv_klubid INT NOT NULL DEFAULT 0,
   PRIMARY KEY (ub_id),
-  KEY ix_user_berlet_belepo (ub_belepo),
+  UNIQUE KEY ux_user_berlet_belepo (ub_belepo, ub_berletid),
   KEY ix_user_berlet_user (ub_user),
-  KEY ix_user_berlet_group (ub_ucsop, ub_berletid)
+  KEY ix_user_berlet_group (ub_ucsop, ub_berletid, ub_belepo)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
 
 -- Clients inside the club: one row per client from his entry row to his exit row, kept by the triggers

@@ -7,6 +7,7 @@
 #include "bookingservice.h"
 #include "clock.h"
 #include "deskinfo.h"
+#include "entrydesk.h"
 #include "entryrecords.h"
 #include "fixture.h"
 #include "foglalaslista.h"
@@ -313,6 +314,9 @@ TEST_F(StatesTest, PendingMeansPendingOrTemporarilyValidTodayInTheRoomsOfItsKind
         {"temporarily valid court", 2, false, "20260302", false, true},
     };
     BookingService s(*db, desk);
+    // The desk's load takes the same tests into its read of the client.
+    InstallBookingHooks();
+    EntryDesk entry(*db, desk);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM kv_foglalas"));
@@ -320,6 +324,10 @@ TEST_F(StatesTest, PendingMeansPendingOrTemporarilyValidTodayInTheRoomsOfItsKind
         roomBooking(c.group ? room : court, "20260302", "1000", "1100", 0, BookingPending, bela);
         EXPECT_EQ(s.HasPendingClassBookingToday(anna), c.classes);
         EXPECT_EQ(s.HasPendingRoomBookingToday(anna), c.rooms);
+        const DeskLoad load = entry.Load(anna);
+        ASSERT_TRUE(load.ok) << load.error.toStdString();
+        EXPECT_EQ(load.pendingClassBooking, c.classes);
+        EXPECT_EQ(load.pendingRoomBooking, c.rooms);
     }
 }
 

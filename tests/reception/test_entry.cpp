@@ -354,6 +354,7 @@ TEST_F(EntryTest, EveryEntryUnitIsDoneWhollyOnceAtEveryKillPoint) {
     EntryRecords records(*db, desk);
     EntryDesk d(*db, desk);
     int lastEntry = 0;
+    DeskLoad loaded;
     const auto state = [&] {
         return value(
             "SELECT CONCAT((SELECT COUNT(*) FROM kv_kibe_lepesek), '|', (SELECT b_akt_alk FROM kv_berletek "
@@ -409,6 +410,20 @@ TEST_F(EntryTest, EveryEntryUnitIsDoneWhollyOnceAtEveryKillPoint) {
              return ok;
          },
          "2|4|0|0|0|0|0", "0|5|0|0|0|1|0"},
+        {"F1's entry writing the list its load kept for later, with the checks of the moment",
+         [&] {
+             reset();
+             loaded = d.Load(anna, true);
+         },
+         [&](QString& error) {
+             EnterRequest r;
+             r.clientId = anna;
+             r.pass = loaded.passes.at(0);
+             lastEntry = d.CheckAndEnter(r, loaded.client, Clock::now()).entryId;
+             error = d.error() + d.key();
+             return lastEntry != 0;
+         },
+         "0|5|0|0|0|0|0", "1|4|1|0|0|0|1"},
         {"the usable passes", reset,
          [&](QString& error) {
              const int n = d.BuildUsablePasses(anna);
