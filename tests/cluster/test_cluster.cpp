@@ -145,8 +145,12 @@ TEST_F(ClusterTest, PayInsBookedOnOneNodeAreEachInExactlyOneClosingRecordedOnAno
                 QThread::msleep(20 + QRandomGenerator::global()->bounded(20));
                 if (book.AddManualCash(reg, 0, M(100), QStringLiteral("-"), 0) != 0)
                     ++booked;
-                else if (book.lastMessageKey() != QLatin1String("e_pznn"))
-                    ++failed; // a closed register refuses; nothing else may fail
+                else if (book.lastMessageKey() != QLatin1String("e_pznn")) {
+                    // a closed register refuses; nothing else may fail
+                    if (++failed == 1)
+                        ADD_FAILURE() << "a pay-in failed: " << book.lastMessageKey().toStdString() << " "
+                                      << book.lastError().toStdString();
+                }
             }
         });
     auto closer = desk(2);
