@@ -17,7 +17,7 @@ enum Style { Plain = 0, Bold = 1, Wrap = 2, Small = 4, Centre = 8, RightAl = 16,
 
 // A control of the form: its name, whether it shows a value of the invoice, and its place on the roll
 // and on A4 (x, y, width, height in millimetres).
-struct Spec {
+struct ControlLayout {
     const char* name;
     bool data;
     QRectF roll, a4;
@@ -29,7 +29,7 @@ const char* const DataClass = "TQRDBText";
 const char* const ShapeClass = "TQRShape";
 
 // The title band: the copy, the state, the number, the payment method, the dates, seller and buyer.
-const Spec TitleControls[] = {
+const ControlLayout TitleControls[] = {
     {"QRL_szamla_szoveg", false, {0, 0, 0, 6}, {0, 0, 0, 9}, Bold | Centre | Title},
     {"QRL_pld", false, {1, 7, 14, 3.5}, {0, 11, 22, 4.5}, Plain},
     {"QRDB_pld", true, {15, 7, 5, 3.5}, {22, 11, 8, 4.5}, RightAl},
@@ -65,7 +65,7 @@ const Spec TitleControls[] = {
 };
 
 // The column heads.
-const Spec HeadControls[] = {
+const ControlLayout HeadControls[] = {
     {"qrl_tetelek", false, {1, 0.5, 77, 3.5}, {0, 0.5, 60, 4.5}, Bold},
     {"qrl_megnevezes", false, {1, 4, 52, 3.5}, {0, 5, 58, 4.5}, Bold},
     {"qrl_vtszszj", false, {53, 4, 25, 3.5}, {58, 5, 18, 4.5}, Bold},
@@ -79,7 +79,7 @@ const Spec HeadControls[] = {
 
 // The detail: one invoice line; the data set's field of each value.
 struct DetailSpec {
-    Spec spec;
+    ControlLayout layout;
     const char* field;
 };
 const DetailSpec DetailControls[] = {
@@ -132,7 +132,8 @@ double basePoints(InvoiceFormKind kind) {
     return kind == InvoiceFormKind::Roll ? 7 : 9;
 }
 
-rpt::Control& place(rpt::Band& band, const Spec& s, InvoiceFormKind kind, const QString& field = QString()) {
+rpt::Control& place(rpt::Band& band, const ControlLayout& s, InvoiceFormKind kind,
+                    const QString& field = QString()) {
     const QRectF& r = kind == InvoiceFormKind::Roll ? s.roll : s.a4;
     rpt::Control& c = field.isEmpty() ? band.text(QString(), r) : band.field(field, r);
     const double points = basePoints(kind) + (s.style & Title ? 5 : 0) - (s.style & Small ? 1 : 0);
@@ -168,7 +169,7 @@ void InvoiceForm::describe() {
     report.setDataSet(&lines);
 
     rpt::Band& title = report.title().height(roll ? 85 : 74);
-    for (const Spec& s : TitleControls)
+    for (const ControlLayout& s : TitleControls)
         place(title, s, m_kind);
     if (!roll) {
         title.hline(21).name(QStringLiteral("QRShape1")).className(QLatin1String(ShapeClass)).pen(0.3);
@@ -180,16 +181,16 @@ void InvoiceForm::describe() {
     set("qrpld_per", QStringLiteral("/"));
 
     rpt::Band& heads = report.columnHeader().height(roll ? 11.5 : 10.5);
-    for (const Spec& s : HeadControls)
+    for (const ControlLayout& s : HeadControls)
         place(heads, s, m_kind);
     heads.hline(roll ? 11.2 : 10.2).pen(0.2);
 
     rpt::Band& detail = report.detail().height(roll ? 11.3 : 9);
     for (const DetailSpec& d : DetailControls)
-        place(detail, d.spec, m_kind, QString::fromLatin1(d.field));
-    const Spec alt = {"QRL_termek_alt", false, {1, 3.8, 77, 3.5}, {0, 4.5, 76, 4}, Small};
+        place(detail, d.layout, m_kind, QString::fromLatin1(d.field));
+    const ControlLayout alt = {"QRL_termek_alt", false, {1, 3.8, 77, 3.5}, {0, 4.5, 76, 4}, Small};
     place(detail, alt, m_kind).setText(QStringLiteral("Fiz. közérzet javító szolg."));
-    const Spec unit = {"QRL_mee", false, {6.5, 7.3, 7, 3.5}, {85, 0.3, 9, 4.5}, Small};
+    const ControlLayout unit = {"QRL_mee", false, {6.5, 7.3, 7, 3.5}, {85, 0.3, 9, 4.5}, Small};
     place(detail, unit, m_kind).setText(QStringLiteral("darab"));
 
     setVatRows({});
@@ -217,11 +218,11 @@ void InvoiceForm::setVatRows(const QList<VatRow>& rows) {
     const double rowHeight = roll ? 3.6 : 4.5;
     auto cell = [&](const QString& name, int column, double y, int style, bool data) -> rpt::Control& {
         const QByteArray n = name.toLatin1();
-        const Spec s = {n.constData(),
-                        data,
-                        {x[column], y, w[column], rowHeight},
-                        {x[column], y, w[column], rowHeight},
-                        style | (column > 0 ? RightAl : 0)};
+        const ControlLayout s = {n.constData(),
+                                 data,
+                                 {x[column], y, w[column], rowHeight},
+                                 {x[column], y, w[column], rowHeight},
+                                 style | (column > 0 ? RightAl : 0)};
         return place(band, s, m_kind);
     };
     const char* heads[4] = {"qrl_safa", "qrl_snetto", "qrl_safae", "qrl_sbrutto"};
@@ -246,7 +247,7 @@ void InvoiceForm::setVatRows(const QList<VatRow>& rows) {
     const double width = roll ? 79.1 : 190;
     const double line = roll ? 3.5 : 4.5;
     auto at = [&](const char* name, bool data, double left, double top, double wide, double high, int style) {
-        const Spec s = {name, data, {left, top, wide, high}, {left, top, wide, high}, style};
+        const ControlLayout s = {name, data, {left, top, wide, high}, {left, top, wide, high}, style};
         return &place(band, s, m_kind);
     };
     at("qrl_azaz", false, roll ? 1 : 0, y, roll ? 12 : 20, line, Bold);

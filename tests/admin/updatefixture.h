@@ -29,9 +29,9 @@ struct ZipEntry {
 inline bool MakeZip(const QString& path, const QList<ZipEntry>& entries, bool truncate = false) {
     static const char* const script = R"(
 import json, sys, zipfile
-spec = json.load(sys.stdin)
-with zipfile.ZipFile(spec['path'], 'w') as z:
-    for e in spec['entries']:
+plan = json.load(sys.stdin)
+with zipfile.ZipFile(plan['path'], 'w') as z:
+    for e in plan['entries']:
         info = zipfile.ZipInfo(e['name'])
         info.create_system = 3
         kind = e['kind']
@@ -43,22 +43,22 @@ with zipfile.ZipFile(spec['path'], 'w') as z:
             info.external_attr = 0o100644 << 16
             info.compress_type = zipfile.ZIP_DEFLATED
         z.writestr(info, bytes.fromhex(e['hex']))
-if spec['truncate']:
-    data = open(spec['path'], 'rb').read()
-    open(spec['path'], 'wb').write(data[:len(data) // 2])
+if plan['truncate']:
+    data = open(plan['path'], 'rb').read()
+    open(plan['path'], 'wb').write(data[:len(data) // 2])
 )";
     QJsonArray list;
     for (const ZipEntry& e : entries)
         list.append(QJsonObject{{QStringLiteral("name"), e.name},
                                 {QStringLiteral("kind"), e.kind},
                                 {QStringLiteral("hex"), QString::fromLatin1(e.data.toHex())}});
-    const QJsonObject spec{{QStringLiteral("path"), path},
+    const QJsonObject plan{{QStringLiteral("path"), path},
                            {QStringLiteral("entries"), list},
                            {QStringLiteral("truncate"), truncate}};
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script)});
-    p.write(QJsonDocument(spec).toJson());
+    p.write(QJsonDocument(plan).toJson());
     p.closeWriteChannel();
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
