@@ -1,5 +1,6 @@
 #include "fakesmtpserver.h"
 
+#include "serverprocess.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -69,32 +70,11 @@ FakeSmtpServer::FakeSmtpServer(const Options& o) {
         args << QStringLiteral("--silent-at-quit");
     if (o.slowGreeting > 0)
         args << QStringLiteral("--slow-greeting") << QString::number(o.slowGreeting);
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!m_process.waitForStarted(10000)) {
-        m_error = m_process.errorString();
-        return;
-    }
-    QByteArray line;
-    while (!line.contains('\n') && m_process.waitForReadyRead(15000))
-        line += m_process.readAllStandardOutput();
-    if (!line.startsWith("PORT ")) {
-        m_process.waitForFinished(2000);
-        m_error = QString::fromUtf8(line + m_process.readAllStandardError());
-        return;
-    }
-    m_port = quint16(line.mid(5).trimmed().toUInt());
+    m_port = StartPortServer(m_process, args, m_error);
 }
 
 FakeSmtpServer::~FakeSmtpServer() {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.closeWriteChannel();
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
+    StopServerProcess(m_process);
 }
 
 QList<QJsonObject> FakeSmtpServer::messages() const {

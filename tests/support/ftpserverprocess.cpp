@@ -1,5 +1,6 @@
 #include "ftpserverprocess.h"
 
+#include "serverprocess.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -10,39 +11,19 @@ namespace kvtest {
 
 FtpServer::FtpServer() {
     QDir(m_dir.path()).mkpath(QStringLiteral("root"));
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(
-        QStringLiteral("/usr/bin/python3"),
+    m_port = StartPortServer(
+        m_process,
         {SourceDir() + QStringLiteral("/tests/support/ftpserver.py"), QStringLiteral("--root"), root(),
          QStringLiteral("--user"), QString::fromLatin1(User), QStringLiteral("--password"),
          QString::fromLatin1(Password), QStringLiteral("--readonly"),
          QStringLiteral("%1:%2").arg(QLatin1String(ReadOnlyUser), QLatin1String(ReadOnlyPassword)),
          QStringLiteral("--log"), m_dir.filePath(QStringLiteral("commands.log")),
-         QStringLiteral("--until-stdin-closes")});
-    if (!m_process.waitForStarted(10000)) {
-        m_error = m_process.errorString();
-        return;
-    }
-    QByteArray line;
-    while (!line.contains('\n') && m_process.waitForReadyRead(15000))
-        line += m_process.readAllStandardOutput();
-    if (!line.startsWith("PORT ")) {
-        m_process.waitForFinished(2000);
-        m_error = QString::fromUtf8(line + m_process.readAllStandardError());
-        return;
-    }
-    m_port = quint16(line.mid(5).trimmed().toUInt());
+         QStringLiteral("--until-stdin-closes")},
+        m_error);
 }
 
 FtpServer::~FtpServer() {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.closeWriteChannel();
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
+    StopServerProcess(m_process);
 }
 
 QString FtpServer::address() const {
